@@ -1,0 +1,31 @@
+find_package(PkgConfig REQUIRED)
+
+# Debian's JUCE links the system's FLAC and Ogg Vorbis instead of carrying its own.
+pkg_check_modules(ZERNO_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+pkg_check_modules(ZERNO_IMAGE_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg)
+pkg_check_modules(ZERNO_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
+pkg_check_modules(ZERNO_SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
+pkg_check_modules(ZERNO_FFTW REQUIRED IMPORTED_TARGET fftw3 fftw3f)
+
+# The ONNX Runtime library is unpacked by tools/setup.sh; it is loaded at run time,
+# never linked, and travels beside every binary that analyses.
+set(ZERNO_ONNXRUNTIME_LIBRARY
+    "${CMAKE_SOURCE_DIR}/third_party/onnxruntime/package/bin/napi-v6/linux/x64/libonnxruntime.so.1"
+    CACHE FILEPATH "The ONNX Runtime shared library shipped beside the plug-in")
+set(ZERNO_ONNXRUNTIME_NAME "libonnxruntime_vorl.so")
+if(NOT EXISTS "${ZERNO_ONNXRUNTIME_LIBRARY}")
+    message(WARNING "ONNX Runtime not found at ${ZERNO_ONNXRUNTIME_LIBRARY}: run tools/setup.sh")
+endif()
+
+# Copies the runtime library beside a target's binary after each build.
+function(zerno_copy_onnxruntime target)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${ZERNO_ONNXRUNTIME_LIBRARY}"
+                "$<TARGET_FILE_DIR:${target}>/${ZERNO_ONNXRUNTIME_NAME}"
+        VERBATIM)
+endfunction()
+
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+# Debian's python3 holds the packages the build scripts use; another python3 may come first on the PATH.
+set(ZERNO_PYTHON /usr/bin/python3 CACHE FILEPATH "Python with Debian's numpy and onnx")

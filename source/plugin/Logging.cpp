@@ -1,0 +1,6 @@
+#include "plugin/Logging.h"
+
+void logLine (const juce::String& text)
+{
+    juce::Logger::outputDebugString (text);
+}

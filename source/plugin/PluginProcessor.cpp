@@ -1,0 +1,39 @@
+#include "plugin/PluginProcessor.h"
+
+ZernoPluginProcessor::ZernoPluginProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+}
+
+const juce::String ZernoPluginProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
+
+bool ZernoPluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+void ZernoPluginProcessor::prepareToPlay (double, int) {}
+
+void ZernoPluginProcessor::releaseResources() {}
+
+void ZernoPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+void ZernoPluginProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void ZernoPluginProcessor::setStateInformation (const void*, int) {}
