@@ -230,7 +230,7 @@ bool ConstantQTransform::computeMagnitudes (const float* samples, int64_t numSam
 
             const auto& filter = found->second;
             const auto length = fftSize / filter.decimation;
-            std::fill (baseband.get(), baseband.get() + length, fftwf_complex { 0.0f, 0.0f });
+            std::fill_n (&baseband[0][0], 2 * (size_t) length, 0.0f);
 
             for (size_t i = 0; i < filter.weights.size(); ++i)
             {
