@@ -1,0 +1,66 @@
+#include "model/CheckedStreamReader.h"
+
+#include <cstring>
+
+bool CheckedStreamReader::readExactly (void* destination, int numBytes)
+{
+    if (! failed && stream.read (destination, numBytes) != numBytes)
+        failed = true;
+
+    return ! failed;
+}
+
+bool CheckedStreamReader::readInt (int& value)
+{
+    char bytes[4];
+
+    if (! readExactly (bytes, 4))
+        return false;
+
+    value = (int) juce::ByteOrder::littleEndianInt (bytes);
+    return true;
+}
+
+bool CheckedStreamReader::readDouble (double& value)
+{
+    char bytes[8];
+
+    if (! readExactly (bytes, 8))
+        return false;
+
+    const auto bits = juce::ByteOrder::littleEndianInt64 (bytes);
+    std::memcpy (&value, &bits, sizeof (value));
+    return true;
+}
+
+bool CheckedStreamReader::readString (std::string& value)
+{
+    std::string text;
+
+    for (;;)
+    {
+        char c = 0;
+
+        if (! readExactly (&c, 1))
+            return false;
+
+        if (c == 0)
+            break;
+
+        text.push_back (c);
+    }
+
+    value = std::move (text);
+    return true;
+}
+
+juce::int64 CheckedStreamReader::getNumBytesRemaining() const
+{
+    return stream.getNumBytesRemaining();
+}
+
+bool CheckedStreamReader::canHold (juce::int64 count, juce::int64 minimumRecordSize) const
+{
+    const auto remaining = getNumBytesRemaining();
+    return remaining < 0 || count <= remaining / minimumRecordSize;
+}

@@ -1,0 +1,541 @@
+#include "model/SongModelNonAra.h"
+
+#include "model/CheckedStreamReader.h"
+#include "model/MidiFileExport.h"
+#include "plugin/Logging.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int stateVersion = 1;
+
+// Bounds on what a host or a saved block may claim, so the bar grid and the beat walk
+// stay small whatever the input.
+constexpr int maxBarNumber = 100000;
+constexpr int maxNumerator = 128;
+
+// Smallest sizes of the stored records: a key with two empty strings, and a snapshot.
+constexpr juce::int64 minKeyEntryBytes = 8 + 1 + 1 + 4;
+constexpr juce::int64 snapshotBytes = 8 * 3 + 4 + 8 + 4 + 4;
+
+double tempoOf (const TransportSnapshot& snapshot)
+{
+    return std::isfinite (snapshot.bpm) && snapshot.bpm > 0.0 ? snapshot.bpm : 120.0;
+}
+
+double barStartOf (const TransportSnapshot& snapshot)
+{
+    return snapshot.timeSeconds - (snapshot.ppqPosition - snapshot.ppqLastBarStart) * 60.0 / tempoOf (snapshot);
+}
+
+bool hasFinitePosition (const TransportSnapshot& snapshot)
+{
+    return std::isfinite (snapshot.timeSeconds) && std::isfinite (snapshot.ppqPosition)
+        && std::isfinite (snapshot.ppqLastBarStart);
+}
+
+double barLengthSeconds (int numerator, int denominator, double bpm)
+{
+    return (double) numerator * 4.0 / (double) denominator * 60.0 / bpm;
+}
+
+/** Index of the last entry whose time is at or before t (the first entry when all are
+    later). The remembered index is tried first and walked forward from; it only saves time.
+*/
+template <typename Entry>
+size_t findEntryInForce (const std::vector<Entry>& entries, double t, int& remembered)
+{
+    jassert (! entries.empty());
+    const auto count = entries.size();
+
+    if (remembered >= 0 && (size_t) remembered < count && entries[(size_t) remembered].time <= t)
+    {
+        auto index = (size_t) remembered;
+
+        while (index + 1 < count && entries[index + 1].time <= t)
+            ++index;
+
+        remembered = (int) index;
+        return index;
+    }
+
+    const auto after = std::upper_bound (entries.begin(), entries.end(), t,
+                                         [] (double time, const Entry& e) { return time < e.time; });
+    const auto index = after == entries.begin() ? (size_t) 0 : (size_t) (std::prev (after) - entries.begin());
+    remembered = (int) index;
+    return index;
+}
+
+void writeKey (juce::OutputStream& out, const KeySignatureEntry& key, bool& ok)
+{
+    ok = out.writeDouble (key.time) && ok;
+    ok = out.writeString (juce::String::fromUTF8 (key.rootName.c_str())) && ok;
+    ok = out.writeString (juce::String::fromUTF8 (key.keyName.c_str())) && ok;
+    ok = out.writeInt (key.usesFlats) && ok;
+}
+
+bool readKey (CheckedStreamReader& in, KeySignatureEntry& key)
+{
+    return in.readDouble (key.time) && in.readString (key.rootName)
+        && in.readString (key.keyName) && in.readInt (key.usesFlats);
+}
+
+bool readSnapshot (CheckedStreamReader& in, TransportSnapshot& snapshot)
+{
+    return in.readDouble (snapshot.timeSeconds) && in.readDouble (snapshot.ppqPosition)
+        && in.readDouble (snapshot.ppqLastBarStart) && in.readInt (snapshot.barNumber)
+        && in.readDouble (snapshot.bpm) && in.readInt (snapshot.numerator)
+        && in.readInt (snapshot.denominator);
+}
+
+/** Adds a conductor event; one of the same kind at the same tick as the sequence's last
+    event replaces that event, so a tick never carries two tempos or two meters. */
+void addConductorEvent (juce::MidiMessageSequence& conductor, const juce::MidiMessage& event)
+{
+    if (const auto count = conductor.getNumEvents(); count > 0)
+    {
+        const auto& last = conductor.getEventPointer (count - 1)->message;
+
+        if (last.getTimeStamp() == event.getTimeStamp() && last.getMetaEventType() == event.getMetaEventType())
+            conductor.deleteEvent (count - 1, false);
+    }
+
+    conductor.addEvent (event);
+}
+} // namespace
+
+//==============================================================================
+void SongModelNonAra::addTransportSnapshots (const std::vector<TransportSnapshot>& records)
+{
+    if (records.empty())
+        return;
+
+    auto merged = snapshots;
+
+    for (const auto& record : records)
+    {
+        if (hasFinitePosition (record))
+            merged.push_back (record);
+        else
+            logLine ("ERROR Transport snapshot with an invalid position ignored");
+    }
+
+    std::stable_sort (merged.begin(), merged.end(),
+                      [] (const TransportSnapshot& a, const TransportSnapshot& b) { return a.timeSeconds < b.timeSeconds; });
+
+    std::vector<TransportSnapshot> collapsed;
+
+    for (const auto& record : merged)
+    {
+        // Of records closer than 1e-6 s the later one wins.
+        if (collapsed.empty() || std::abs (record.timeSeconds - collapsed.back().timeSeconds) >= 1.0e-6)
+            collapsed.push_back (record);
+        else
+            collapsed.back() = record;
+    }
+
+    snapshots = std::move (collapsed);
+    rebuildMapsAndNotify();
+}
+
+void SongModelNonAra::invalidateMaps()
+{
+    tempoMapValid = false;
+    meterMapValid = false;
+    barGridValid = false;
+    tempoIndexForSeconds = -1;
+    tempoIndexForTempo = -1;
+    meterIndex = -1;
+}
+
+void SongModelNonAra::rebuildMapsAndNotify()
+{
+    invalidateMaps();
+    ensureTempoMap();
+    ensureMeterMap();
+    ensureBarGrid();
+    notifySongTimelineChanged();
+}
+
+//==============================================================================
+void SongModelNonAra::ensureTempoMap() const
+{
+    if (tempoMapValid)
+        return;
+
+    tempoMapValid = true;
+    tempoIndexForSeconds = -1;
+    tempoIndexForTempo = -1;
+    tempoMap.clear();
+
+    for (const auto& snapshot : snapshots)
+    {
+        const auto bpm = tempoOf (snapshot);
+
+        // Jitter of a hundredth of a beat per minute is not a tempo change.
+        if (tempoMap.empty() || std::abs (bpm - tempoMap.back().bpm) > 0.01)
+            tempoMap.push_back ({ barStartOf (snapshot), bpm, 0.0 });
+    }
+
+    std::stable_sort (tempoMap.begin(), tempoMap.end(),
+                      [] (const TempoMapEntry& a, const TempoMapEntry& b) { return a.time < b.time; });
+
+    for (size_t i = 1; i < tempoMap.size(); ++i)
+    {
+        const auto& previous = tempoMap[i - 1];
+        tempoMap[i].quarters = previous.quarters + std::max (tempoMap[i].time - previous.time, 0.0) * previous.bpm / 60.0;
+    }
+}
+
+void SongModelNonAra::ensureMeterMap() const
+{
+    if (meterMapValid)
+        return;
+
+    meterMapValid = true;
+    meterIndex = -1;
+    meterMap.clear();
+
+    for (const auto& snapshot : snapshots)
+    {
+        const auto numerator = snapshot.numerator < 1 ? 4 : std::min (snapshot.numerator, maxNumerator);
+        const auto denominator = snapshot.denominator < 1 ? 4 : snapshot.denominator;
+
+        if (meterMap.empty() || meterMap.back().numerator != numerator || meterMap.back().denominator != denominator)
+            meterMap.push_back ({ barStartOf (snapshot), numerator, denominator });
+    }
+
+    std::stable_sort (meterMap.begin(), meterMap.end(),
+                      [] (const MeterMapEntry& a, const MeterMapEntry& b) { return a.time < b.time; });
+}
+
+void SongModelNonAra::ensureBarGrid() const
+{
+    if (barGridValid)
+        return;
+
+    ensureTempoMap();
+    ensureMeterMap();
+
+    barGridValid = true;
+    barGrid.clear();
+
+    if (snapshots.empty())
+        return;
+
+    const auto& first = snapshots.front();
+    const auto firstBar = juce::jlimit (0, maxBarNumber, first.barNumber);
+    const auto firstMeter = getMeterAt (first.timeSeconds);
+    const auto origin = barStartOf (first)
+                      - firstBar * barLengthSeconds (firstMeter.numerator, firstMeter.denominator, tempoOf (first));
+
+    auto lastBar = firstBar;
+
+    for (const auto& snapshot : snapshots)
+        lastBar = std::max (lastBar, juce::jlimit (0, maxBarNumber, snapshot.barNumber));
+
+    barGrid.reserve ((size_t) lastBar + 2);
+    auto start = origin;
+
+    for (int index = 0; index <= lastBar + 1; ++index)
+    {
+        const auto bpm = getTempoAt (start);
+        const auto meter = getMeterAt (start);
+        const auto end = start + barLengthSeconds (meter.numerator, meter.denominator, bpm);
+
+        barGrid.push_back ({ index, start, end, meter.numerator, meter.denominator, bpm });
+        start = end;
+    }
+}
+
+const std::vector<TempoMapEntry>& SongModelNonAra::getTempoMap() const
+{
+    ensureTempoMap();
+    return tempoMap;
+}
+
+const std::vector<MeterMapEntry>& SongModelNonAra::getMeterMap() const
+{
+    ensureMeterMap();
+    return meterMap;
+}
+
+const std::vector<BarGridEntry>& SongModelNonAra::getBarGrid() const
+{
+    ensureBarGrid();
+    return barGrid;
+}
+
+size_t SongModelNonAra::findTempoIndex (double seconds, int& rememberedIndex) const
+{
+    return findEntryInForce (tempoMap, seconds, rememberedIndex);
+}
+
+size_t SongModelNonAra::findMeterIndex (double seconds) const
+{
+    return findEntryInForce (meterMap, seconds, meterIndex);
+}
+
+double SongModelNonAra::getTempoAt (double seconds) const
+{
+    ensureTempoMap();
+    return tempoMap.empty() ? 120.0 : tempoMap[findTempoIndex (seconds, tempoIndexForTempo)].bpm;
+}
+
+MeterMapEntry SongModelNonAra::getMeterAt (double seconds) const
+{
+    ensureMeterMap();
+    return meterMap.empty() ? MeterMapEntry { 0.0, 4, 4 } : meterMap[findMeterIndex (seconds)];
+}
+
+//==============================================================================
+double SongModelNonAra::secondsToQuarters (double seconds) const
+{
+    ensureTempoMap();
+
+    if (tempoMap.empty())
+        return seconds * 2.0;
+
+    // Nothing before the first snapshot is known: earlier times are quarter 0.
+    const auto t = std::max (seconds, tempoMap.front().time);
+    const auto& entry = tempoMap[findTempoIndex (t, tempoIndexForSeconds)];
+    return std::max (t - entry.time, 0.0) * entry.bpm / 60.0 + entry.quarters;
+}
+
+double SongModelNonAra::quartersToSeconds (double quarters) const
+{
+    ensureTempoMap();
+
+    if (tempoMap.empty())
+        return quarters * 0.5;
+
+    if (quarters <= tempoMap.front().quarters)
+        return tempoMap.front().time;
+
+    const auto after = std::upper_bound (tempoMap.begin(), tempoMap.end(), quarters,
+                                         [] (double q, const TempoMapEntry& e) { return q < e.quarters; });
+    const auto& entry = *std::prev (after);
+    return std::max (quarters - entry.quarters, 0.0) * 60.0 / entry.bpm + entry.time;
+}
+
+float SongModelNonAra::getGridLengthAt (double seconds, int) const
+{
+    ensureBarGrid();
+
+    if (barGrid.empty())
+        return 0.25f;
+
+    const auto after = std::upper_bound (barGrid.begin(), barGrid.end(), seconds,
+                                         [] (double t, const BarGridEntry& bar) { return t < bar.start; });
+    auto bar = barGrid.back();
+
+    if (after != barGrid.begin() && seconds < std::prev (after)->end)
+        bar = *std::prev (after);
+
+    return (float) ((bar.end - bar.start) / getGridCellsInBar (bar.numerator, bar.denominator));
+}
+
+std::pair<double, double> SongModelNonAra::getBarRange (double start, double end) const
+{
+    ensureBarGrid();
+
+    if (start < end && ! barGrid.empty())
+    {
+        auto bar = std::upper_bound (barGrid.begin(), barGrid.end(), start,
+                                     [] (double t, const BarGridEntry& b) { return t < b.end; });
+
+        if (bar != barGrid.end() && bar->start < end)
+        {
+            auto last = bar;
+
+            while (std::next (last) != barGrid.end() && std::next (last)->start < end)
+                ++last;
+
+            return { bar->start, last->end };
+        }
+    }
+
+    return { start, end };
+}
+
+void SongModelNonAra::getBeatMarkers (double start, double end, bool barsOnly, bool wholeBars,
+                                      std::vector<BeatMarker>& out) const
+{
+    out.clear();
+    ensureBarGrid();
+
+    if (start >= end || barGrid.empty())
+        return;
+
+    if (wholeBars)
+    {
+        std::tie (start, end) = getBarRange (start, end);
+
+        if (start >= end)
+            return;
+    }
+
+    auto bar = std::upper_bound (barGrid.begin(), barGrid.end(), start,
+                                 [] (double t, const BarGridEntry& b) { return t < b.end; });
+
+    for (; bar != barGrid.end() && bar->start <= end; ++bar)
+    {
+        const auto beats = bar->numerator < 1 ? 4 : bar->numerator;
+
+        // Beats split the bar evenly, so bars in x/8 or x/2 keep their length.
+        const auto beatLength = (bar->end - bar->start) / beats;
+
+        for (int i = 0; i < (barsOnly ? 1 : beats); ++i)
+            out.push_back ({ bar->index, bar->start + i * beatLength, i + 1, beats });
+    }
+}
+
+const KeySignatureEntry& SongModelNonAra::getKeySignatureAt (double seconds) const
+{
+    if (keySignatureList.empty())
+        return currentKey;
+
+    const auto after = std::upper_bound (keySignatureList.begin(), keySignatureList.end(), seconds,
+                                         [] (double t, const KeySignatureEntry& k) { return t < k.time; });
+    return after == keySignatureList.begin() ? keySignatureList.front() : *std::prev (after);
+}
+
+//==============================================================================
+bool SongModelNonAra::writeMidiFile (const juce::File& file, juce::MidiMessageSequence& notes,
+                                     double start, double, const MidiExportOptions&) const
+{
+    using namespace MidiFileExport;
+
+    ensureTempoMap();
+    ensureMeterMap();
+
+    const auto ticksPerQuarterNote = sanitiseTicksPerQuarter (ticksPerQuarter);
+    const auto toTick = [this, ticksPerQuarterNote] (double seconds)
+    {
+        return roundHalfToEven (secondsToQuarters (seconds) * ticksPerQuarterNote);
+    };
+
+    const auto startTick = toTick (start);
+
+    for (auto* holder : notes)
+        holder->message.setTimeStamp (clampTick ((double) (toTick (holder->message.getTimeStamp()) - startTick)));
+
+    const auto tempoIndex = tempoMap.empty() ? -1 : (int) findTempoIndex (start, tempoIndexForTempo);
+    const auto meterIndexAtStart = meterMap.empty() ? -1 : (int) findMeterIndex (start);
+    const auto meter = getMeterAt (start);
+
+    juce::MidiMessageSequence conductor;
+    addConductorEvent (conductor, makeTimeSignatureEvent (meter.numerator, meter.denominator, 0.0));
+    addConductorEvent (conductor, makeTempoEvent (getTempoAt (start), 0.0));
+
+    for (auto i = (size_t) (meterIndexAtStart + 1); i < meterMap.size(); ++i)
+        if (const auto tick = toTick (meterMap[i].time) - startTick; tick > 0)
+            addConductorEvent (conductor, makeTimeSignatureEvent (meterMap[i].numerator, meterMap[i].denominator, clampTick ((double) tick)));
+
+    for (auto i = (size_t) (tempoIndex + 1); i < tempoMap.size(); ++i)
+        if (const auto tick = toTick (tempoMap[i].time) - startTick; tick > 0)
+            addConductorEvent (conductor, makeTempoEvent (tempoMap[i].bpm, clampTick ((double) tick)));
+
+    return writeTwoTrackFile (file, conductor, notes, ticksPerQuarterNote);
+}
+
+//==============================================================================
+bool SongModelNonAra::writeState (juce::OutputStream& out) const
+{
+    auto ok = out.writeInt (stateVersion);
+    ok = out.writeInt (ticksPerQuarter) && ok;
+    writeKey (out, currentKey, ok);
+
+    ok = out.writeInt ((int) keySignatureList.size()) && ok;
+
+    for (const auto& key : keySignatureList)
+        writeKey (out, key, ok);
+
+    ok = out.writeInt ((int) snapshots.size()) && ok;
+
+    for (const auto& s : snapshots)
+    {
+        ok = out.writeDouble (s.timeSeconds) && ok;
+        ok = out.writeDouble (s.ppqPosition) && ok;
+        ok = out.writeDouble (s.ppqLastBarStart) && ok;
+        ok = out.writeInt (s.barNumber) && ok;
+        ok = out.writeDouble (s.bpm) && ok;
+        ok = out.writeInt (s.numerator) && ok;
+        ok = out.writeInt (s.denominator) && ok;
+    }
+
+    return ok;
+}
+
+bool SongModelNonAra::readState (juce::InputStream& in)
+{
+    // Everything is read into temporaries and taken over only when the whole block is
+    // sound, so a damaged block leaves the model as it was.
+    const auto fail = [] (const juce::String& why)
+    {
+        logLine ("ERROR Reading song model state: " + why);
+        return false;
+    };
+
+    CheckedStreamReader reader (in);
+    int version = 0;
+
+    if (! reader.readInt (version))
+        return fail ("block truncated");
+
+    if (version != stateVersion)
+        return fail ("unknown version " + juce::String (version));
+
+    int storedTicksPerQuarter = 0;
+    KeySignatureEntry storedKey;
+    int keyCount = 0;
+
+    if (! (reader.readInt (storedTicksPerQuarter) && readKey (reader, storedKey) && reader.readInt (keyCount)))
+        return fail ("block truncated");
+
+    keyCount = std::max (keyCount, 0);
+
+    if (! reader.canHold (keyCount, minKeyEntryBytes))
+        return fail ("key count beyond the block");
+
+    // Grown record by record: a stream of unknown length cannot vouch for the count.
+    std::vector<KeySignatureEntry> storedKeys;
+
+    for (int i = 0; i < keyCount; ++i)
+    {
+        if (! readKey (reader, storedKeys.emplace_back()))
+            return fail ("block truncated");
+    }
+
+    int snapshotCount = 0;
+
+    if (! reader.readInt (snapshotCount))
+        return fail ("block truncated");
+
+    snapshotCount = std::max (snapshotCount, 0);
+
+    if (! reader.canHold (snapshotCount, snapshotBytes))
+        return fail ("snapshot count beyond the block");
+
+    std::vector<TransportSnapshot> storedSnapshots;
+
+    for (int i = 0; i < snapshotCount; ++i)
+    {
+        auto& snapshot = storedSnapshots.emplace_back();
+
+        if (! readSnapshot (reader, snapshot))
+            return fail ("block truncated");
+
+        if (! hasFinitePosition (snapshot))
+            return fail ("snapshot with an invalid position");
+    }
+
+    ticksPerQuarter = MidiFileExport::sanitiseTicksPerQuarter (storedTicksPerQuarter);
+    currentKey = std::move (storedKey);
+    keySignatureList = std::move (storedKeys);
+    snapshots = std::move (storedSnapshots);
+    rebuildMapsAndNotify();
+    return true;
+}

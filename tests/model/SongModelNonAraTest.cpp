@@ -1,0 +1,398 @@
+#include "model/SongModelNonAra.h"
+#include "support/model/SongModelFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using testsupport::snapshotAtBarStart;
+
+namespace
+{
+std::vector<int> beatNumbersOf (const std::vector<BeatMarker>& markers)
+{
+    std::vector<int> numbers;
+
+    for (const auto& m : markers)
+        numbers.push_back (m.beatNumber);
+
+    return numbers;
+}
+
+std::vector<double> beatTimesOf (const std::vector<BeatMarker>& markers)
+{
+    std::vector<double> times;
+
+    for (const auto& m : markers)
+        times.push_back (m.time);
+
+    return times;
+}
+
+/** Two bars of 4/4 from bar 1 at 0 s, then 3/4 from bar 3 at 4.0 s, all at 120 bpm:
+    bars 0 (-2 .. 0), 1, 2 (0 .. 4) in 4/4 and 3 (4 .. 5.5), 4 (5.5 .. 7) in 3/4. */
+std::vector<TransportSnapshot> fourFourThenThreeFour()
+{
+    return { snapshotAtBarStart (0.0, 0.0, 120.0, 4, 4, 1),
+             snapshotAtBarStart (4.0, 8.0, 120.0, 3, 4, 3) };
+}
+} // namespace
+
+TEST (SongModelNonAra, CaptureThatBeganInBarFive)
+{
+    SongModelNonAra model;
+    testing::StrictMock<testsupport::MockSongListener> listener;
+    model.addListener (&listener);
+    EXPECT_CALL (listener, songTimelineChanged()).Times (1);
+
+    auto inBar = snapshotAtBarStart (8.0, 16.0, 120.0, 4, 4, 5);
+    auto laterInBar = inBar;
+    laterInBar.timeSeconds = 9.0;
+    laterInBar.ppqPosition = 18.0;
+    model.addTransportSnapshots ({ inBar, laterInBar });
+    model.removeListener (&listener);
+
+    EXPECT_EQ (model.getTempoMap(), (std::vector<TempoMapEntry> { { 8.0, 120.0, 0.0 } }));
+    EXPECT_EQ (model.getMeterMap(), (std::vector<MeterMapEntry> { { 8.0, 4, 4 } }));
+
+    const auto& bars = model.getBarGrid();
+    ASSERT_EQ (bars.size(), 7u);
+
+    for (size_t i = 0; i < bars.size(); ++i)
+    {
+        EXPECT_EQ (bars[i].index, (int) i);
+        EXPECT_DOUBLE_EQ (bars[i].start, -2.0 + 2.0 * (double) i);
+        EXPECT_DOUBLE_EQ (bars[i].end, bars[i].start + 2.0);
+    }
+
+    EXPECT_DOUBLE_EQ (model.secondsToQuarters (9.0), 2.0);
+    EXPECT_DOUBLE_EQ (model.secondsToQuarters (3.0), 0.0);
+    EXPECT_DOUBLE_EQ (model.quartersToSeconds (2.0), 9.0);
+    EXPECT_DOUBLE_EQ (model.quartersToSeconds (-1.0), 8.0);
+
+    std::vector<BeatMarker> beats;
+    model.getBeatMarkers (8.0, 9.9, false, false, beats);
+    EXPECT_EQ (beats, (std::vector<BeatMarker> { { 5, 8.0, 1, 4 }, { 5, 8.5, 2, 4 }, { 5, 9.0, 3, 4 }, { 5, 9.5, 4, 4 } }));
+}
+
+TEST (SongModelNonAra, FreshModelRunsAt120FromZero)
+{
+    SongModelNonAra model;
+
+    EXPECT_DOUBLE_EQ (model.secondsToQuarters (3.0), 6.0);
+    EXPECT_DOUBLE_EQ (model.quartersToSeconds (3.0), 1.5);
+    EXPECT_FLOAT_EQ (model.getGridLengthAt (1.0, 0), 0.25f);
+    EXPECT_EQ (model.getBarRange (1.0, 2.0), std::make_pair (1.0, 2.0));
+
+    std::vector<BeatMarker> beats { BeatMarker() };
+    model.getBeatMarkers (0.0, 10.0, false, true, beats);
+    EXPECT_TRUE (beats.empty());
+
+    EXPECT_EQ (model.getKeySignatureAt (5.0), KeySignatureEntry());
+    EXPECT_EQ (model.getKeySignatureAt (5.0).keyName, "C Ionion");
+}
+
+TEST (SongModelNonAra, MergeKeepsTheLaterOfCloseRecordsAndIsIdempotent)
+{
+    SongModelNonAra model;
+    testing::StrictMock<testsupport::MockSongListener> listener;
+    model.addListener (&listener);
+
+    auto first = snapshotAtBarStart (1.0, 2.0, 120.0, 4, 4, 1);
+    auto close = snapshotAtBarStart (1.0000005, 2.0, 100.0, 4, 4, 1);
+    auto early = snapshotAtBarStart (0.5, 1.0, 120.0, 4, 4, 1);
+
+    EXPECT_CALL (listener, songTimelineChanged()).Times (2);
+    model.addTransportSnapshots ({ first, close, early });
+    ASSERT_EQ (model.getSnapshots(), (std::vector<TransportSnapshot> { early, close }));
+
+    model.addTransportSnapshots ({ early, close });
+    EXPECT_EQ (model.getSnapshots(), (std::vector<TransportSnapshot> { early, close }));
+
+    // An empty merge changes nothing and tells nobody.
+    model.addTransportSnapshots ({});
+    model.removeListener (&listener);
+}
+
+TEST (SongModelNonAra, OddHostValuesCountAsDefaults)
+{
+    SongModelNonAra model;
+    auto odd = snapshotAtBarStart (0.0, 0.0, 0.0, 0, 0, 1);
+    auto nonFinite = odd;
+    nonFinite.timeSeconds = std::numeric_limits<double>::quiet_NaN();
+    model.addTransportSnapshots ({ odd, nonFinite });
+
+    EXPECT_EQ (model.getSnapshots().size(), 1u);
+    EXPECT_EQ (model.getTempoMap(), (std::vector<TempoMapEntry> { { 0.0, 120.0, 0.0 } }));
+    EXPECT_EQ (model.getMeterMap(), (std::vector<MeterMapEntry> { { 0.0, 4, 4 } }));
+}
+
+TEST (SongModelNonAra, SmallTempoJitterAddsNoEntry)
+{
+    for (const auto& [newTempo, expectedEntries] : { std::pair { 120.005, 1u }, std::pair { 120.02, 2u } })
+    {
+        SongModelNonAra model;
+        // The change is recorded 1.5 beats into the bar that starts at 4.0 s.
+        auto changed = snapshotAtBarStart (4.0 + 1.5 * 60.0 / newTempo, 8.0, newTempo, 4, 4, 3);
+        changed.ppqPosition = 9.5;
+        model.addTransportSnapshots ({ snapshotAtBarStart (0.0, 0.0, 120.0, 4, 4, 1), changed });
+
+        const auto& tempo = model.getTempoMap();
+        ASSERT_EQ (tempo.size(), expectedEntries) << newTempo;
+
+        if (expectedEntries == 2)
+        {
+            EXPECT_NEAR (tempo[1].time, 4.0, 1.0e-12);
+            EXPECT_DOUBLE_EQ (tempo[1].bpm, 120.02);
+            EXPECT_NEAR (tempo[1].quarters, 8.0, 1.0e-12);
+        }
+    }
+}
+
+TEST (SongModelNonAra, TempoChangesConvertPiecewise)
+{
+    SongModelNonAra model;
+    model.addTransportSnapshots ({ snapshotAtBarStart (0.0, 0.0, 120.0, 4, 4, 1),
+                                   snapshotAtBarStart (4.0, 8.0, 60.0, 4, 4, 3) });
+
+    // Query far apart and back again: the remembered lookup positions change no answer.
+    for (auto t : { 5.0, 1.0, 7.0, 0.5, 4.0, 3.999 })
+        EXPECT_DOUBLE_EQ (model.secondsToQuarters (t), t <= 4.0 ? t * 2.0 : 8.0 + (t - 4.0)) << t;
+
+    for (auto q : { 9.0, 2.0, 8.0, 12.0 })
+        EXPECT_DOUBLE_EQ (model.quartersToSeconds (q), q <= 8.0 ? q / 2.0 : 4.0 + (q - 8.0)) << q;
+}
+
+TEST (SongModelNonAra, GridLengthPerBar)
+{
+    struct GridCase
+    {
+        std::optional<double> grid;
+        double time;
+        float expected;
+    };
+
+    const GridCase cases[] = {
+        { std::nullopt, 1.0, 2.0f },      // a whole 4/4 bar
+        { std::nullopt, 4.5, 1.5f },      // a whole 3/4 bar
+        { std::nullopt, 100.0, 1.5f },    // after the grid: the last bar
+        { std::nullopt, -5.0, 1.5f },     // before the grid: the last bar
+        { 0.25, 1.0, 0.125f },
+        { 0.25, 4.5, 0.125f },
+        { 4.0, 4.5, 1.5f },               // a grid longer than the bar gives one cell
+    };
+
+    SongModelNonAra model;
+    model.addTransportSnapshots (fourFourThenThreeFour());
+
+    for (const auto& c : cases)
+    {
+        model.snapGridLength = c.grid;
+        EXPECT_FLOAT_EQ (model.getGridLengthAt (c.time, 6), c.expected) << c.time;
+    }
+}
+
+TEST (SongModelNonAra, GridLengthCountsQuartersInEighthNoteBars)
+{
+    SongModelNonAra model;
+    model.addTransportSnapshots ({ snapshotAtBarStart (0.0, 0.0, 120.0, 6, 8, 1) });
+    model.snapGridLength = 0.25;
+
+    // A 6/8 bar at 120 bpm lasts 1.5 s: 12 sixteenths of 0.125 s.
+    EXPECT_FLOAT_EQ (model.getGridLengthAt (0.5, 6), 0.125f);
+}
+
+TEST (SongModelNonAra, BarRanges)
+{
+    SongModelNonAra model;
+    model.addTransportSnapshots (fourFourThenThreeFour());
+
+    EXPECT_EQ (model.getBarRange (0.5, 1.0), std::make_pair (0.0, 2.0));
+    EXPECT_EQ (model.getBarRange (2.5, 4.0), std::make_pair (2.0, 4.0));
+    EXPECT_EQ (model.getBarRange (3.0, 5.0), std::make_pair (2.0, 5.5));
+    EXPECT_EQ (model.getBarRange (-10.0, -5.0), std::make_pair (-10.0, -5.0));
+    EXPECT_EQ (model.getBarRange (3.0, 3.0), std::make_pair (3.0, 3.0));
+    EXPECT_EQ (model.getBarRange (-10.0, 100.0), std::make_pair (-2.0, 7.0));
+}
+
+TEST (SongModelNonAra, BeatMarkers)
+{
+    SongModelNonAra model;
+    model.addTransportSnapshots (fourFourThenThreeFour());
+    std::vector<BeatMarker> beats;
+
+    // From the start of the first 3/4 bar to just before the end of the next.
+    model.getBeatMarkers (4.0, 6.9, false, false, beats);
+    EXPECT_EQ (beatNumbersOf (beats), (std::vector<int> { 1, 2, 3, 1, 2, 3 }));
+
+    for (const auto& b : beats)
+        EXPECT_EQ (b.beatsInBar, 3);
+
+    model.getBeatMarkers (4.0, 6.9, true, false, beats);
+    EXPECT_EQ (beats, (std::vector<BeatMarker> { { 3, 4.0, 1, 3 }, { 4, 5.5, 1, 3 } }));
+
+    // A range that ends on a bar line includes the bar starting there.
+    model.getBeatMarkers (2.5, 4.0, true, false, beats);
+    EXPECT_EQ (beatTimesOf (beats), (std::vector<double> { 2.0, 4.0 }));
+
+    // Widened to whole bars, then walked; the bar that starts at the widened end is walked too.
+    model.getBeatMarkers (0.75, 1.25, false, true, beats);
+    EXPECT_EQ (beatTimesOf (beats), (std::vector<double> { 0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5 }));
+
+    model.getBeatMarkers (3.0, 3.0, false, true, beats);
+    EXPECT_TRUE (beats.empty());
+}
+
+TEST (SongModelNonAra, BeatsSplitEighthNoteBarsEvenly)
+{
+    SongModelNonAra model;
+    model.addTransportSnapshots ({ snapshotAtBarStart (0.0, 0.0, 120.0, 6, 8, 1) });
+    std::vector<BeatMarker> beats;
+
+    model.getBeatMarkers (0.0, 1.4, false, false, beats);
+    EXPECT_EQ (beatTimesOf (beats), (std::vector<double> { 0.0, 0.25, 0.5, 0.75, 1.0, 1.25 }));
+}
+
+TEST (SongModelNonAra, HugeBarNumbersAndNumeratorsStayBounded)
+{
+    SongModelNonAra model;
+    model.addTransportSnapshots ({ snapshotAtBarStart (0.0, 0.0, 120.0, 100000000, 4, 1),
+                                   snapshotAtBarStart (10.0, 20.0, 120.0, 4, 4, std::numeric_limits<int>::max()) });
+
+    EXPECT_EQ (model.getBarGrid().size(), 100002u);
+    EXPECT_EQ (model.getMeterMap().front().numerator, 128);
+
+    std::vector<BeatMarker> beats;
+    model.getBeatMarkers (0.0, 1.0, false, false, beats);
+    EXPECT_EQ (beats.size(), 128u);
+}
+
+TEST (SongModelNonAra, StateBlockLayout)
+{
+    SongModelNonAra model;
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (model.writeState (out));
+
+    EXPECT_EQ (out.getMemoryBlock(), testsupport::makeSongStateBlock (1, 960, KeySignatureEntry(), {}, {}));
+}
+
+TEST (SongModelNonAra, StateRoundTrip)
+{
+    const KeySignatureEntry current { 0.0, "Bb", "Bb", 1 };
+    const std::vector<KeySignatureEntry> keys { { 0.0, "D", "D", 0 }, { 6.0, "Fm", "Fm", 1 } };
+    auto snapshots = fourFourThenThreeFour();
+    snapshots[1].timeSamples = 12345;   // not stored
+
+    const auto block = testsupport::makeSongStateBlock (1, 480, current, keys, snapshots);
+
+    SongModelNonAra model;
+    testing::StrictMock<testsupport::MockSongListener> listener;
+    model.addListener (&listener);
+    EXPECT_CALL (listener, songTimelineChanged()).Times (1);
+
+    // The block sits inside a larger state: reading stops at its end.
+    juce::MemoryBlock state (block);
+    state.append ("tail", 4);
+    juce::MemoryInputStream in (state, false);
+    ASSERT_TRUE (model.readState (in));
+    EXPECT_EQ (in.getPosition(), (juce::int64) block.getSize());
+    model.removeListener (&listener);
+
+    EXPECT_EQ (model.getTicksPerQuarter(), 480);
+    EXPECT_EQ (model.getSnapshots()[1].timeSamples, 0);
+    EXPECT_EQ (model.getKeySignatureAt (-1.0).rootName, "D");
+    EXPECT_EQ (model.getKeySignatureAt (6.0).rootName, "Fm");
+    EXPECT_EQ (model.getKeySignatureAt (5.9).usesFlats, 0);
+
+    juce::MemoryOutputStream rewritten;
+    ASSERT_TRUE (model.writeState (rewritten));
+    EXPECT_EQ (rewritten.getMemoryBlock(), block);
+
+    SongModelNonAra merged;
+    merged.addTransportSnapshots (fourFourThenThreeFour());
+    EXPECT_EQ (model.getTempoMap(), merged.getTempoMap());
+    EXPECT_EQ (model.getMeterMap(), merged.getMeterMap());
+    EXPECT_EQ (model.getBarGrid(), merged.getBarGrid());
+
+    // Stored records are taken in their stored order, neither sorted nor merged.
+    std::swap (snapshots[0], snapshots[1]);
+    const auto unsorted = testsupport::makeSongStateBlock (1, 480, current, keys, snapshots);
+    juce::MemoryInputStream unsortedIn (unsorted, false);
+    ASSERT_TRUE (model.readState (unsortedIn));
+    EXPECT_EQ (model.getSnapshots()[0].timeSeconds, 4.0);
+
+    juce::MemoryOutputStream unsortedOut;
+    model.writeState (unsortedOut);
+    EXPECT_EQ (unsortedOut.getMemoryBlock(), unsorted);
+}
+
+TEST (SongModelNonAra, DamagedBlocksLeaveTheModelUnchanged)
+{
+    const auto good = testsupport::makeSongStateBlock (1, 480, { 0.0, "G", "G", 0 }, { { 1.0, "E", "E", 0 } },
+                                                       fourFourThenThreeFour());
+    auto nonFinite = fourFourThenThreeFour();
+    nonFinite[1].ppqPosition = std::numeric_limits<double>::infinity();
+
+    auto hugeCount = testsupport::makeSongStateBlock (1, 480, KeySignatureEntry(), {}, {});
+    hugeCount.removeSection (hugeCount.getSize() - 4, 4);
+    const int count = std::numeric_limits<int>::max();
+    hugeCount.append (&count, 4);
+
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> damaged {
+        { "version 0", testsupport::makeSongStateBlock (0, 480, KeySignatureEntry(), {}, {}) },
+        { "version 2", testsupport::makeSongStateBlock (2, 480, KeySignatureEntry(), {}, {}) },
+        { "snapshot count beyond the block", hugeCount },
+        { "infinite position", testsupport::makeSongStateBlock (1, 480, KeySignatureEntry(), {}, nonFinite) },
+    };
+
+    for (size_t length = 0; length < good.getSize(); ++length)
+        damaged.emplace_back ("cut at " + juce::String (length), juce::MemoryBlock (good.getData(), length));
+
+    SongModelNonAra model;
+    model.addTransportSnapshots ({ snapshotAtBarStart (1.0, 0.0, 90.0, 5, 4, 2) });
+    juce::MemoryOutputStream before;
+    model.writeState (before);
+
+    testing::StrictMock<testsupport::MockSongListener> listener;
+    model.addListener (&listener);
+
+    for (const auto& [what, block] : damaged)
+    {
+        juce::MemoryInputStream in (block, false);
+        EXPECT_FALSE (model.readState (in)) << what;
+
+        juce::MemoryOutputStream after;
+        model.writeState (after);
+        EXPECT_EQ (after.getMemoryBlock(), before.getMemoryBlock()) << what;
+    }
+
+    model.removeListener (&listener);
+}
+
+TEST (SongModelNonAra, StoredValuesOutOfRange)
+{
+    struct Case
+    {
+        int ticksPerQuarter;
+        int expected;
+    };
+
+    for (const auto& c : { Case { 0, 960 }, Case { -5, 960 }, Case { 40000, 960 }, Case { 1, 1 }, Case { 32767, 32767 } })
+    {
+        SongModelNonAra model;
+        const auto block = testsupport::makeSongStateBlock (1, c.ticksPerQuarter, KeySignatureEntry(), {}, {});
+        juce::MemoryInputStream in (block, false);
+        ASSERT_TRUE (model.readState (in));
+        EXPECT_EQ (model.getTicksPerQuarter(), c.expected) << c.ticksPerQuarter;
+    }
+
+    // Negative counts read as none.
+    auto block = testsupport::makeSongStateBlock (1, 960, KeySignatureEntry(), {}, {});
+    const int minusOne = -1;
+    block.copyFrom (&minusOne, (int) block.getSize() - 8, 4);
+    block.copyFrom (&minusOne, (int) block.getSize() - 4, 4);
+    juce::MemoryInputStream in (block, false);
+    SongModelNonAra model;
+    EXPECT_TRUE (model.readState (in));
+    EXPECT_TRUE (model.getSnapshots().empty());
+}

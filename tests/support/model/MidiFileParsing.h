@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace testsupport
+{
+/** One event of a track: its absolute tick and its bytes without the delta time
+    (status byte included, running status expanded). */
+struct ParsedMidiEvent
+{
+    juce::int64 tick = 0;
+    std::vector<juce::uint8> bytes;
+};
+
+struct ParsedMidiFile
+{
+    int format = 0;
+    int division = 0;
+    std::vector<std::vector<ParsedMidiEvent>> tracks;
+    std::vector<std::vector<juce::uint8>> rawTracks;   ///< each track chunk's body, as in the file
+};
+
+/** A small Standard MIDI File reader written for the tests, independent of the
+    framework's, so written files are checked byte by byte. Returns nothing for a
+    malformed file. */
+std::optional<ParsedMidiFile> parseMidiFile (const juce::MemoryBlock& data);
+
+std::vector<juce::uint8> bytesOf (std::initializer_list<int> values);
+} // namespace testsupport

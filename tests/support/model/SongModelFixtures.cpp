@@ -1,0 +1,58 @@
+#include "support/model/SongModelFixtures.h"
+
+namespace testsupport
+{
+TransportSnapshot snapshotAtBarStart (double timeSeconds, double ppqBarStart, double bpm,
+                                      int numerator, int denominator, int barNumber)
+{
+    TransportSnapshot snapshot;
+    snapshot.timeSeconds = timeSeconds;
+    snapshot.ppqPosition = ppqBarStart;
+    snapshot.ppqLastBarStart = ppqBarStart;
+    snapshot.bpm = bpm;
+    snapshot.numerator = numerator;
+    snapshot.denominator = denominator;
+    snapshot.barNumber = barNumber;
+    return snapshot;
+}
+
+namespace
+{
+void writeKey (juce::MemoryOutputStream& out, const KeySignatureEntry& key)
+{
+    out.writeDouble (key.time);
+    out.write (key.rootName.c_str(), key.rootName.size() + 1);
+    out.write (key.keyName.c_str(), key.keyName.size() + 1);
+    out.writeInt (key.usesFlats);
+}
+} // namespace
+
+juce::MemoryBlock makeSongStateBlock (int version, int ticksPerQuarter, const KeySignatureEntry& currentKey,
+                                      const std::vector<KeySignatureEntry>& keys,
+                                      const std::vector<TransportSnapshot>& snapshots)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (version);
+    out.writeInt (ticksPerQuarter);
+    writeKey (out, currentKey);
+    out.writeInt ((int) keys.size());
+
+    for (const auto& key : keys)
+        writeKey (out, key);
+
+    out.writeInt ((int) snapshots.size());
+
+    for (const auto& s : snapshots)
+    {
+        out.writeDouble (s.timeSeconds);
+        out.writeDouble (s.ppqPosition);
+        out.writeDouble (s.ppqLastBarStart);
+        out.writeInt (s.barNumber);
+        out.writeDouble (s.bpm);
+        out.writeInt (s.numerator);
+        out.writeInt (s.denominator);
+    }
+
+    return out.getMemoryBlock();
+}
+} // namespace testsupport
