@@ -169,6 +169,14 @@ std::optional<ParsedMidiFile> parseMidiFile (const juce::MemoryBlock& data)
     return file;
 }
 
+void PrintTo (const ParsedMidiEvent& event, std::ostream* os)
+{
+    *os << "@" << event.tick << ":";
+
+    for (auto b : event.bytes)
+        *os << " " << juce::String::toHexString ((int) b).toStdString();
+}
+
 std::vector<juce::uint8> bytesOf (std::initializer_list<int> values)
 {
     std::vector<juce::uint8> bytes;

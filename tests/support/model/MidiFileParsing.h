@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace testsupport
@@ -13,7 +14,12 @@ struct ParsedMidiEvent
 {
     juce::int64 tick = 0;
     std::vector<juce::uint8> bytes;
+
+    bool operator== (const ParsedMidiEvent&) const = default;
 };
+
+/** Prints an event as "@tick: ff 51 03 ..." in test failures. */
+void PrintTo (const ParsedMidiEvent& event, std::ostream* os);
 
 struct ParsedMidiFile
 {
