@@ -29,3 +29,17 @@ find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
 # Debian's python3 holds the packages the build scripts use; another python3 may come first on the PATH.
 set(ZERNO_PYTHON /usr/bin/python3 CACHE FILEPATH "Python with Debian's numpy and onnx")
+
+# Makes the small ONNX models that tests and benchmarks run in place of the trained ones
+# (generated at build time, never committed) into folder, behind a target of that name.
+function(zerno_make_test_models target folder)
+    set(script "${CMAKE_SOURCE_DIR}/tests/models/make_test_models.py")
+    set(models ramp_model.onnx rows_87.onnx batch_2.onnx rank_2.onnx)
+    list(TRANSFORM models PREPEND "${folder}/")
+    add_custom_command(OUTPUT ${models}
+        COMMAND "${ZERNO_PYTHON}" "${script}" "${folder}"
+        DEPENDS "${script}"
+        COMMENT "Generating the test models"
+        VERBATIM)
+    add_custom_target(${target} DEPENDS ${models})
+endfunction()

@@ -5,6 +5,19 @@
 #include <cstdlib>
 #include <filesystem>
 
+/** ONNX Runtime is not instrumented: it keeps a few bytes of its environment until the
+    process ends, and its own locking is invisible to ThreadSanitizer, so the sanitizers
+    leave what happens inside it alone. */
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libonnxruntime_vorl.so\n";
+}
+
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libonnxruntime_vorl.so\n";
+}
+
 namespace
 {
 /** Points HOME at a fresh folder for the whole run, so settings, logs and captures

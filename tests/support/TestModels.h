@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The ONNX models the build generates for tests and benchmarks (tests/models/make_test_models.py). */
+namespace TestModels
+{
+/** The bytes of a generated model file; empty when it is missing. */
+inline juce::MemoryBlock load (const char* fileName)
+{
+    juce::MemoryBlock bytes;
+    juce::File (ZERNO_TEST_DATA_DIR).getChildFile (fileName).loadFileAsData (bytes);
+    return bytes;
+}
+
+/** The model that echoes a ramp input and numbers its frames. */
+inline juce::MemoryBlock ramp() { return load ("ramp_model.onnx"); }
+} // namespace TestModels
