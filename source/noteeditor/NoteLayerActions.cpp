@@ -4,18 +4,26 @@
 
 namespace
 {
-// The position of this very event in byStart: the remembered index while it still holds the
-// event, else a fresh lookup; -1 when the list does not hold the event. An index taken
-// earlier is stale as soon as anything outside the history changed the list.
-int findEventIndex (const NoteEventList& list, const NoteEvent* event, int rememberedIndex)
+// Takes this very event out of the list: at the remembered index while that still holds the
+// event, else at a fresh lookup. An index taken earlier is stale as soon as anything outside
+// the history changed the list. Null, and no change, when the list does not hold the event.
+std::unique_ptr<NoteEvent> takeEventOut (NoteEventList& list, const NoteEvent* event, int rememberedIndex)
 {
-    const auto size = static_cast<int> (list.byStart.size());
+    const auto holdsAt = [&] (int index)
+    {
+        return index >= 0 && index < static_cast<int> (list.byStart.size()) && list.byStart[(std::size_t) index].get() == event;
+    };
 
-    if (rememberedIndex >= 0 && rememberedIndex < size && list.byStart[(std::size_t) rememberedIndex].get() == event)
-        return rememberedIndex;
+    if (event == nullptr)
+        return {};
 
-    const auto index = list.indexOf (event);
-    return index >= 0 && list.byStart[(std::size_t) index].get() == event ? index : -1;
+    if (holdsAt (rememberedIndex))
+        return list.removeAt (rememberedIndex);
+
+    if (const auto index = list.indexOf (event); holdsAt (index))
+        return list.removeAt (index);
+
+    return {};
 }
 } // namespace
 
@@ -29,16 +37,10 @@ NoteLayer::RemoveNoteEventAction::~RemoveNoteEventAction() = default;
 
 bool NoteLayer::RemoveNoteEventAction::perform()
 {
-    if (event == nullptr)
-        return false;
+    if (keptEvent == nullptr)
+        keptEvent = takeEventOut (*list, event, index);
 
-    const auto current = findEventIndex (*list, event, index);
-
-    if (current < 0)
-        return false;
-
-    keptEvent = list->removeAt (current);
-    return true;
+    return keptEvent != nullptr;
 }
 
 bool NoteLayer::RemoveNoteEventAction::undo()
@@ -70,16 +72,10 @@ bool NoteLayer::AddNoteEventAction::perform()
 
 bool NoteLayer::AddNoteEventAction::undo()
 {
-    if (keptEvent != nullptr)
-        return false;
+    if (keptEvent == nullptr)
+        keptEvent = takeEventOut (*list, event, index);
 
-    const auto current = findEventIndex (*list, event, index);
-
-    if (current < 0)
-        return false;
-
-    keptEvent = list->removeAt (current);
-    return true;
+    return keptEvent != nullptr;
 }
 
 //==============================================================================
