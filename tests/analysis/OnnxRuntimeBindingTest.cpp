@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <exception>
+#include <vector>
 
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -138,6 +139,11 @@ TEST (OnnxRuntimeBinding, MissingRuntimeDisablesLoadingWithOneErrorLine)
         EXPECT_FALSE (loaded);
         EXPECT_EQ (loadLines, juce::StringArray ("ERROR Loading model: ONNX Runtime is not available"));
         EXPECT_EQ (runner.getSession(), nullptr);
+
+        const std::vector<float> samples (4096, 0.5f);
+        AAudioToPitch::OutputResults results;
+        EXPECT_FALSE (runner.run (samples.data(), static_cast<int> (samples.size()), results));
+        EXPECT_TRUE (results.activations.empty());
     }
 }
 
