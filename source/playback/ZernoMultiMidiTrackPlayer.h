@@ -1,0 +1,90 @@
+#pragma once
+
+#include "playback/ListLockoutReporter.h"
+#include "playback/MidiTrack.h"
+#include "playback/SynthFactory.h"
+#include "playback/WordSpinLock.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <map>
+
+/** The MIDI tracks of one playback renderer under text keys ("group|layer"), the list of
+    active tracks it renders each block, and the block's play position.
+
+    Message thread: adding, removing, activating and renaming tracks. Audio thread:
+    getNextAudioBlock, which only try-locks the active list and skips the block's tracks
+    when it is busy.
+*/
+class ZernoMultiMidiTrackPlayer final : public juce::AudioSource,
+                                        private juce::ValueTree::Listener
+{
+public:
+    explicit ZernoMultiMidiTrackPlayer (SynthFactory* synthFactory);
+    ~ZernoMultiMidiTrackPlayer() override;
+
+    /** Prepares every track, active or not, and reserves the block's track list.
+        Not real-time safe; never while rendering.
+    */
+    void prepareToPlay (int samplesPerBlockExpected, double rate) override;
+    void releaseResources() override;
+
+    /** Adds every active track's output to the info's region and advances the position.
+        Audio thread; real-time safe once prepared. Renders nothing before preparation.
+    */
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    /** Stores the track under the key (replacing any), prepares it when the player is
+        prepared, and leaves it inactive. Message thread.
+    */
+    void addTrack (const juce::String& key, std::shared_ptr<MidiTrack> track);
+
+    /** Activates (seeked to the player's position) or deactivates (silenced at once) a track. */
+    void setTrackActive (const juce::String& key, bool shouldBeActive);
+    bool isTrackActive (const juce::String& key) const;
+    std::shared_ptr<MidiTrack> getTrack (const juce::String& key) const;
+    void removeTrack (const juce::String& key);
+
+    /** Removes every track whose key starts with the group name followed by "|". */
+    void removeGroupTracks (const juce::String& group);
+
+    /** Moves a track to a new key; it keeps playing. */
+    void renameTrack (const juce::String& oldKey, const juce::String& newKey);
+
+    /** Empties the active list, then the map. */
+    void clear();
+
+    /** The tracks by key, active or not. Message thread. */
+    const std::map<juce::String, std::shared_ptr<MidiTrack>>& getTracks() const noexcept { return tracks; }
+
+    /** The MIDI renderer walks the active tracks with this lock's try-lock to re-seek them. */
+    const WordSpinLock& getTracksLock() const noexcept { return tracksLock; }
+    const std::vector<std::shared_ptr<MidiTrack>>& getActiveTracks() const noexcept { return activeTracks; }
+
+    SynthFactory* getSynthFactory() const noexcept { return synthFactory; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getBlockSize() const noexcept { return blockSize; }
+
+    /** Song position of the next block's first sample, in samples. Any thread. */
+    std::atomic<int> position { 0 };
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
+    double positionSeconds() const noexcept;
+
+    SynthFactory* const synthFactory;
+    juce::ValueTree state;
+    double sampleRate = 0.0;
+    int blockSize = 512;
+    const double ratio = 1.0;
+    const float gain = 1.0f;
+    WordSpinLock tracksLock;
+    std::map<juce::String, std::shared_ptr<MidiTrack>> tracks;
+    std::vector<std::shared_ptr<MidiTrack>> activeTracks;
+
+    // The audio thread's copy of the active list, reserved so a block does not allocate.
+    std::vector<std::shared_ptr<MidiTrack>> blockTracks;
+    juce::SharedResourcePointer<ListLockoutReporter> lockoutReporter;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZernoMultiMidiTrackPlayer)
+};
