@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/MidiTrack.h"
+#include "playback/ZernoMultiMidiTrackPlayer.h"
 #include "playback/SynthFactory.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -82,5 +83,64 @@ inline std::vector<SentEvent> pullEvents (MidiTrack& track, int blocks, int bloc
     }
 
     return sent;
+}
+/** What the MIDI renderer does when the host's position jumps: every active track is
+    silenced and seeked, then the player takes the new position.
+    Returns false when the active list was busy (nothing re-seeked). Audio thread.
+*/
+inline bool jumpTo (ZernoMultiMidiTrackPlayer& player, double seconds)
+{
+    bool reseeked = false;
+
+    if (player.getTracksLock().tryEnter())
+    {
+        for (const auto& track : player.getActiveTracks())
+        {
+            track->allNotesOff();
+            track->seekTo (seconds);
+        }
+
+        player.getTracksLock().exit();
+        reseeked = true;
+    }
+
+    player.position = (int) (seconds * player.getSampleRate());
+    return reseeked;
+}
+
+/** A track playing the list through a piano, added to the player and activated. */
+inline std::shared_ptr<MidiTrack> addPianoTrack (ZernoMultiMidiTrackPlayer& player, PianoFactory& pianos,
+                                                 const juce::String& key, std::shared_ptr<NoteEventList> list)
+{
+    auto track = std::make_shared<MidiTrack>();
+    track->setSynth (pianos.piano());
+    track->setNoteList (std::move (list), 0.0);
+    player.addTrack (key, track);
+    player.setTrackActive (key, true);
+    return track;
+}
+
+/** Renders the player block by block into a fresh buffer; after each block, calls
+    afterBlock (which may move the play position, as a looping host does).
+*/
+template <typename AfterBlock>
+juce::AudioBuffer<float> renderPlayer (ZernoMultiMidiTrackPlayer& player, int length, int blockSize, AfterBlock&& afterBlock)
+{
+    juce::AudioBuffer<float> out (2, length);
+    out.clear();
+
+    for (int start = 0; start < length; start += blockSize)
+    {
+        juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, start, std::min (blockSize, length - start));
+        player.getNextAudioBlock (juce::AudioSourceChannelInfo (block));
+        afterBlock();
+    }
+
+    return out;
+}
+
+inline juce::AudioBuffer<float> renderPlayer (ZernoMultiMidiTrackPlayer& player, int length, int blockSize)
+{
+    return renderPlayer (player, length, blockSize, [] {});
 }
 } // namespace testplayback
