@@ -386,53 +386,23 @@ void PitchModel::setPlayMidi (int index, bool play)
     notify ([&] (Listener& l) { l.playMidiChanged (name, play); });
 }
 
-void PitchModel::setAudioPlayVol (int index, float gain)
+void PitchModel::setMixSetting (int index, const juce::Identifier& id, float value, float lowest, float highest,
+                                void (Listener::*callback) (const juce::String&, float))
 {
-    gain = clampSetting (gain, 0.0f, 2.0f);
+    value = clampSetting (value, lowest, highest);
 
-    if (! isValidIndex (index) || getGroupFloat (index, IDs::AudioPlayVol) == gain)
+    if (! isValidIndex (index) || getGroupFloat (index, id) == value)
         return;
 
-    setGroupFloat (index, IDs::AudioPlayVol, gain);
+    setGroupFloat (index, id, value);
     const auto name = getGroupName (index);
-    notify ([&] (Listener& l) { l.audioPlayVolChanged (name, gain); });
+    notify ([&] (Listener& l) { (l.*callback) (name, value); });
 }
 
-void PitchModel::setAudioPlayPan (int index, float pan)
-{
-    pan = clampSetting (pan, -1.0f, 1.0f);
-
-    if (! isValidIndex (index) || getGroupFloat (index, IDs::AudioPlayPan) == pan)
-        return;
-
-    setGroupFloat (index, IDs::AudioPlayPan, pan);
-    const auto name = getGroupName (index);
-    notify ([&] (Listener& l) { l.audioPlayPanChanged (name, pan); });
-}
-
-void PitchModel::setMidiVol (int index, float gain)
-{
-    gain = clampSetting (gain, 0.0f, 2.0f);
-
-    if (! isValidIndex (index) || getGroupFloat (index, IDs::MidiVol) == gain)
-        return;
-
-    setGroupFloat (index, IDs::MidiVol, gain);
-    const auto name = getGroupName (index);
-    notify ([&] (Listener& l) { l.midiVolChanged (name, gain); });
-}
-
-void PitchModel::setMidiPan (int index, float pan)
-{
-    pan = clampSetting (pan, -1.0f, 1.0f);
-
-    if (! isValidIndex (index) || getGroupFloat (index, IDs::MidiPan) == pan)
-        return;
-
-    setGroupFloat (index, IDs::MidiPan, pan);
-    const auto name = getGroupName (index);
-    notify ([&] (Listener& l) { l.midiPanChanged (name, pan); });
-}
+void PitchModel::setAudioPlayVol (int index, float gain) { setMixSetting (index, IDs::AudioPlayVol, gain, 0.0f, 2.0f, &Listener::audioPlayVolChanged); }
+void PitchModel::setAudioPlayPan (int index, float pan) { setMixSetting (index, IDs::AudioPlayPan, pan, -1.0f, 1.0f, &Listener::audioPlayPanChanged); }
+void PitchModel::setMidiVol (int index, float gain) { setMixSetting (index, IDs::MidiVol, gain, 0.0f, 2.0f, &Listener::midiVolChanged); }
+void PitchModel::setMidiPan (int index, float pan) { setMixSetting (index, IDs::MidiPan, pan, -1.0f, 1.0f, &Listener::midiPanChanged); }
 
 void PitchModel::setNotesEdited (int index, bool edited)
 {

@@ -204,6 +204,10 @@ private:
     juce::ValueTree getGroup (int index) const { return groups.getChild (index); }
     void sendGroupUpdated (int index, float audioPlayVol, float audioPlayPan);
 
+    /** Clamps a gain or pan (NaN to the lower bound), stores it and notifies when it changed. */
+    void setMixSetting (int index, const juce::Identifier&, float value, float lowest, float highest,
+                        void (Listener::*callback) (const juce::String&, float));
+
     template <typename Callback>
     void notify (Callback&& callback) { listeners.call (std::forward<Callback> (callback)); }
 

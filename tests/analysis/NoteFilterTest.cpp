@@ -1,10 +1,10 @@
 #include "analysis/PitchModel.h"
+#include "support/NoteFixtures.h"
 #include "support/analysis/NoteListFixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <set>
 
 using ::testing::UnorderedElementsAreArray;
 
@@ -20,18 +20,6 @@ std::vector<int> shownPitches (const AAudioToPitch::OutputResults& r)
     return pitches;
 }
 
-// Both indexes of the shown list hold exactly the same events, in their orders.
-void expectConsistentIndexes (const NoteEventList& list)
-{
-    ASSERT_EQ (list.byEnd.size(), list.byStart.size());
-    std::set<const NoteEvent*> starts, ends (list.byEnd.begin(), list.byEnd.end());
-
-    for (const auto& e : list.byStart)
-        starts.insert (e.get());
-
-    EXPECT_EQ (starts, ends);
-    EXPECT_TRUE (std::is_sorted (list.byEnd.begin(), list.byEnd.end(), NoteEventList::compareByEnd));
-}
 } // namespace
 
 TEST (NoteFilter, ThresholdHoldsBackAndBringsBackByStrength)
@@ -42,7 +30,7 @@ TEST (NoteFilter, ThresholdHoldsBackAndBringsBackByStrength)
 
     EXPECT_TRUE (PitchModel::filterByThreshold (r.get(), 0.7f));
     EXPECT_THAT (shownPitches (*r), UnorderedElementsAreArray ({ 62, 64 }));
-    expectConsistentIndexes (*r->notes);
+    testnotes::expectConsistent (*r->notes);
 
     EXPECT_FALSE (PitchModel::filterByThreshold (r.get(), 0.7f));
     EXPECT_FALSE (PitchModel::filterByThreshold (r.get(), std::nanf ("")));
@@ -54,7 +42,7 @@ TEST (NoteFilter, ThresholdHoldsBackAndBringsBackByStrength)
 
     EXPECT_TRUE (PitchModel::filterByThreshold (r.get(), 0.5f));
     EXPECT_THAT (shownPitches (*r), UnorderedElementsAreArray ({ 60, 62, 64, 65 }));
-    expectConsistentIndexes (*r->notes);
+    testnotes::expectConsistent (*r->notes);
     EXPECT_TRUE (r->parkedNotes->byStart.empty());
 }
 
@@ -65,7 +53,7 @@ TEST (NoteFilter, WindowUsesTheSongTimelineAndTouchingNotesAreOutside)
 
     ASSERT_TRUE (PitchModel::filterByWindow (r.get()));
     EXPECT_THAT (shownPitches (*r), UnorderedElementsAreArray ({ 61, 62 }));
-    expectConsistentIndexes (*r->notes);
+    testnotes::expectConsistent (*r->notes);
 }
 
 TEST (NoteFilter, ThresholdAndWindowTogetherShowOnlyStrongNotesInside)
@@ -84,7 +72,7 @@ TEST (NoteFilter, ThresholdAndWindowTogetherShowOnlyStrongNotesInside)
     ASSERT_TRUE (PitchModel::filterByThreshold (r.get(), 0.9f));
     PitchModel::filterByWindow (r.get());
     EXPECT_THAT (shownPitches (*r), UnorderedElementsAreArray ({ 60 }));
-    expectConsistentIndexes (*r->notes);
+    testnotes::expectConsistent (*r->notes);
 }
 
 TEST (NoteFilter, SlidingWindowParksSomeAndBringsBackOthersWithConsistentIndexes)
@@ -103,7 +91,7 @@ TEST (NoteFilter, SlidingWindowParksSomeAndBringsBackOthersWithConsistentIndexes
 
     EXPECT_THAT (shownPitches (*r), UnorderedElementsAreArray ({ 62, 63, 64 }));
     EXPECT_NE (r->notes->getChangeStamp(), stampBefore);
-    expectConsistentIndexes (*r->notes);
+    testnotes::expectConsistent (*r->notes);
 
     // Reading every end-index event would trip AddressSanitizer if one had moved away.
     for (const auto* e : r->notes->byEnd)

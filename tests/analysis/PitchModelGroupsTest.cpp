@@ -1,6 +1,6 @@
 #include "analysis/PitchModel.h"
 #include "model/Identifiers.h"
-#include "support/analysis/RecordingPitchModelListener.h"
+#include "support/analysis/PitchModelFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,30 +8,6 @@
 #include <cmath>
 
 using ::testing::ElementsAre;
-
-namespace
-{
-struct PitchModelFixture : public ::testing::Test
-{
-    PitchModelFixture()
-    {
-        model.addListener (&recorder);
-        model.setCallbacks (&controller);
-    }
-
-    std::vector<std::string> takeCalls()
-    {
-        auto calls = std::move (recorder.calls);
-        recorder.calls.clear();
-        return calls;
-    }
-
-    juce::ValueTree tree { IDs::PitchViewer };
-    PitchModel model { tree };
-    RecordingPitchModelListener recorder;
-    FakePitchModelController controller;
-};
-} // namespace
 
 TEST_F (PitchModelFixture, AddGroupWritesItsPropertiesInOrderAndNotifies)
 {
@@ -118,8 +94,8 @@ TEST_F (PitchModelFixture, PlayMidiShowsTheNoteLayerFirst)
 
     model.setPlayMidi (0, true);
 
-    EXPECT_THAT (takeCalls(), ElementsAre ("layerVisibilityChanged T 2 1", "playMidiChanged T 1"));
     EXPECT_THAT (controller.requests, ElementsAre ("notes T a~0.00"));
+    EXPECT_THAT (takeCalls(), ElementsAre ("layerVisibilityChanged T 2 1", "playMidiChanged T 1"));
     EXPECT_TRUE (model.getShowMidi (0));
 
     model.setLayerVisible (0, PitchModel::midiKind, true);
@@ -139,9 +115,9 @@ TEST_F (PitchModelFixture, ProfileAndAlgorithmChangesNotifyInOrder)
     EXPECT_THAT (takeCalls(), ElementsAre ("profileChanged T general", "groupSettingChanged T 2 6 0 other"));
 
     model.setPitchAlgoName (0, "guitar dist", true);
+    EXPECT_THAT (controller.requests, ElementsAre ("track notes T"));
     EXPECT_THAT (takeCalls(), ElementsAre ("profileChanged T guitar dist", "groupSettingChanged T 2 1 0.3 ",
                                            "groupSettingChanged T 2 6 0 guitar dist", "layerVisibilityChanged T 2 1"));
-    EXPECT_THAT (controller.requests, ElementsAre ("track notes T"));
     EXPECT_EQ (model.getGroupString (0, IDs::PitchAlgoName), "guitar dist");
     EXPECT_EQ (model.getGroupString (0, IDs::Profile), "guitar dist");
 }

@@ -1,7 +1,7 @@
 #include "analysis/PitchModel.h"
 #include "model/Identifiers.h"
 #include "support/analysis/NoteListFixtures.h"
-#include "support/analysis/RecordingPitchModelListener.h"
+#include "support/analysis/PitchModelFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,29 +20,14 @@ public:
     double getColumnDuration() const override { return 0.01; }
 };
 
-struct PitchModelLayers : public ::testing::Test
+struct PitchModelLayers : public PitchModelFixture
 {
     PitchModelLayers()
     {
-        model.addListener (&recorder);
-        model.setCallbacks (&controller);
         model.addGroup ("T", "T", 0);
         model.addGroup ("U", "U", 0);
         takeCalls();
     }
-
-    std::vector<std::string> takeCalls()
-    {
-        auto calls = std::move (recorder.calls);
-        recorder.calls.clear();
-        controller.requests.clear();
-        return calls;
-    }
-
-    juce::ValueTree tree { IDs::PitchViewer };
-    PitchModel model { tree };
-    RecordingPitchModelListener recorder;
-    FakePitchModelController controller;
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/AAudioToPitch.h"
+#include "support/NoteFixtures.h"
 
 #include <initializer_list>
 #include <memory>
@@ -19,10 +20,7 @@ inline std::shared_ptr<NoteEventList> makeNoteList (std::initializer_list<TestNo
 
     for (const auto& n : notes)
     {
-        auto event = std::make_unique<NoteEvent>();
-        event->startTime = n.start;
-        event->endTime = n.end;
-        event->pitch = n.pitch;
+        auto event = testnotes::makeNote (n.start, n.end, n.pitch);
         event->velocity = 0.5f;
         event->strength = n.strength;
         list->insert (std::move (event));
