@@ -7,3 +7,17 @@
     Safe to call from any thread except the audio thread.
 */
 void logLine (const juce::String& text);
+
+/** Makes the given logger the process's current log (nullptr: none), so that
+    logLine writes there. The logger is not owned; clear it before deleting the logger.
+    Waits for a line being written to finish, so the previous logger may be deleted
+    as soon as this returns. Called on the message thread by the document log.
+*/
+void setCurrentFileLogger (juce::FileLogger* logger);
+
+/** True while the calling thread is inside logLine. Writing a line echoes it to the
+    debugger output (std::cerr here), which can flush standard output, itself sent
+    into the log: such a flush must leave its text for the next one instead of
+    logging from within logLine.
+*/
+bool isWritingLogLineOnThisThread();
