@@ -33,9 +33,10 @@ public:
     virtual bool processBlock (juce::AudioBuffer<float>& buffer, juce::AudioProcessor::Realtime realtime,
                                const juce::AudioPlayHead::PositionInfo& positionInfo) noexcept = 0;
 
-    /** Double precision is not supported. */
-    virtual bool processBlock (juce::AudioBuffer<double>& buffer, juce::AudioProcessor::Realtime realtime,
-                               const juce::AudioPlayHead::PositionInfo& positionInfo) noexcept
+    /** Double precision is not supported. Not virtual, so that renderers overriding the
+        float version do not hide an override. */
+    bool processBlock (juce::AudioBuffer<double>& buffer, juce::AudioProcessor::Realtime realtime,
+                       const juce::AudioPlayHead::PositionInfo& positionInfo) noexcept
     {
         juce::ignoreUnused (buffer, realtime, positionInfo);
         return false;
