@@ -199,3 +199,33 @@ TEST_F (HostAudioAccess, SourceReaderBecomesInvalidForGoodWhenTheAudioChanges)
         }
     }
 }
+
+TEST (SimulatedHostAudio, SourcesCanComeFromWavFiles)
+{
+    const juce::TemporaryFile wav (".wav");
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (wav.getFile()),
+                                                                                 22050.0, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        const auto audio = ramp (64);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    const auto entry = PlugInEntry::forSpecialisation<RecordingDocumentController> (SimulatedAraHost::testFactoryConfiguration());
+    SimulatedAraHost host { entry };
+    EXPECT_EQ (host.addAudioSourceFromFile (wav.getFile().getSiblingFile ("missing.wav")), nullptr);
+
+    auto* source = host.addAudioSourceFromFile (wav.getFile());
+    ASSERT_NE (source, nullptr);
+    EXPECT_EQ (source->getSampleRate(), 22050.0);
+    EXPECT_EQ (source->getSampleCount(), 64);
+    EXPECT_EQ (source->getName(), std::optional<juce::String> (wav.getFile().getFileName()));
+
+    host.enableSamplesAccess (source, true);
+    const HostAudioReader reader (source);
+    float left[2], right[2];
+    void* buffers[] = { left, right };
+    ASSERT_TRUE (reader.readAudioSamples (62, 2, buffers));
+    EXPECT_EQ (right[1], 1063.0f);
+}
