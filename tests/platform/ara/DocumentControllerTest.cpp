@@ -67,6 +67,8 @@ TEST_F (HookOrder, EachHostOperationCallsItsHooksInTheDocumentedOrder)
     const Case cases[] = {
         { "begin editing", [] (auto& f) { f.host.beginEditing(); f.host.endEditing(); }, { "willBeginEditing", "didEndEditing" } },
         { "model updates", [] (auto& f) { f.host.notifyModelUpdates(); }, { "willNotifyModelUpdates", "didNotifyModelUpdates" } },
+        { "rename document", [] (auto& f) { f.host.updateDocument ([] (auto& p) { p.name = std::optional<juce::String> ("Song"); }); },
+          { "willBeginEditing", "willUpdateDocumentProperties", "didUpdateDocumentProperties", "didEndEditing" } },
         { "create musical context", [] (auto& f) { f.host.beginEditing(); f.host.addMusicalContext(); f.host.endEditing(); },
           { "willBeginEditing", "doCreateMusicalContext", "didAddMusicalContextToDocument", "didEndEditing" } },
         { "musical context content", [] (auto& f) { f.host.setMusicalContent (f.context, {}); },
@@ -286,6 +288,9 @@ TEST_F (HookOrder, ObjectListsKeepTheirOrder)
     host.updateRegionSequence (sequenceA, [] (auto& p) { p.orderIndex = 7; });
     EXPECT_THAT (host.getDocument()->getRegionSequences(), ElementsAre (sequenceB, sequenceA));
     EXPECT_THAT (context->getRegionSequences(), ElementsAre (sequenceA, sequenceB));
+
+    host.updateDocument ([] (auto& p) { p.name = std::optional<juce::String> ("Song"); });
+    EXPECT_EQ (host.getDocument()->getName(), std::optional<juce::String> ("Song"));
 
     auto* second = host.addAudioSource (silence(), 48000.0);
     EXPECT_THAT (host.getDocument()->getAudioSources(), ElementsAre (source, second));

@@ -166,6 +166,13 @@ SimulatedAraHost::HostMusicalContext& SimulatedAraHost::hostContext (const ARAMu
 }
 
 //==============================================================================
+void SimulatedAraHost::updateDocument (const std::function<void (ARADocumentProperties&)>& change)
+{
+    ARADocumentProperties properties;
+    change (properties);
+    edit ([&] { controller->updateDocumentProperties (properties); });
+}
+
 ARAMusicalContext* SimulatedAraHost::addMusicalContext (SimulatedMusicalContent content, ARAMusicalContextProperties properties)
 {
     auto& record = musicalContexts.emplace_back();

@@ -138,6 +138,9 @@ public:
     void endEditing();
     bool isEditing() const noexcept { return editing; }
 
+    /** Starts from the document's properties with the name field left out. */
+    void updateDocument (const std::function<void (ara::ARADocumentProperties&)>& change);
+
     ara::ARAMusicalContext* addMusicalContext (SimulatedMusicalContent content = {}, ara::ARAMusicalContextProperties properties = {});
     /** Replaces the host's content and tells the plug-in with the given flags. */
     void setMusicalContent (ara::ARAMusicalContext* context, SimulatedMusicalContent content,
