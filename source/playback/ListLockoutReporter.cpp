@@ -5,12 +5,12 @@
 namespace
 {
 std::atomic<int> lockOutCount { 0 };
+int reportedCount = 0; // message thread only
 constexpr int reportIntervalMs = 500;
 } // namespace
 
 ListLockoutReporter::ListLockoutReporter()
 {
-    reported = lockOutCount.load();
     startTimer (reportIntervalMs);
 }
 
@@ -33,6 +33,6 @@ void ListLockoutReporter::flush()
 {
     const auto count = getCount();
 
-    for (; reported < count; )
-        std::cerr << "!!!getNextMidiEvents LOCKED OUT : cnt = " << ++reported << std::endl;
+    while (reportedCount < count)
+        std::cerr << "!!!getNextMidiEvents LOCKED OUT : cnt = " << ++reportedCount << std::endl;
 }

@@ -24,13 +24,11 @@ public:
     /** The number of lock-outs in this process so far. */
     static int getCount() noexcept;
 
-    /** Writes the lines of lock-outs not yet reported. Message thread. */
+    /** Writes the lines of lock-outs not yet reported, each once per process. Message thread. */
     void flush();
 
 private:
     void timerCallback() override { flush(); }
-
-    int reported = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListLockoutReporter)
 };

@@ -67,7 +67,14 @@ void VorlSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int st
 
     const auto* data = sound->getAudioData();
 
-    if (data == nullptr || output.getNumChannels() == 0)
+    if (data == nullptr)
+    {
+        // Nothing to play: free the voice rather than hold it until it is stolen.
+        stopNote (0.0f, false);
+        return;
+    }
+
+    if (output.getNumChannels() == 0)
         return;
 
     const auto length = (double) sound->getLength();

@@ -1,6 +1,7 @@
 #include "playback/ListLockoutReporter.h"
 #include "playback/MidiTrack.h"
 #include "support/AudioProbe.h"
+#include "support/CerrCapture.h"
 #include "support/PlaybackFixtures.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,15 @@ TEST (MidiTrackEvents, BusyListSkipsTheBlockAndCatchesUpAfter)
     EXPECT_TRUE (midi.isEmpty());
     EXPECT_EQ (track->getPosition(), 3 * blockSize) << "the position moves on";
     EXPECT_EQ (ListLockoutReporter::getCount(), lockOutsBefore + 2);
+
+    {
+        // The lines are written later, off the audio thread.
+        const testsupport::CerrCapture debuggerOutput;
+        juce::SharedResourcePointer<ListLockoutReporter> reporter;
+        reporter->flush();
+        EXPECT_NE (debuggerOutput.text().find ("!!!getNextMidiEvents LOCKED OUT : cnt = " + std::to_string (lockOutsBefore + 2) + "\n"),
+                   std::string::npos) << debuggerOutput.text();
+    }
 
     // The note that started while the list was busy is sent at the next block's first sample.
     track->getNextMidiEvents (midi, blockSize, 1.0f);

@@ -2,6 +2,7 @@
 #include "playback/SynthFactory.h"
 #include "playback/VorlSamplerVoice.h"
 #include "support/AudioProbe.h"
+#include "support/CerrCapture.h"
 
 #include "BinaryData.h"
 
@@ -298,8 +299,13 @@ TEST_F (SamplerSynthTest, LoadingReplacesSoundsOnlyForANewInstrument)
     EXPECT_EQ (synthesiser.getNumSounds(), 4);
     EXPECT_EQ (synthesiser.getSound (0).get(), first);
 
-    // The bass files are not on this machine: no sounds, and the synth stays silent.
-    synth->loadInstrument ("bass", getInstrumentTable ("bass"));
+    // The bass files are not on this machine: no sounds, four lines logged, and the synth stays silent.
+    {
+        const testsupport::CerrCapture log;
+        synth->loadInstrument ("bass", getInstrumentTable ("bass"));
+        EXPECT_EQ (log.countLinesStartingWith ("ERROR: Failed to load audio sample: /"), 4) << log.text();
+    }
+
     EXPECT_EQ (synth->getInstrumentName(), "bass");
     EXPECT_EQ (synthesiser.getNumSounds(), 0);
     synth->prepareToPlay (blockSize, 48000.0);
@@ -389,6 +395,33 @@ TEST_F (SamplerSynthTest, FileSamplesKeepAtMostTenSecondsAndTwoChannels)
         EXPECT_EQ (SampleRererCache::getOrCreate (entry, nullptr), sound) << "cached under its path";
     }
 
+    SampleRererCache::purgeUnused();
+}
+
+TEST_F (SamplerSynthTest, SoundWithoutDataIsSilentAndHoldsNoVoice)
+{
+    const juce::TemporaryFile file (".wav");
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            file.getFile().createOutputStream().release(), 44100.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+    }
+
+    const auto path = file.getFile().getFullPathName();
+    const InstrumentSample entry { "Empty", path.toRawUTF8(), 0, 60, 0, 127, 0.0f, 0.08f };
+    const auto sound = SampleRererCache::getOrCreate (entry, nullptr);
+    ASSERT_NE (sound, nullptr);
+    EXPECT_EQ (sound->getAudioData(), nullptr);
+    EXPECT_EQ (sound->getLength(), 0);
+
+    TbSynth synth (nullptr, &formatManager);
+    synth.getSynthesiser().addSound (sound.get());
+    synth.prepareToPlay (blockSize, 48000.0);
+    const auto audio = render (synth, { { 0, on (60) } }, 1024);
+
+    EXPECT_EQ (audio.getMagnitude (0, 1024), 0.0f);
+    EXPECT_TRUE (activeVoices (synth).empty());
+    synth.getSynthesiser().clearSounds();
     SampleRererCache::purgeUnused();
 }
 
