@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+class APitchActivationsToNotes;
+
 /** A note model's audio-to-pitch processor: the description of its framing, and the
     record of one analysis result.
 */
@@ -44,4 +46,42 @@ public:
     };
 
     virtual ~AAudioToPitch() = default;
+
+    /** Leading zero samples put in front of the audio at the model rate. */
+    virtual std::int32_t getLatencySamples() const = 0;
+
+    /** The model's sample rate in Hz. */
+    virtual double getSampleRate() const = 0;
+
+    /** Cells of an activation matrix of this many frames. */
+    virtual std::int32_t getNumCells (std::int32_t frames) const = 0;
+
+    /** Pitch rows of an activation matrix. */
+    virtual std::int32_t getNumPitches() const = 0;
+
+    /** Model-rate samples per frame. */
+    virtual std::int32_t getHopSize() const = 0;
+
+    /** Frequency of row 0 in Hz. */
+    virtual double getMinFrequency() const = 0;
+
+    /** Frequency of row i of a grid with binsPerSemitone rows per semitone. */
+    virtual double binToFrequency (std::int32_t binsPerSemitone, std::int32_t row) const = 0;
+
+    /** Seconds per frame. */
+    virtual double getFrameDuration() const = 0;
+
+    /** Picks one of the note editor's two ways of drawing activations. */
+    virtual bool hasOption9() const = 0;
+
+    /** A new decoder with this model's framing and the default parameters. */
+    virtual std::shared_ptr<APitchActivationsToNotes> createDecoder() const = 0;
+
+    /** Loads the model the algorithm name selects into a temporary runner, runs it over
+        the samples and decodes the notes with the given value as the decoder's
+        reserved6, moved earlier by the latency. True when the model loaded and ran.
+        Analysis worker thread; allocates and loads a model.
+    */
+    virtual bool processByName (const float* samples, std::int32_t count, float value,
+                                const std::string& algorithmName, OutputResults& results) const = 0;
 };
