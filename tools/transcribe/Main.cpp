@@ -1,0 +1,217 @@
+// zerno-transcribe [--algo NAME] INPUT [-o OUT.mid] [--tsv OUT.tsv]
+//
+// Runs the plug-in's note analysis (tuning correction on) over an audio file and writes
+// the notes the plug-in would show at the profile's default sensitivity.
+
+#include "analysis/ReaderAnalysisCallbacks.h"
+#include "TranscribedNotes.h"
+
+#include "analysis/OvfProcessingAlgorithm.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <unistd.h>
+
+namespace
+{
+constexpr const char* programName = "zerno-transcribe";
+
+struct Options
+{
+    juce::String algorithm { "general" };
+    juce::String input, midiOutput, tsvOutput;
+};
+
+void printUsage (std::ostream& out)
+{
+    out << "usage: " << programName << " [--algo NAME] INPUT [-o OUT.mid] [--tsv OUT.tsv]\n"
+        << "  INPUT       audio file (WAV, FLAC, AIFF, Ogg Vorbis)\n"
+        << "  --algo NAME model: \"general\" (default), \"grand piano\" or \"guitar dist\"\n"
+        << "  -o OUT.mid  MIDI file to write (default: INPUT's name with .mid, in the current folder)\n"
+        << "  --tsv FILE  also write onset s, offset s, MIDI pitch, velocity per line\n";
+}
+
+int fail (const juce::String& message)
+{
+    std::cerr << programName << ": error: " << message << std::endl;
+    return 1;
+}
+
+std::optional<Options> parseArguments (const juce::StringArray& args, juce::String& problem)
+{
+    Options options;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto takeValue = [&] (juce::String& target)
+        {
+            if (i + 1 >= args.size())
+            {
+                problem = arg + " needs a value";
+                return false;
+            }
+
+            target = args[++i];
+            return true;
+        };
+
+        if (arg == "--algo")
+        {
+            if (! takeValue (options.algorithm))
+                return std::nullopt;
+        }
+        else if (arg == "-o")
+        {
+            if (! takeValue (options.midiOutput))
+                return std::nullopt;
+        }
+        else if (arg == "--tsv")
+        {
+            if (! takeValue (options.tsvOutput))
+                return std::nullopt;
+        }
+        else if (arg.startsWith ("-") && arg != "-")
+        {
+            problem = "unknown option " + arg;
+            return std::nullopt;
+        }
+        else if (options.input.isEmpty())
+        {
+            options.input = arg;
+        }
+        else
+        {
+            problem = "more than one input file";
+            return std::nullopt;
+        }
+    }
+
+    if (options.input.isEmpty())
+    {
+        problem = "no input file";
+        return std::nullopt;
+    }
+
+    return options;
+}
+
+/** A progress line that rewrites itself, only when standard error is a terminal. */
+class ProgressLine
+{
+public:
+    ProgressLine() : enabled (::isatty (STDERR_FILENO) != 0) {}
+
+    void show (float fraction)
+    {
+        const auto percent = juce::jlimit (0, 100, juce::roundToInt (fraction * 100.0f));
+
+        if (enabled && percent != shown)
+        {
+            std::cerr << "\rAnalysing: " << percent << "%" << std::flush;
+            shown = percent;
+        }
+    }
+
+    void finish()
+    {
+        if (enabled && shown >= 0)
+            std::cerr << "\r\033[K" << std::flush;
+
+        shown = -1;
+    }
+
+private:
+    bool enabled;
+    int shown = -1;
+};
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::CharPointer_UTF8 (argv[i]));
+
+    if (args.contains ("--help") || args.contains ("-h"))
+    {
+        printUsage (std::cout);
+        return 0;
+    }
+
+    juce::String problem;
+    const auto options = parseArguments (args, problem);
+
+    if (! options)
+    {
+        std::cerr << programName << ": error: " << problem << "\n";
+        printUsage (std::cerr);
+        return 2;
+    }
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto inputFile = cwd.getChildFile (options->input);
+
+    if (! inputFile.existsAsFile())
+        return fail ("no such file: " + inputFile.getFullPathName());
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inputFile));
+
+    if (reader == nullptr)
+        return fail ("cannot read " + inputFile.getFullPathName() + ": not an audio file in a supported format (WAV, FLAC, AIFF, Ogg Vorbis)");
+
+    if (reader->lengthInSamples <= 0 || reader->numChannels == 0 || ! (reader->sampleRate > 0.0))
+        return fail ("no audio in " + inputFile.getFullPathName());
+
+    const auto midiFile = options->midiOutput.isNotEmpty() ? cwd.getChildFile (options->midiOutput)
+                                                           : cwd.getChildFile (inputFile.getFileNameWithoutExtension() + ".mid");
+
+    OvfProcessingAlgorithm algorithm;
+
+    if (! algorithm.loadModel (options->algorithm.toStdString()))
+        return fail ("the note model for \"" + options->algorithm + "\" could not be loaded");
+
+    ProgressLine progressLine;
+    ReaderAnalysisCallbacks callbacks (*reader, [&progressLine] (float fraction) { progressLine.show (fraction); });
+
+    const auto results = algorithm.process (callbacks, 0, reader->lengthInSamples, reader->sampleRate,
+                                            (std::int32_t) reader->numChannels, nullptr, true);
+    progressLine.finish();
+
+    if (callbacks.hasReadFailed())
+        return fail ("reading " + inputFile.getFullPathName() + " failed at sample " + juce::String (callbacks.getFailedFrame()));
+
+    // Half a second or less is not analysed and gives no notes; anything longer without
+    // a note list means the model run failed.
+    if (results->notes == nullptr && (double) reader->lengthInSamples > std::trunc (reader->sampleRate * 0.5))
+        return fail ("the note model failed on " + inputFile.getFullPathName());
+
+    NoteEventList empty;
+    const auto notes = collectTranscribedNotes (results->notes != nullptr ? *results->notes : empty,
+                                                getDefaultSensitivity (options->algorithm));
+
+    if (! writeMidi (midiFile, notes))
+        return fail ("cannot write " + midiFile.getFullPathName());
+
+    if (options->tsvOutput.isNotEmpty())
+    {
+        const auto tsvFile = cwd.getChildFile (options->tsvOutput);
+
+        if (! writeTsv (tsvFile, notes))
+            return fail ("cannot write " + tsvFile.getFullPathName());
+    }
+
+    std::cout << "Wrote " << notes.size() << " notes to " << midiFile.getFullPathName();
+
+    if (results->centsOffset != 0)
+        std::cout << " (tuning corrected by " << -results->centsOffset << " cents)";
+
+    std::cout << std::endl;
+    return 0;
+}

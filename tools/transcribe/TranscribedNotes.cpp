@@ -1,0 +1,71 @@
+#include "TranscribedNotes.h"
+
+#include "analysis/NoteLatency.h"
+#include "analysis/OVF_PitchProcessor.h"
+#include "model/SongModelNonAra.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+float getDefaultSensitivity (const juce::String& algorithmName)
+{
+    const auto name = algorithmName.toLowerCase();
+
+    if (name == "grand piano")
+        return 0.65f;
+
+    if (name == "guitar dist")
+        return 0.3f;
+
+    return 0.6f;
+}
+
+std::vector<TranscribedNote> collectTranscribedNotes (NoteEventList& decoded, float sensitivity)
+{
+    constexpr auto latency = (float) (OVF_PitchProcessor::latencySamples / OVF_PitchProcessor::sampleRate);
+    moveNotesEarlier (decoded, latency);
+
+    std::vector<TranscribedNote> notes;
+
+    for (const auto& note : decoded.byStart)
+    {
+        if (! (note->strength >= sensitivity))
+            continue;
+
+        // Velocity 0 would be read as a note-off.
+        const auto velocity = juce::jlimit (1, 127, (int) std::lround (note->loadVelocity() * 127.0f));
+        notes.push_back ({ note->startTime, note->endTime, note->pitch, velocity });
+    }
+
+    return notes;
+}
+
+bool writeTsv (const juce::File& file, const std::vector<TranscribedNote>& notes)
+{
+    juce::String text;
+
+    for (const auto& note : notes)
+        text << juce::String (note.onset, 6) << "\t" << juce::String (note.offset, 6) << "\t"
+             << note.pitch << "\t" << note.velocity << "\n";
+
+    return file.replaceWithText (text, false, false, "\n");
+}
+
+bool writeMidi (const juce::File& file, const std::vector<TranscribedNote>& notes)
+{
+    juce::MidiMessageSequence sequence;
+    double end = 0.0;
+
+    for (const auto& note : notes)
+    {
+        sequence.addEvent (juce::MidiMessage::noteOn (1, note.pitch & 0x7f, (juce::uint8) note.velocity), note.onset);
+        sequence.addEvent (juce::MidiMessage::noteOff (1, note.pitch & 0x7f), note.offset);
+        end = std::max (end, note.offset);
+    }
+
+    sequence.updateMatchedPairs();
+
+    const SongModelNonAra songModel;
+    return songModel.writeMidiFile (file, sequence, 0.0, end, MidiExportOptions {});
+}
