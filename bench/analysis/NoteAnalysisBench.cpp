@@ -1,5 +1,6 @@
 #include "analysis/OvfProcessingAlgorithm.h"
 #include "analysis/ReaderAnalysisCallbacks.h"
+#include "support/TestModels.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -64,10 +65,19 @@ void analyseRecording (benchmark::State& state, int seconds)
     const DetunedRecording recording (seconds);
     OvfProcessingAlgorithm algorithm;
 
+    // The trained model when this build embeds one; otherwise the generated test model,
+    // which measures everything but a real model's inference.
     if (! algorithm.loadModel ("general"))
     {
-        state.SkipWithError ("this build embeds no \"general\" note model");
-        return;
+        const auto model = TestModels::ramp();
+
+        if (! algorithm.getRunner().createSession (model.getData(), model.getSize()))
+        {
+            state.SkipWithError ("no note model to run");
+            return;
+        }
+
+        state.SetLabel ("test model");
     }
 
     juce::AudioFormatManager formats;
