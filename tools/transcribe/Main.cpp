@@ -15,6 +15,15 @@
 #include <optional>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The runtime library keeps a few bytes it never frees when the process ends; leak
+// checks of sanitizer builds should report only this program's own leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libonnxruntime_vorl.so\n";
+}
+#endif
+
 namespace
 {
 constexpr const char* programName = "zerno-transcribe";
