@@ -125,7 +125,7 @@ float SongDataModel::getDefaultTempo() const
     return 120.0f;
 }
 
-juce::ARAMusicalContext* SongDataModel::getMusicalContext() const
+ara::ARAMusicalContext* SongDataModel::getMusicalContext() const
 {
     return nullptr;
 }

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace juce
+namespace ara
 {
 class ARAMusicalContext;
 }
@@ -96,7 +96,7 @@ public:
     virtual const KeySignatureEntry& getKeySignatureAt (double seconds) const = 0;
 
     /** The host's musical context this model follows, or nullptr. */
-    virtual juce::ARAMusicalContext* getMusicalContext() const;
+    virtual ara::ARAMusicalContext* getMusicalContext() const;
 
     /** Writes the notes (time stamps in seconds, turned into ticks in place) as a format-1
         Standard MIDI File with a conductor track. The file at the target is replaced only
