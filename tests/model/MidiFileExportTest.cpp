@@ -10,29 +10,17 @@ using testsupport::snapshotAtBarStart;
 
 namespace
 {
-class MidiFileExportTest : public ::testing::Test
+class MidiFileExportTest : public testsupport::MidiExportFixture
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zerno-midi", "");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override
-    {
-        folder.deleteRecursively();
-    }
-
     /** Writes the notes and returns the file's bytes (empty when nothing was written). */
     juce::MemoryBlock write (const SongDataModel& model, juce::MidiMessageSequence& notes, double start,
                              const MidiExportOptions& options = {})
     {
-        const auto file = folder.getChildFile ("export.mid");
-        EXPECT_TRUE (model.writeMidiFile (file, notes, start, start + 60.0, options));
+        EXPECT_TRUE (model.writeMidiFile (exportFile(), notes, start, start + 60.0, options));
 
         juce::MemoryBlock data;
-        file.loadFileAsData (data);
+        exportFile().loadFileAsData (data);
         return data;
     }
 
@@ -57,8 +45,6 @@ protected:
         notes.addEvent (juce::MidiMessage::noteOff (1, 60).withTimeStamp (offSeconds));
         return notes;
     }
-
-    juce::File folder;
 };
 
 using Events = std::vector<testsupport::ParsedMidiEvent>;
@@ -238,14 +224,7 @@ TEST_F (MidiFileExportTest, IndependentReaderSeesTheSameFile)
     notes.updateMatchedPairs();
     write (model, notes, 0.0);
 
-    juce::ChildProcess python;
-    const auto script = juce::File (ZERNO_SOURCE_DIR).getChildFile ("tests/model/midi_file_to_json.py");
-    ASSERT_TRUE (python.start (juce::StringArray { "/usr/bin/python3", script.getFullPathName(),
-                                                   folder.getChildFile ("export.mid").getFullPathName() }));
-    const auto output = python.readAllProcessOutput();
-    ASSERT_EQ (python.getExitCode(), 0u) << output;
-
-    const auto json = juce::JSON::parse (output);
+    const auto json = testsupport::readWithMido (exportFile());
     EXPECT_EQ ((int) json["type"], 1);
     EXPECT_EQ ((int) json["ticks_per_beat"], 960);
 

@@ -40,29 +40,17 @@ SimulatedMusicalContent contentOf (std::optional<Tempo> tempo, std::optional<Bar
 /** 120 bpm from 0 s, long enough for every test. */
 const Tempo steady120 { { 0.0, 0.0 }, { 100.0, 200.0 } };
 
-class SongDataModelAraTest : public ::testing::Test
+class SongDataModelAraTest : public testsupport::MidiExportFixture
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zerno-ara-midi", "");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override
-    {
-        folder.deleteRecursively();
-    }
-
     /** Writes through the model and returns the parsed conductor and notes tracks. */
     testsupport::ParsedMidiFile write (SongDataModelAra& model, juce::MidiMessageSequence& notes, double start, double end,
                                        const MidiExportOptions& options = {})
     {
-        const auto file = folder.getChildFile ("export.mid");
-        EXPECT_TRUE (model.writeMidiFile (file, notes, start, end, options));
+        EXPECT_TRUE (model.writeMidiFile (exportFile(), notes, start, end, options));
 
         juce::MemoryBlock data;
-        file.loadFileAsData (data);
+        exportFile().loadFileAsData (data);
         auto parsed = testsupport::parseMidiFile (data);
         EXPECT_TRUE (parsed.has_value() && parsed->tracks.size() == 2);
         return parsed.value_or (testsupport::ParsedMidiFile {});
@@ -70,7 +58,6 @@ protected:
 
     ara::PlugInEntry entry = ara::PlugInEntry::forSpecialisation<RecordingDocumentController> (SimulatedAraHost::testFactoryConfiguration());
     SimulatedAraHost host { entry };
-    juce::File folder;
 };
 
 using Events = std::vector<testsupport::ParsedMidiEvent>;
@@ -125,9 +112,8 @@ TEST_F (SongDataModelAraTest, WithoutAContextNothingIsConvertedOrWritten)
 
     juce::MidiMessageSequence notes;
     notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (1.0));
-    const auto file = folder.getChildFile ("export.mid");
-    EXPECT_FALSE (model.writeMidiFile (file, notes, 0.0, 10.0, {}));
-    EXPECT_FALSE (file.exists());
+    EXPECT_FALSE (model.writeMidiFile (exportFile(), notes, 0.0, 10.0, {}));
+    EXPECT_FALSE (exportFile().exists());
     EXPECT_DOUBLE_EQ (notes.getEventTime (0), 1.0);
 }
 
@@ -423,14 +409,8 @@ TEST_F (SongDataModelAraTest, IndependentReaderSeesKeysAndMeters)
     notes.addEvent (juce::MidiMessage::noteOff (1, 64).withTimeStamp (1.0));
     write (model, notes, 0.0, 10.0);
 
-    juce::ChildProcess python;
-    const auto script = juce::File (ZERNO_SOURCE_DIR).getChildFile ("tests/model/midi_file_to_json.py");
-    ASSERT_TRUE (python.start (juce::StringArray { "/usr/bin/python3", script.getFullPathName(),
-                                                   folder.getChildFile ("export.mid").getFullPathName() }));
-    const auto output = python.readAllProcessOutput();
-    ASSERT_EQ (python.getExitCode(), 0u) << output;
-
-    const auto json = juce::JSON::parse (output);
+    const auto json = testsupport::readWithMido (exportFile());
+    ASSERT_TRUE (json.isObject());
     const auto& conductor = *json["tracks"][0].getArray();
     ASSERT_EQ (conductor.size(), 4);
     EXPECT_EQ (conductor[0]["tempo"].toString(), "500000");

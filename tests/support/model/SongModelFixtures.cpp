@@ -55,4 +55,36 @@ juce::MemoryBlock makeSongStateBlock (int version, int ticksPerQuarter, const Ke
 
     return out.getMemoryBlock();
 }
+void MidiExportFixture::SetUp()
+{
+    folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zerno-midi", "");
+    ASSERT_TRUE (folder.createDirectory());
+}
+
+void MidiExportFixture::TearDown()
+{
+    folder.deleteRecursively();
+}
+
+juce::var readWithMido (const juce::File& midiFile)
+{
+    juce::ChildProcess python;
+    const auto script = juce::File (ZERNO_SOURCE_DIR).getChildFile ("tests/model/midi_file_to_json.py");
+
+    if (! python.start (juce::StringArray { "/usr/bin/python3", script.getFullPathName(), midiFile.getFullPathName() }))
+    {
+        ADD_FAILURE() << "cannot start /usr/bin/python3";
+        return {};
+    }
+
+    const auto output = python.readAllProcessOutput();
+
+    if (python.getExitCode() != 0)
+    {
+        ADD_FAILURE() << "mido could not read the file: " << output;
+        return {};
+    }
+
+    return juce::JSON::parse (output);
+}
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include "model/TransportSnapshot.h"
 
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -18,6 +19,24 @@ TransportSnapshot snapshotAtBarStart (double timeSeconds, double ppqBarStart, do
 juce::MemoryBlock makeSongStateBlock (int version, int ticksPerQuarter, const KeySignatureEntry& currentKey,
                                       const std::vector<KeySignatureEntry>& keys,
                                       const std::vector<TransportSnapshot>& snapshots);
+
+/** A fixture with a fresh folder for written files, removed after each test. */
+class MidiExportFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /** The file the tests export to. */
+    juce::File exportFile() const { return folder.getChildFile ("export.mid"); }
+
+    juce::File folder;
+};
+
+/** A MIDI file as read by mido (run with the system's Python 3), as JSON: type,
+    ticks_per_beat and tracks of messages with absolute ticks. A failed run adds a test
+    failure and gives a void var. */
+juce::var readWithMido (const juce::File& midiFile);
 
 class MockSongListener : public SongDataModel::Listener
 {
