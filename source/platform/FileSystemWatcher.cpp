@@ -227,11 +227,24 @@ void FileSystemWatcher::handleAsyncUpdate()
     if (coalesceMilliseconds == 0)
         deliverPendingEvents();
     else if (! isTimerRunning())
+    {
+        batchStartTime = juce::Time::getMillisecondCounter();
         startTimer (coalesceMilliseconds);
+    }
 }
 
 void FileSystemWatcher::timerCallback()
 {
+    // The framework's timers may fire early by the time their thread had been
+    // sleeping: wait out the rest of the coalescing time.
+    const auto elapsed = static_cast<int> (juce::Time::getMillisecondCounter() - batchStartTime);
+
+    if (elapsed < coalesceMilliseconds)
+    {
+        startTimer (coalesceMilliseconds - elapsed);
+        return;
+    }
+
     stopTimer();
     deliverPendingEvents();
 }

@@ -85,6 +85,7 @@ private:
     std::vector<PendingEvent> pendingEvents;
 
     int coalesceMilliseconds = 0;
+    juce::uint32 batchStartTime = 0;
     juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileSystemWatcher)

@@ -56,7 +56,7 @@ TEST_F (FileSystemWatcherTest, ReportsEachChangedFileOnceAfterTheCoalescingTime)
         ASSERT_TRUE (file.appendText ("x"));
 
     ASSERT_TRUE (support::pumpMessagesUntil ([&] { return ! listener.files.empty(); }));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - startTime, 90u);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - startTime, 100u);
 
     support::pumpMessagesFor (300);
     EXPECT_EQ (listener.countFor (file), 1);
