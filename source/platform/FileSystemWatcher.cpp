@@ -260,6 +260,7 @@ void FileSystemWatcher::deliverPendingEvents()
 
     juce::Array<juce::File> folders;
     std::vector<std::pair<juce::File, FileSystemEvent>> files;
+    std::map<juce::String, size_t> fileIndexes;
 
     for (const auto& pending : events)
     {
@@ -268,13 +269,12 @@ void FileSystemWatcher::deliverPendingEvents()
         if (pending.file == juce::File())
             continue;
 
-        const auto same = std::find_if (files.begin(), files.end(),
-                                        [&] (const auto& entry) { return entry.first == pending.file; });
+        const auto [found, isNew] = fileIndexes.emplace (pending.file.getFullPathName(), files.size());
 
-        if (same != files.end())
-            same->second = pending.event;
-        else
+        if (isNew)
             files.emplace_back (pending.file, pending.event);
+        else
+            files[found->second].second = pending.event;
     }
 
     for (const auto& [file, event] : files)

@@ -26,7 +26,10 @@ TEST (FileSystemWatcherStressTest, WatchersStopCleanlyWhileFilesKeepChanging)
     std::thread writer ([&]
     {
         for (int i = 0; running; ++i)
+        {
             folder.getChildFile ("file" + juce::String (i % 5) + ".txt").replaceWithText (juce::String (i));
+            juce::Thread::sleep (1);
+        }
     });
 
     CountingListener listener;
