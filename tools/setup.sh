@@ -14,7 +14,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-roboto-unhinted
     fluidsynth fluid-soundfont-gm timgm6mb-soundfont
-    python3 python3-numpy python3-onnx python3-mido python3-mir-eval python3-torch
+    python3 python3-numpy python3-scipy python3-onnx python3-mido python3-mir-eval python3-torch
 )
 
 missing=()

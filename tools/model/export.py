@@ -1,0 +1,126 @@
+"""Calibrates the onset output of a trained model and exports it to ONNX.
+
+usage: export.py MODEL [--checkpoint best|last]
+The onset logits get a bias chosen on the validation clips so that, after the
+plug-in's sensitivity filter at the profile's default, onset F1 is highest; the
+model is then written to resources/models/NAME.onnx (NAME: "grand piano", "guitar dist"
+or "general"; opset 17, IR 8).
+"""
+import argparse
+import json
+import math
+import os
+
+os.environ.setdefault("OMP_WAIT_POLICY", "PASSIVE")
+
+import numpy as np
+import onnx
+import torch
+
+import decoder
+from models import MODELS
+from net import NoteModel, InferenceModel
+from train import load_split
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+
+
+def load_model(model, which):
+    net = NoteModel()
+    ck = torch.load(os.path.join(HERE, "checkpoints", model, f"{which}.pt"))
+    net.load_state_dict(ck["model"], strict=False)
+    net.eval()
+    return net, ck["step"]
+
+
+@torch.no_grad()
+def raw_outputs(net, clips):
+    out = []
+    for name, audio, notes in clips:
+        buf = torch.from_numpy(decoder.preprocess(audio)).unsqueeze(0)
+        lg = net.logits(net.spectrogram(buf))[0].numpy()
+        note = 1 / (1 + np.exp(-lg[0]))
+        vel = 1 / (1 + np.exp(-lg[2]))
+        out.append((lg[1], note, vel, [tuple(x) for x in notes]))
+    return out
+
+
+def onset_from_logits(logit, bias):
+    o = 1 / (1 + np.exp(-(logit + bias)))
+    return np.where(o > 0.1, o, o * 0.5).astype(np.float32)
+
+
+def f1_for_bias(raw, bias, sensitivity):
+    c = np.zeros(4)
+    for logit, note, vel, ref in raw:
+        dec = decoder.decode(onset_from_logits(logit, bias), note, vel)
+        c += decoder.counts(ref, decoder.to_source_notes(dec, sensitivity))
+    return decoder.pooled(c)[0][2]
+
+
+def calibrate(net, clips, sensitivity):
+    raw = raw_outputs(net, clips)
+    logit = lambda p: math.log(p / (1 - p))
+    results = []
+    for t in np.arange(0.15, 0.91, 0.05):
+        bias = logit(sensitivity) - logit(float(t))
+        results.append((f1_for_bias(raw, bias, sensitivity), bias, float(t)))
+        print(f"  raw threshold {t:.2f} -> bias {bias:+.3f}: onset F1 {results[-1][0]:.4f}", flush=True)
+    best = max(results)
+    return best[1], best[0], best[2]
+
+
+def export(net, path):
+    x = torch.zeros(16000 * 3)
+    th = torch.tensor([0.1])
+    torch.onnx.export(net, (x, th), path, opset_version=17,
+                      input_names=["input", "onset_thresh"], output_names=["onset", "velocity", "note"],
+                      dynamic_axes={"input": {0: "n"}, "onset": {2: "frames"}, "velocity": {2: "frames"},
+                                    "note": {2: "frames"}},
+                      do_constant_folding=True)
+    m = onnx.load(path)
+    # Declare the fixed output dimensions the exporter leaves symbolic.
+    for o in m.graph.output:
+        d = o.type.tensor_type.shape.dim
+        d[0].dim_value, d[1].dim_value, d[2].dim_param = 1, 88, "frames"
+    onnx.checker.check_model(m)
+    onnx.save(m, path)
+    ins = {i.name: i for i in m.graph.input}
+    assert list(ins) == ["input", "onset_thresh"], list(ins)
+    assert [o.name for o in m.graph.output] == ["onset", "velocity", "note"]
+    return m.ir_version, m.opset_import[0].version
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("model", choices=sorted(MODELS))
+    ap.add_argument("--checkpoint", default="best")
+    a = ap.parse_args()
+    torch.set_num_threads(3)
+    cfg = MODELS[a.model]
+    net, step = load_model(a.model, a.checkpoint)
+    val = load_split(a.model, "val")
+    print(f"calibrating {a.model} (step {step}) on {len(val)} validation clips", flush=True)
+    bias, f1, t = calibrate(net, val, cfg["sensitivity"])
+    net.onset_bias.fill_(bias)
+    inference = InferenceModel(net).eval()
+    with torch.no_grad():
+        x = torch.from_numpy(decoder.preprocess(val[0][1][:16000 * 5]))
+        diff = max(float((p - q).abs().max()) for p, q in zip(net(x, torch.tensor([0.1])),
+                                                              inference(x, torch.tensor([0.1]))))
+    assert diff < 1e-4, f"inference graph differs from the trained model by {diff}"
+    # The plug-in finds an embedded model by its file name: the algorithm name plus ".onnx".
+    out = os.path.join(ROOT, "resources", "models", f"{cfg['name']}.onnx")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    ir, opset = export(inference, out)
+    info = dict(model=a.model, step=step, checkpoint=a.checkpoint, onset_bias=bias, raw_threshold=t,
+                val_onset_f1=f1, ir_version=ir, opset=opset, bytes=os.path.getsize(out),
+                parameters=sum(p.numel() for p in net.parameters()))
+    with open(os.path.join(HERE, "results", f"{a.model}.export.json"), "w") as f:
+        json.dump(info, f, indent=1)
+    print(json.dumps(info), flush=True)
+
+
+if __name__ == "__main__":
+    main()
