@@ -47,8 +47,10 @@ def main():
     log = os.path.join(HERE, "work", "logs", f"train-{model}.log")
     minutes = None
     if os.path.exists(log):
-        mins = re.findall(r"step \d+ .* ([\d.]+) min", open(log).read())
-        minutes = float(mins[-1]) if mins else None
+        # One log holds every run of this model (resumed runs append): sum their lengths.
+        runs = open(log).read().split("train files")[1:]
+        mins = [re.findall(r"step \d+ .* ([\d.]+) min", r) for r in runs]
+        minutes = sum(float(m[-1]) for m in mins if m) or None
     p, u = test["profile"], test["unfiltered"]
     target = TARGETS[model]
     met = p["onset_f1"] >= target
@@ -86,8 +88,9 @@ def main():
         "cents of the grid. The model never trained on this sound set.",
         "",
         "## Training",
-        f"Step {exp['step']} of one CPU run (batch 8 x 4 s, Adam 2e-3 then 6e-4"
-        + (f", {minutes:.0f} min on 3 threads while the machine was shared" if minutes else "") + ").",
+        f"Checkpoint of step {exp['step']} (batch 8 x 4 s, Adam 2e-3, then 6e-4 from 75 % of the first run "
+        "and in resumed runs" + (f"; {minutes:.0f} min of CPU training on 3 threads in all, the machine shared "
+        "with other builds" if minutes else "") + ").",
         "",
         f"## Scores on the test clips ({test['seconds'] / 60:.1f} min, {p['ref_notes']} notes)",
         "Run through ONNX Runtime (onnxruntime-node 1.30) with the plug-in's preprocessing and decoder rules; "

@@ -63,7 +63,7 @@ def calibrate(net, clips, sensitivity):
     raw = raw_outputs(net, clips)
     logit = lambda p: math.log(p / (1 - p))
     results = []
-    for t in np.arange(0.15, 0.91, 0.05):
+    for t in np.arange(0.05, 0.91, 0.05):
         bias = logit(sensitivity) - logit(float(t))
         results.append((f1_for_bias(raw, bias, sensitivity), bias, float(t)))
         print(f"  raw threshold {t:.2f} -> bias {bias:+.3f}: onset F1 {results[-1][0]:.4f}", flush=True)
