@@ -21,7 +21,7 @@ struct LibraryCloser
     void operator() (void* handle) const noexcept { ::dlclose (handle); }
 };
 
-const OrtApi* fetchApi (void* library, const juce::File& libraryFile)
+const OrtApi* fetchApi (void* library, const juce::File& libraryFile, juce::String& version)
 {
     const auto getApiBase = reinterpret_cast<OrtGetApiBaseFunction> (::dlsym (library, "OrtGetApiBase"));
 
@@ -33,10 +33,10 @@ const OrtApi* fetchApi (void* library, const juce::File& libraryFile)
 
     const auto* base = getApiBase();
     const auto* api = base != nullptr ? base->GetApi (OrtC::apiVersion) : nullptr;
+    version = base != nullptr ? juce::String (base->GetVersionString()) : juce::String ("unknown");
 
     if (api == nullptr)
     {
-        const juce::String version = base != nullptr ? base->GetVersionString() : "unknown";
         logLine ("ERROR: ONNX Runtime " + version + " offers no API version " + juce::String (OrtC::apiVersion)
                  + disabledNote);
     }
@@ -67,7 +67,7 @@ OnnxRuntimeBinding::OnnxRuntimeBinding (const juce::File& libraryFile)
         return;
     }
 
-    api = fetchApi (library.get(), libraryFile);
+    api = fetchApi (library.get(), libraryFile, versionString);
 
     // A bound runtime is never unloaded: threads that ran it keep thread-local state in
     // it, and its own clean-up expects to run at process exit.

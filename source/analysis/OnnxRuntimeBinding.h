@@ -43,6 +43,9 @@ public:
     /** True when the API table was found. Any thread. */
     bool isAvailable() const noexcept { return api != nullptr; }
 
+    /** The version text the library reports; empty when no library could be opened. */
+    const juce::String& getVersionString() const noexcept { return versionString; }
+
     /** The runtime's API table, or null when unavailable. Only the binding's sources use it. */
     const OrtApi* getApi() const noexcept { return api; }
 
@@ -64,6 +67,7 @@ private:
     };
 
     const OrtApi* api = nullptr;
+    juce::String versionString;
 
     std::mutex environmentLock;
     std::unique_ptr<OrtEnv, EnvironmentReleaser> environment;
