@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/LayerMap.h"
+#include "analysis/OVF_PitchProcessor.h"
 #include "analysis/OrderedListenerList.h"
 #include "analysis/PitchModelDocControllerCallbacks.h"
 #include "analysis/PitchModelInterface.h"
@@ -160,6 +161,9 @@ public:
     void setCallbacks (PitchModelDocControllerCallbacks* controller) noexcept { callbacks = controller; }
     LayerMap& getLayerMap() noexcept { return layers; }
 
+    /** The note models' framing, shared with the note editor's layers; lives as long as the model. */
+    std::shared_ptr<OVF_PitchProcessor> getNoteProcessor() const noexcept { return noteProcessor; }
+
     static juce::String kindWord (std::int32_t kind);
     static bool isLayerKind (const juce::String& word);
     static juce::StringArray splitLayerKey (const juce::String& key);
@@ -217,6 +221,7 @@ private:
     std::string algorithmName { "general" };
     NoteClipboard noteClipboard;
     LayerMap layers;
+    std::shared_ptr<OVF_PitchProcessor> noteProcessor = std::make_shared<OVF_PitchProcessor>();
     std::map<juce::String, juce::uint32> groupColours;
     PitchModelDocControllerCallbacks* callbacks = nullptr;
     KeyedStateMap keyedState;
