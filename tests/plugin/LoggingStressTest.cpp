@@ -3,6 +3,7 @@
 #include "plugin/dbg_stream_for_cout.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <ostream>
@@ -14,6 +15,12 @@ namespace
 // Analysis threads log while documents open and close on the message thread.
 TEST (LoggingStressTest, LinesFromWorkerThreadsSurviveLogsOpeningAndClosing)
 {
+    // In a plug-in the desktop exists long before a document opens. Made here first, its
+    // one-off start-up (a child process asking for the dark-mode setting) stays out of the
+    // threads under test, where ThreadSanitizer mistakes the reuse of its pipe's file
+    // descriptor by a log file for a race.
+    juce::Desktop::getInstance();
+
     std::atomic<bool> running { true };
     std::vector<std::thread> workers;
 
