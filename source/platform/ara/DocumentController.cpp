@@ -585,6 +585,11 @@ void DocumentController::destroyPlaybackRegion (ARAPlaybackRegion* region)
 }
 
 //==============================================================================
+ContentReader* DocumentController::keepContentReader (std::unique_ptr<ContentReader> reader)
+{
+    return reader != nullptr ? contentReaders.emplace_back (std::move (reader)).get() : nullptr;
+}
+
 bool DocumentController::isAudioSourceContentAvailable (const ARAAudioSource* source, ARAContentType type)
 {
     return specialisation.doIsAudioSourceContentAvailable (source, type);
@@ -598,8 +603,7 @@ ARAContentGrade DocumentController::getAudioSourceContentGrade (const ARAAudioSo
 ContentReader* DocumentController::createAudioSourceContentReader (ARAAudioSource* source, ARAContentType type,
                                                                    const ARAContentTimeRange* range)
 {
-    auto reader = specialisation.doCreateAudioSourceContentReader (source, type, range);
-    return reader != nullptr ? contentReaders.emplace_back (std::move (reader)).get() : nullptr;
+    return keepContentReader (specialisation.doCreateAudioSourceContentReader (source, type, range));
 }
 
 bool DocumentController::isAudioModificationContentAvailable (const ARAAudioModification* modification, ARAContentType type)
@@ -615,8 +619,7 @@ ARAContentGrade DocumentController::getAudioModificationContentGrade (const ARAA
 ContentReader* DocumentController::createAudioModificationContentReader (ARAAudioModification* modification, ARAContentType type,
                                                                          const ARAContentTimeRange* range)
 {
-    auto reader = specialisation.doCreateAudioModificationContentReader (modification, type, range);
-    return reader != nullptr ? contentReaders.emplace_back (std::move (reader)).get() : nullptr;
+    return keepContentReader (specialisation.doCreateAudioModificationContentReader (modification, type, range));
 }
 
 bool DocumentController::isPlaybackRegionContentAvailable (const ARAPlaybackRegion* region, ARAContentType type)
@@ -632,8 +635,7 @@ ARAContentGrade DocumentController::getPlaybackRegionContentGrade (const ARAPlay
 ContentReader* DocumentController::createPlaybackRegionContentReader (ARAPlaybackRegion* region, ARAContentType type,
                                                                       const ARAContentTimeRange* range)
 {
-    auto reader = specialisation.doCreatePlaybackRegionContentReader (region, type, range);
-    return reader != nullptr ? contentReaders.emplace_back (std::move (reader)).get() : nullptr;
+    return keepContentReader (specialisation.doCreatePlaybackRegionContentReader (region, type, range));
 }
 
 void DocumentController::destroyContentReader (ContentReader* reader)

@@ -212,6 +212,9 @@ private:
     std::vector<std::unique_ptr<ARAAudioSource>> audioSources;
     std::vector<std::unique_ptr<ARAAudioModification>> audioModifications;
     std::vector<std::unique_ptr<ARAPlaybackRegion>> playbackRegions;
+    /** Keeps a reader the specialisation made until the host destroys it; null stays null. */
+    ContentReader* keepContentReader (std::unique_ptr<ContentReader> reader);
+
     std::vector<std::unique_ptr<ContentReader>> contentReaders;
     std::vector<ContentNotice> contentNotices;
 
