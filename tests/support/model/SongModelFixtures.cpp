@@ -57,7 +57,9 @@ juce::MemoryBlock makeSongStateBlock (int version, int ticksPerQuarter, const Ke
 }
 void MidiExportFixture::SetUp()
 {
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zerno-midi", "");
+    // Under the test run's own HOME: the system temporary folder is shared by test
+    // processes running in parallel, which would pick the same name.
+    folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("zerno-midi", "");
     ASSERT_TRUE (folder.createDirectory());
 }
 
