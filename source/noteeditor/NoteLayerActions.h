@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/NoteEventList.h"
+#include "analysis/notes/NoteEventList.h"
 #include "noteeditor/NoteLayer.h"
 
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,6 +1,6 @@
 #include "platform/ConstantQTransform.h"
 
-#include "analysis/FftwPlannerLock.h"
+#include "analysis/algorithm/FftwPlannerLock.h"
 
 #include <fftw3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/NoteEventList.h"
+#include "analysis/notes/NoteEventList.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // Runs the plug-in's note analysis (tuning correction on) over an audio file and writes
 // the notes the plug-in would show at the profile's default sensitivity.
 
-#include "analysis/ReaderAnalysisCallbacks.h"
+#include "analysis/algorithm/ReaderAnalysisCallbacks.h"
 #include "TranscribedNotes.h"
 
-#include "analysis/OvfProcessingAlgorithm.h"
+#include "analysis/algorithm/OvfProcessingAlgorithm.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

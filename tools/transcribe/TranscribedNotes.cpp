@@ -1,7 +1,7 @@
 #include "TranscribedNotes.h"
 
-#include "analysis/NoteLatency.h"
-#include "analysis/OVF_PitchProcessor.h"
+#include "analysis/algorithm/NoteLatency.h"
+#include "analysis/algorithm/OVF_PitchProcessor.h"
 #include "model/SongModelNonAra.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/AAudioToPitch.h"
+#include "analysis/notes/AAudioToPitch.h"
 #include "support/NoteFixtures.h"
 
 #include <initializer_list>

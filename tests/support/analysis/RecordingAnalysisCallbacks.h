@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/ZernoAnalysisCallbacks.h"
+#include "analysis/algorithm/ZernoAnalysisCallbacks.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

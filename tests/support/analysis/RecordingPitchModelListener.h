@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/PitchModel.h"
+#include "analysis/pitchmodel/PitchModel.h"
 
 #include <string>
 #include <vector>

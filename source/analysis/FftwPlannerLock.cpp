@@ -1,7 +1,0 @@
-#include "analysis/FftwPlannerLock.h"
-
-std::mutex& getFftwPlannerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}

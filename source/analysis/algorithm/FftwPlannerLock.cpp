@@ -1,0 +1,7 @@
+#include "analysis/algorithm/FftwPlannerLock.h"
+
+std::mutex& getFftwPlannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}

@@ -1,0 +1,45 @@
+#include "analysis/algorithm/ZernoAnalysisCallbacks.h"
+
+#include <algorithm>
+
+bool ZernoAnalysisCallbacks::readMonoSamples (juce::int64 startSample, juce::int64 numSamples,
+                                              int numChannels, std::vector<float>& out)
+{
+    if (numSamples <= 0)
+    {
+        out.clear();
+        return true;
+    }
+
+    out.assign ((size_t) numSamples, 0.0f);
+
+    const auto channelCount = (size_t) std::max (0, numChannels);
+    std::vector<std::vector<float>> scratch (channelCount, std::vector<float> (readBlockSize, 0.0f));
+    std::vector<float*> channelPointers;
+    channelPointers.reserve (channelCount);
+
+    for (auto& channel : scratch)
+        channelPointers.push_back (channel.data());
+
+    for (juce::int64 offset = 0; offset < numSamples;)
+    {
+        const auto blockLength = std::min<juce::int64> (numSamples - offset, readBlockSize);
+
+        if (! readSamples (startSample + offset, blockLength, channelPointers.data()))
+        {
+            // Nothing from the failing block on is trusted: the caller gets silence and false.
+            std::fill (out.begin() + (std::ptrdiff_t) offset, out.end(), 0.0f);
+            return false;
+        }
+
+        auto* destination = out.data() + offset;
+
+        for (const auto& channel : scratch)
+            for (juce::int64 frame = 0; frame < blockLength; ++frame)
+                destination[frame] += channel[(size_t) frame];
+
+        offset += blockLength;
+    }
+
+    return true;
+}

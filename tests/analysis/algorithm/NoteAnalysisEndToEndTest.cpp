@@ -1,0 +1,93 @@
+#include "analysis/algorithm/NoteLatency.h"
+#include "analysis/algorithm/OvfProcessingAlgorithm.h"
+#include "analysis/algorithm/ReaderAnalysisCallbacks.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+struct KnownNote
+{
+    double onset;
+    int pitch;
+};
+
+const auto examples = juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/examples");
+
+/** The notes the example was rendered from, onsets in seconds. */
+std::vector<KnownNote> readKnownNotes (const juce::File& midiFile)
+{
+    juce::FileInputStream in (midiFile);
+    juce::MidiFile midi;
+    std::vector<KnownNote> notes;
+
+    if (! in.openedOk() || ! midi.readFrom (in))
+        return notes;
+
+    midi.convertTimestampTicksToSeconds();
+
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* event : *midi.getTrack (t))
+            if (event->message.isNoteOn())
+                notes.push_back ({ event->message.getTimeStamp(), event->message.getNoteNumber() });
+
+    return notes;
+}
+
+/** Onset F1 with the usual 50 ms tolerance: each reference note matches at most one
+    detected note of the same pitch. */
+double onsetF1 (const std::vector<KnownNote>& reference, const std::vector<KnownNote>& detected)
+{
+    std::vector<bool> used (detected.size(), false);
+    int matched = 0;
+
+    for (const auto& known : reference)
+    {
+        for (size_t i = 0; i < detected.size(); ++i)
+        {
+            if (! used[i] && detected[i].pitch == known.pitch && std::abs (detected[i].onset - known.onset) <= 0.05)
+            {
+                used[i] = true;
+                ++matched;
+                break;
+            }
+        }
+    }
+
+    if (matched == 0)
+        return 0.0;
+
+    const auto precision = (double) matched / (double) detected.size();
+    const auto recall = (double) matched / (double) reference.size();
+    return 2.0 * precision * recall / (precision + recall);
+}
+} // namespace
+
+TEST (NoteAnalysisEndToEnd, RenderedPianoClipGivesItsNotes)
+{
+    OvfProcessingAlgorithm algorithm;
+    ASSERT_TRUE (algorithm.loadModel ("general"));
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (examples.getChildFile ("piano-example.flac")));
+    ASSERT_NE (reader, nullptr);
+
+    ReaderAnalysisCallbacks callbacks (*reader);
+    const auto results = algorithm.process (callbacks, 0, reader->lengthInSamples, reader->sampleRate,
+                                            (int) reader->numChannels, nullptr, true);
+    ASSERT_NE (results->notes, nullptr);
+
+    // As the plug-in shows them: 0.048 s earlier, at the general profile's sensitivity.
+    moveNotesEarlier (*results->notes, 0.048f);
+    std::vector<KnownNote> detected;
+
+    for (const auto& note : results->notes->byStart)
+        if (note->strength >= 0.6f)
+            detected.push_back ({ note->startTime, note->pitch });
+
+    const auto reference = readKnownNotes (examples.getChildFile ("piano-example.mid"));
+    ASSERT_FALSE (reference.empty());
+    EXPECT_GE (onsetF1 (reference, detected), 0.8) << detected.size() << " notes detected, " << reference.size() << " played";
+}

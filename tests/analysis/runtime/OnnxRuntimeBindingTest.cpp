@@ -1,0 +1,195 @@
+#include "analysis/runtime/OnnxModelRunner.h"
+#include "analysis/runtime/OnnxRuntimeBinding.h"
+#include "analysis/runtime/OrtApi.h"
+#include "support/TestModels.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <exception>
+#include <vector>
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace
+{
+/** The lines a statement writes to standard error (where log lines go while no log is open). */
+template <typename Statement>
+juce::StringArray stderrLinesOf (Statement&& statement)
+{
+    testing::internal::CaptureStderr();
+    statement();
+    return juce::StringArray::fromLines (juce::String (testing::internal::GetCapturedStderr()).trimEnd());
+}
+
+int countStartingWith (const juce::StringArray& lines, const juce::String& prefix)
+{
+    int count = 0;
+
+    for (const auto& line : lines)
+        if (line.startsWith (prefix))
+            ++count;
+
+    return count;
+}
+
+juce::File bundledRuntime()
+{
+    return getPluginFolder().getChildFile (OnnxRuntimeBinding::libraryFileName);
+}
+
+template <typename... Slots>
+void expectSlotsInsideRuntime (const OrtApi& api, const juce::File& runtimeFile)
+{
+    const auto expectInside = [&] (std::size_t slot, const void* entry)
+    {
+        Dl_info info {};
+        ASSERT_NE (entry, nullptr) << "slot " << slot;
+        ASSERT_NE (::dladdr (entry, &info), 0) << "slot " << slot;
+        EXPECT_EQ (juce::File (info.dli_fname).getFileName(), runtimeFile.getFileName()) << "slot " << slot;
+    };
+
+    (expectInside (Slots::slot, reinterpret_cast<const void*> (OrtC::function<Slots> (api))), ...);
+}
+} // namespace
+
+TEST (OnnxRuntimeBinding, FindsTheRuntimeBesideTheModule)
+{
+    EXPECT_TRUE (bundledRuntime().existsAsFile()) << bundledRuntime().getFullPathName();
+    EXPECT_EQ (getPluginFolder(), juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
+
+    bindOnnxRuntime();
+    EXPECT_TRUE (OnnxRuntimeBinding::getInstance().isAvailable());
+}
+
+TEST (OnnxRuntimeBinding, EverySlotUsedLiesInTheBundledRuntime)
+{
+    const auto* api = OnnxRuntimeBinding::getInstance().getApi();
+    ASSERT_NE (api, nullptr);
+
+    namespace C = OrtC;
+    expectSlotsInsideRuntime<C::CreateStatus, C::GetErrorCode, C::GetErrorMessage, C::CreateEnv, C::CreateSessionFromArray,
+                             C::Run, C::CreateSessionOptions, C::SetSessionGraphOptimizationLevel, C::CreateRunOptions,
+                             C::RunOptionsUnsetTerminate, C::CreateTensorWithDataAsOrtValue, C::GetTensorMutableData,
+                             C::GetTensorElementType, C::GetDimensionsCount, C::GetDimensions, C::GetTensorTypeAndShape,
+                             C::CreateCpuMemoryInfo, C::ReleaseEnv, C::ReleaseStatus, C::ReleaseMemoryInfo,
+                             C::ReleaseSession, C::ReleaseValue, C::ReleaseRunOptions, C::ReleaseTensorTypeAndShapeInfo,
+                             C::ReleaseSessionOptions, C::AddSessionConfigEntry, C::SetLanguageProjection,
+                             C::AddRunConfigEntry> (*api, bundledRuntime());
+}
+
+TEST (OnnxRuntimeBinding, FailedStatusBecomesExceptionWithMessageAndCode)
+{
+    const auto& api = *OnnxRuntimeBinding::getInstance().getApi();
+    auto* status = OrtC::call<OrtC::CreateStatus> (api, 2, "made by the test");
+
+    try
+    {
+        OrtC::check (api, status);
+        FAIL() << "no exception";
+    }
+    catch (const Ort::Exception& e)
+    {
+        // The status is gone by now: the exception must hold its own copy.
+        EXPECT_STREQ (e.what(), "made by the test");
+        EXPECT_EQ (e.getErrorCode(), 2);
+    }
+
+    EXPECT_NO_THROW (OrtC::check (api, nullptr));
+}
+
+TEST (OnnxRuntimeBinding, MissingRuntimeDisablesLoadingWithOneErrorLine)
+{
+    const auto model = TestModels::ramp();
+    ASSERT_GT (model.getSize(), 0u);
+
+    struct Case
+    {
+        const char* what;
+        juce::File library;
+        const char* reason;
+    };
+
+    Dl_info standardLibrary {};
+    ASSERT_NE (::dladdr (reinterpret_cast<const void*> (&std::terminate), &standardLibrary), 0);
+
+    const Case cases[] = {
+        { "no such file", juce::File ("/nonexistent/zerno/libonnxruntime_vorl.so"), "cannot load ONNX Runtime" },
+        { "a library without the entry point", juce::File (standardLibrary.dli_fname), "has no OrtGetApiBase" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::unique_ptr<OnnxRuntimeBinding> binding;
+        const auto bindLines = stderrLinesOf ([&] { binding = std::make_unique<OnnxRuntimeBinding> (c.library); });
+
+        EXPECT_FALSE (binding->isAvailable());
+        EXPECT_EQ (countStartingWith (bindLines, "ERROR"), 1) << bindLines.joinIntoString ("\n");
+        EXPECT_THAT (bindLines.joinIntoString ("\n").toStdString(), HasSubstr (c.reason));
+        EXPECT_THROW (binding->getEnvironment(), Ort::Exception);
+
+        OnnxModelRunner runner (*binding);
+        bool loaded = true;
+        const auto loadLines = stderrLinesOf ([&] { loaded = runner.createSession (model.getData(), model.getSize()); });
+
+        EXPECT_FALSE (loaded);
+        EXPECT_EQ (loadLines, juce::StringArray ("ERROR Loading model: ONNX Runtime is not available"));
+        EXPECT_EQ (runner.getSession(), nullptr);
+
+        const std::vector<float> samples (4096, 0.5f);
+        AAudioToPitch::OutputResults results;
+        EXPECT_FALSE (runner.run (samples.data(), static_cast<int> (samples.size()), results));
+        EXPECT_TRUE (results.activations.empty());
+    }
+}
+
+TEST (OnnxRuntimeBinding, AlgorithmNameSelectsModel)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "grand piano", "grand piano" },
+        { "guitar dist", "guitar dist" },
+        { "general", "general" },
+        { "", "general" },
+        { "Grand Piano", "general" },
+        { "guitar dist ", "general" },
+        { "grand piano.onnx", "general" },
+        { "anything else", "general" },
+    };
+
+    for (const auto& [name, model] : cases)
+        EXPECT_EQ (getEmbeddedModelName (name), model) << "\"" << name << "\"";
+}
+
+TEST (OnnxRuntimeBinding, EmbeddedModelsMatchTheModelFolderAndLoad)
+{
+    const auto modelFolder = juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/models");
+
+    for (const auto* name : { "general", "guitar dist", "grand piano" })
+    {
+        SCOPED_TRACE (name);
+        const auto file = modelFolder.getChildFile (juce::String (name) + ".onnx");
+        const auto embedded = getEmbeddedModel (name);
+        ASSERT_EQ (embedded.empty(), ! file.existsAsFile());
+
+        OnnxModelRunner runner;
+        bool loaded = false;
+        const auto lines = stderrLinesOf ([&] { loaded = loadEmbeddedModel (name, runner); });
+
+        if (! embedded.empty())
+        {
+            EXPECT_EQ (static_cast<juce::int64> (embedded.size()), file.getSize());
+            EXPECT_TRUE (loaded) << lines.joinIntoString ("\n");
+            EXPECT_NE (runner.getSession(), nullptr);
+        }
+        else
+        {
+            EXPECT_FALSE (loaded);
+            EXPECT_EQ (lines, juce::StringArray (juce::String ("ERROR Loading model: no \"") + name
+                                                 + "\" model is embedded in this build"));
+        }
+    }
+}

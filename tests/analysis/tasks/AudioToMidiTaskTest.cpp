@@ -1,0 +1,113 @@
+#include "analysis/tasks/AudioToMidiTask_NonAra.h"
+#include "support/analysis/SyntheticAudioReader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace
+{
+using SampleFunction = SyntheticAudioReader::SampleFunction;
+
+struct NoteTaskFixture : public ::testing::Test
+{
+    std::unique_ptr<AudioToMidiTask_NonAra> makeTask (std::vector<std::pair<juce::int64, SampleFunction>> clips)
+    {
+        juce::Array<juce::File> files;
+
+        for (size_t i = 0; i < clips.size(); ++i)
+            files.add (juce::File ("/captures").getChildFile ("clip" + juce::String ((int) i) + ".wav"));
+
+        PitchProfile profile;
+        profile.modelName = "general";
+        auto task = std::make_unique<AudioToMidiTask_NonAra> ("Capture", files, "general", profile, true, formats);
+
+        for (auto& [length, samples] : clips)
+            task->readers.push_back (std::make_unique<SyntheticAudioReader> (16000.0, 1, length, samples));
+
+        return task;
+    }
+
+    static void runToEnd (AnalysisTask& task)
+    {
+        task.startAnalysis();
+
+        while (! task.isFinished())
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+
+    juce::AudioFormatManager formats;
+};
+} // namespace
+
+TEST_F (NoteTaskFixture, OneResultPerClipInClipOrder)
+{
+    auto task = makeTask ({ { 16000, SyntheticAudioReader::sine (440.0, 16000.0) },
+                            { 4000, SyntheticAudioReader::sine (440.0, 16000.0) },
+                            { 24000, SyntheticAudioReader::sine (220.0, 16000.0) } });
+    runToEnd (*task);
+
+    ASSERT_EQ (task->results.size(), 3u);
+
+    for (const auto& result : task->results)
+        ASSERT_NE (result, nullptr);
+
+    // A quarter of a second is too short to analyse: no matrices, no notes.
+    EXPECT_TRUE (task->results[1]->activations.empty());
+    EXPECT_EQ (task->results[1]->notes, nullptr);
+    EXPECT_FALSE (task->isCancelled());
+}
+
+TEST_F (NoteTaskFixture, AnExceptionEndsTheWorkerAndKeepsEarlierResults)
+{
+    const auto throwing = [] (juce::int64 frame, int) -> float
+    {
+        if (frame > 1000)
+            throw std::runtime_error ("device vanished");
+
+        return 0.0f;
+    };
+
+    auto task = makeTask ({ { 16000, SyntheticAudioReader::sine (440.0, 16000.0) },
+                            { 16000, throwing },
+                            { 16000, SyntheticAudioReader::sine (440.0, 16000.0) } });
+    runToEnd (*task);
+
+    EXPECT_EQ (task->results.size(), 1u);
+}
+
+TEST_F (NoteTaskFixture, CancellingDuringAnEntryDropsItAndStopsBeforeTheNext)
+{
+    std::atomic<bool> secondClipReached { false };
+    std::atomic<int> thirdClipReads { 0 };
+    AudioToMidiTask_NonAra* running = nullptr;
+
+    // The second clip holds its reads until the task is cancelled.
+    const auto waitsForCancel = [&] (juce::int64, int)
+    {
+        secondClipReached = true;
+
+        while (! running->isCancelled())
+            std::this_thread::yield();
+
+        return 0.0f;
+    };
+
+    const auto counted = [&] (juce::int64, int) { ++thirdClipReads; return 0.0f; };
+
+    auto task = makeTask ({ { 16000, SyntheticAudioReader::sine (440.0, 16000.0) },
+                            { 16000, waitsForCancel },
+                            { 16000, counted } });
+    running = task.get();
+    task->startAnalysis();
+
+    while (! secondClipReached)
+        std::this_thread::yield();
+
+    task->cancelAnalysis();
+
+    EXPECT_TRUE (task->isFinished());
+    EXPECT_TRUE (task->results.empty());
+    EXPECT_EQ (thirdClipReads, 0);
+}

@@ -1,0 +1,104 @@
+#include "analysis/tasks/SpectrogramTask_NonAra.h"
+#include "support/analysis/SyntheticAudioReader.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using SampleFunction = SyntheticAudioReader::SampleFunction;
+
+struct Clip
+{
+    const char* name;
+    double rate;
+    juce::int64 length;
+    SampleFunction samples;
+    juce::int64 failFrom = -1;
+};
+
+std::unique_ptr<SpectrogramTask_NonAra> makeTask (const std::vector<Clip>& clips)
+{
+    auto task = std::make_unique<SpectrogramTask_NonAra>();
+    task->trackName = "Capture";
+    task->groupName = "Capture";
+    task->colour = (std::int32_t) 0xff336699;
+
+    for (const auto& clip : clips)
+    {
+        task->clipFiles.add (juce::File ("/captures").getChildFile (clip.name));
+        task->readers.push_back (std::make_unique<SyntheticAudioReader> (clip.rate, 2, clip.length, clip.samples, clip.failFrom));
+    }
+
+    task->results.reserve (clips.size());
+    return task;
+}
+
+void runToEnd (AnalysisTask& task)
+{
+    task.startAnalysis();
+
+    while (! task.isFinished())
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+}
+} // namespace
+
+TEST (SpectrogramTaskNonAra, OneLayerPerClipWithAnEmptyEntryForEachFailure)
+{
+    const auto silence = [] (juce::int64, int) { return 0.0f; };
+    auto task = makeTask ({
+        { "a.wav", 44100.0, 44100, SyntheticAudioReader::sine (440.0, 44100.0) },
+        { "broken.wav", 48000.0, 48000, SyntheticAudioReader::sine (440.0, 48000.0), 24000 },
+        { "silent.wav", 48000.0, 24000, silence },
+        { "empty.wav", 48000.0, 0, silence },
+    });
+
+    runToEnd (*task);
+
+    ASSERT_EQ (task->results.size(), 4u);
+    ASSERT_NE (task->results[0], nullptr);
+    EXPECT_EQ (task->results[0]->key, "Capture|a.wav:spec");
+    EXPECT_EQ (task->results[0]->colour, (std::int32_t) 0xff336699);
+    EXPECT_EQ (task->results[0]->getImage (0, 0.0)->getWidth(), 93);
+    EXPECT_EQ (task->results[1], nullptr);
+    ASSERT_NE (task->results[2], nullptr);
+    EXPECT_EQ (task->results[2]->getImage (0, 0.0)->getPixelAt (10, 300).getAlpha(), 0);
+    EXPECT_EQ (task->results[3], nullptr);
+}
+
+TEST (SpectrogramTaskNonAra, CancellingEmptiesTheResultsAndIsSafeBeforeStart)
+{
+    auto unstarted = makeTask ({ { "a.wav", 48000.0, 48000, SyntheticAudioReader::sine (220.0, 48000.0) } });
+    unstarted->cancelAnalysis();
+    EXPECT_TRUE (unstarted->isFinished());
+    EXPECT_TRUE (unstarted->results.empty());
+
+    std::vector<Clip> clips;
+
+    for (int i = 0; i < 20; ++i)
+        clips.push_back ({ "c.wav", 48000.0, 96000, SyntheticAudioReader::sine (220.0, 48000.0) });
+
+    auto task = makeTask (clips);
+    task->startAnalysis();
+    task->cancelAnalysis();
+
+    EXPECT_TRUE (task->isFinished());
+    EXPECT_TRUE (task->isCancelled());
+    EXPECT_TRUE (task->results.empty());
+}
+
+TEST (SpectrogramTaskNonAra, TuningIsUsedOnlyFromFiveCents)
+{
+    for (const auto [cents, expectedTopRowEmpty] : { std::pair { 20.0f, true }, std::pair { 4.0f, false } })
+    {
+        auto task = makeTask ({ { "a.wav", 48000.0, 48000, SyntheticAudioReader::sine (4186.0, 48000.0) } });
+        task->referenceFrequency = 440.0f;
+        task->cents = cents;
+        runToEnd (*task);
+
+        ASSERT_NE (task->results[0], nullptr);
+        const auto image = task->results[0]->getImage (0, 0.0);
+        EXPECT_EQ (image->getPixelAt (40, 0).getAlpha() == 0, expectedTopRowEmpty) << cents;
+    }
+}
