@@ -21,6 +21,39 @@ bool CheckedStreamReader::readInt (int& value)
     return true;
 }
 
+bool CheckedStreamReader::readBytes (void* destination, int numBytes)
+{
+    return readExactly (destination, numBytes);
+}
+
+bool CheckedStreamReader::readInt64 (juce::int64& value)
+{
+    char bytes[8];
+
+    if (! readExactly (bytes, 8))
+        return false;
+
+    value = (juce::int64) juce::ByteOrder::littleEndianInt64 (bytes);
+    return true;
+}
+
+bool CheckedStreamReader::readFloat (float& value)
+{
+    char bytes[4];
+
+    if (! readExactly (bytes, 4))
+        return false;
+
+    const auto bits = juce::ByteOrder::littleEndianInt (bytes);
+    std::memcpy (&value, &bits, sizeof (value));
+    return true;
+}
+
+bool CheckedStreamReader::readByte (std::int8_t& value)
+{
+    return readExactly (&value, 1);
+}
+
 bool CheckedStreamReader::readDouble (double& value)
 {
     char bytes[8];

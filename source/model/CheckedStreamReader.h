@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <string>
 
 /** Reads a binary block in the framework's stream conventions (little-endian integers
@@ -15,8 +16,14 @@ public:
     explicit CheckedStreamReader (juce::InputStream& source) : stream (source) {}
 
     bool readInt (int& value);
+    bool readInt64 (juce::int64& value);
+    bool readFloat (float& value);
     bool readDouble (double& value);
+    bool readByte (std::int8_t& value);
     bool readString (std::string& value);
+
+    /** Reads exactly numBytes raw bytes. */
+    bool readBytes (void* destination, int numBytes);
 
     /** Bytes left in the stream, or -1 when the stream does not know its length. */
     juce::int64 getNumBytesRemaining() const;
