@@ -1,0 +1,139 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+/** Records the audio passing through the plug-in into a 16-bit WAV file.
+
+    The audio thread only copies each block into a lock-free ring and wakes the writer
+    thread, which moves the samples into the WAV writer, so no file access happens on the
+    audio thread. When the writer falls behind by more than the ring holds, the samples
+    that do not fit are owed as silence: the writer writes that many zeros after the ring's
+    contents, so the file always holds exactly getTotalSamples() frames and later audio
+    stays at its place.
+*/
+class CaptureAudioProcessor
+{
+public:
+    /** Opens the stream a capture writes its file through; null when it cannot be opened. */
+    using StreamOpener = std::function<std::unique_ptr<juce::OutputStream> (const juce::File&)>;
+
+    static constexpr int ringSeconds = 10;
+    static constexpr int writeChunkSamples = 8192;
+
+    /** An idle capture writing to files on disk. Message thread. */
+    static std::unique_ptr<CaptureAudioProcessor> create();
+
+    /** An idle capture writing through the given opener (a slow or failing disk in tests).
+        Message thread.
+    */
+    static std::unique_ptr<CaptureAudioProcessor> create (StreamOpener opener);
+
+    /** Ends a running capture, closing its file. Message thread. */
+    ~CaptureAudioProcessor();
+
+    /** Sizes the ring for ringSeconds of audio at this rate and channel count. While a
+        capture runs the ring is in use by both threads, so the new format is kept for
+        the next start. Message thread.
+    */
+    void prepare (double newSampleRate, int numChannels);
+
+    /** Opens a 16-bit WAV file at the prepared rate and channel count (replacing any file
+        of that name) and starts recording. Does nothing while a capture runs. When the file
+        cannot be opened, or nothing was prepared, the capture stays idle. Message thread.
+    */
+    void start (const juce::File& file);
+
+    /** Appends the block to the capture while one runs. Real-time safe: no allocation,
+        no file access and no lock apart from the writer's wake-up event. Audio thread.
+    */
+    void pushBlock (const juce::AudioBuffer<float>& block);
+
+    /** Ends the capture: waits until everything pushed has been written and closes the
+        file. Returns the file's full path, or an empty string when no capture ran.
+        Message thread.
+    */
+    juce::String stop();
+
+    /** Moves what waits in the ring, then any owed silence, into the file. Writer thread. */
+    void writePendingAudio();
+
+    /** True from a successful start to stop. Any thread. */
+    bool isRunning() const noexcept { return running.load(); }
+
+    /** The rate of the ring and of the file being written. Message thread. */
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    /** Samples pushed since the capture started, including those owed as silence. Any thread. */
+    juce::int64 getTotalSamples() const noexcept { return totalSamples.load(); }
+
+    /** Samples since the capture started that the ring could not take and that the file
+        holds as silence. Any thread.
+    */
+    juce::int64 getDroppedSamples() const noexcept { return droppedSamples.load(); }
+
+    /** Frames the file holds: getTotalSamples() once stopped, fewer after a failed write.
+        Message thread after stop.
+    */
+    juce::int64 getWrittenSamples() const noexcept { return writtenSamples.load(); }
+
+    /** True when writing to the file failed during the last capture. Any thread. */
+    bool hasWriteFailed() const noexcept { return writeFailed.load(); }
+
+private:
+    class CaptureWriterThread final : public juce::Thread
+    {
+    public:
+        explicit CaptureWriterThread (CaptureAudioProcessor& ownerToUse);
+        void run() override;
+
+    private:
+        CaptureAudioProcessor& owner;
+    };
+
+    explicit CaptureAudioProcessor (StreamOpener opener);
+
+    void applyFormat (double newSampleRate, int numChannels);
+    void openWriter (const juce::File& file);
+    void waitForPushToFinish() const noexcept;
+    void writeChunk (int numSamples);
+    void readRingIntoScratch (int start, int numSamples, int scratchOffset);
+    void writeOwedSilence (juce::int64 owed);
+    void logClosedGap();
+
+    std::atomic<bool> running { false };
+    double sampleRate = 44100.0;
+    std::atomic<juce::int64> totalSamples { 0 };
+    juce::AudioBuffer<float> ring;
+    std::unique_ptr<juce::AbstractFifo> ringIndex;
+    juce::WaitableEvent wakeUp { false };
+    juce::String path;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    CaptureWriterThread writerThread { *this };
+
+    StreamOpener openStream;
+
+    // The format asked for by a prepare that came while a capture ran.
+    double pendingSampleRate = 0.0;
+    int pendingChannels = 0;
+    bool formatPending = false;
+
+    // Set by the audio thread for the whole of a push, so stop can wait for a push that
+    // saw the capture running before the writer's last drain.
+    std::atomic<bool> pushing { false };
+    std::atomic<juce::int64> owedSilence { 0 };
+    std::atomic<juce::int64> droppedSamples { 0 };
+
+    // Writer thread's own (the message thread reads them only once the thread has ended).
+    juce::AudioBuffer<float> scratch;
+    std::atomic<juce::int64> writtenSamples { 0 };
+    std::atomic<bool> writeFailed { false };
+    juce::int64 filePosition = 0;
+    juce::int64 gapStart = 0;
+    juce::int64 gapLength = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CaptureAudioProcessor)
+};
