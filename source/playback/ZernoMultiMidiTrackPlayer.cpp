@@ -165,6 +165,22 @@ void ZernoMultiMidiTrackPlayer::renameTrack (const juce::String& oldKey, const j
     tracks[newKey] = std::move (track);
 }
 
+bool ZernoMultiMidiTrackPlayer::reseekActiveTracks (double seconds)
+{
+    const WordSpinLock::ScopedTryLockType lock (tracksLock);
+
+    if (! lock.isLocked())
+        return false;
+
+    for (const auto& track : activeTracks)
+    {
+        track->allNotesOff();
+        track->seekTo (seconds);
+    }
+
+    return true;
+}
+
 void ZernoMultiMidiTrackPlayer::clear()
 {
     {

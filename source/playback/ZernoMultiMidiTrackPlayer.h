@@ -51,6 +51,12 @@ public:
     /** Moves a track to a new key; it keeps playing. */
     void renameTrack (const juce::String& oldKey, const juce::String& newKey);
 
+    /** After a host jump: silences every active track at once and seeks it to the time.
+        Returns false, re-seeking nothing, when the active list is busy.
+        Audio thread; spins only on each track's own lock, held elsewhere for a few stores.
+    */
+    bool reseekActiveTracks (double seconds);
+
     /** Empties the active list, then the map. */
     void clear();
 
