@@ -13,6 +13,7 @@ import numpy as np
 from scipy.signal import resample_poly
 
 import decoder
+import evaluate
 from models import MODELS
 from train import load_split
 
@@ -26,6 +27,7 @@ def main():
     a = ap.parse_args()
     clips = load_split(a.model, a.split)
     total = np.zeros(4)
+    by_texture = {}
     with tempfile.TemporaryDirectory() as tmp:
         args = []
         for i, (_, audio, _) in enumerate(clips):
@@ -36,10 +38,13 @@ def main():
         subprocess.run(["node", os.path.join(HERE, "run_basic_pitch.js")] + args, check=True)
         for i, (_, _, notes) in enumerate(clips):
             est = [tuple(n) for n in json.load(open(os.path.join(tmp, f"{i}.json")))]
-            total += decoder.counts([tuple(x) for x in notes], est)
-    (p, r, f), (po, ro, fo) = decoder.pooled(total)
-    res = dict(onset_precision=p, onset_recall=r, onset_f1=f, offset_precision=po, offset_recall=ro,
-               offset_f1=fo, ref_notes=int(total[1]), est_notes=int(total[2]), clips=len(clips))
+            c = decoder.counts([tuple(x) for x in notes], est)
+            total += c
+            tex = evaluate.texture_of(clips[i][0])
+            by_texture[tex] = by_texture.get(tex, np.zeros(4)) + c
+    res = evaluate.summary(total)
+    res["clips"] = len(clips)
+    res["textures"] = {k: evaluate.summary(v) for k, v in sorted(by_texture.items())}
     with open(os.path.join(HERE, "results", f"{a.model}.basic_pitch.json"), "w") as fh:
         json.dump(res, fh, indent=1)
     print(json.dumps(res))

@@ -1,60 +1,144 @@
-"""Writes resources/models/NAME.MODEL_CARD.md from the pipeline's recorded results.
+"""Writes resources/models/NAME.MODEL_CARD.md from the pipeline's own records.
 
 usage: card.py MODEL
-Reads results/MODEL.export.json, results/MODEL.test.json and, when present,
-results/MODEL.basic_pitch.json and the training log work/logs/train-MODEL.log.
+Reads results/MODEL.export.json (the embedded model's export), MODEL.test.json (its
+scores on the current test clips), MODEL.basic_pitch.json (basic-pitch on the same
+clips), MODEL.train.jsonl (every training run: settings, validations, rate changes,
+CPU time) and MODEL.promotion.json (candidates compared with the embedded model).
+Every figure in the card comes from those files.
 """
 import json
 import os
-import re
 import sys
 
-from models import GENERAL_PROGRAMS, MODELS, SONG_SECONDS, VAL_SECONDS
+from models import FAMILIES_OF_SETS, MODELS, SET_TITLES, SONG_SECONDS, VAL_SECONDS
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
-TARGETS = {"grand_piano": 0.90, "guitar_dist": 0.85, "general": 0.80}
-
-DATA = {
-    "grand_piano": "FluidR3 GM acoustic pianos (programs 1-4) with sustain pedal, polyphony up to 8, "
-                   "plus the pipeline's own piano-like, plucked and additive timbres",
-    "guitar_dist": "FluidR3 GM overdriven and distortion guitars (programs 30-31), FluidR3 clean guitars "
-                   "(programs 25-29) through the pipeline's own distortion, and its own plucked timbres "
-                   "through that distortion; polyphony up to 3",
-    "general": f"FluidR3 GM melodic instruments ({len(GENERAL_PROGRAMS)} programs, no drums, 1 to 3 instruments mixed) plus "
-               "the pipeline's own additive, FM, plucked and piano-like timbres",
+TARGETS = {"grand_piano": 0.90, "guitar_dist": 0.90, "general": 0.80}
+OFFSET_TARGETS = {"grand_piano": 0.50}
+BASIC_PITCH_MARGIN = 0.08
+TEXTURES = {
+    "dense": "dense two-hand piano with pedal (chords up to 10 notes)",
+    "sparse": "sparse piano (lines, light pedal)",
+    "mma": "mma grooves over generated progressions",
+    "ensemble": "ensembles of 2-8 instruments on one harmony",
+    "guitar": "guitar lines (strums, power chords, picked arpeggios, riffs)",
+    "figures": "random figures (melodies, scales, arpeggios, chords, repeated notes)",
 }
-TEST = {
-    "grand_piano": "TimGM6mb acoustic pianos (programs 1-3)",
-    "guitar_dist": "TimGM6mb overdriven and distortion guitars, and TimGM6mb clean guitars through the "
-                   "pipeline's distortion (other settings than in training)",
-    "general": "TimGM6mb melodic instruments, 1 to 3 mixed",
-}
+# What training does to its audio on the fly (train.augment).
+TRAIN_AUGMENT = "EQ (half the crops), room reverb (40 %), noise at 15-60 dB SNR (half), level 0.25-1 (half)"
 
 
 def fmt(x):
     return f"{x:.3f}"
 
 
+def load(path, default=None):
+    return json.load(open(path)) if os.path.exists(path) else default
+
+
+def read_record(model):
+    path = os.path.join(HERE, "results", f"{model}.train.jsonl")
+    if not os.path.exists(path):
+        return []
+    return [json.loads(line) for line in open(path) if line.strip()]
+
+
+def schedule(events, upto_step):
+    """The learning rates that actually ran up to a step, from the record."""
+    parts, current = [], None
+    for e in events:
+        if e["event"] not in ("run", "lr") or e["step"] > upto_step:
+            continue
+        if e["lr"] != current:
+            parts.append(f"{e['lr']:g} from step {e['step']}")
+            current = e["lr"]
+    return ", ".join(parts)
+
+
+def sets_text(sets):
+    return ", ".join(f"{SET_TITLES[s]} ({FAMILIES_OF_SETS[s]} family)" if s != "synth" else SET_TITLES[s] for s in sets)
+
+
+def training_lines(model, cfg, exp, events):
+    step = exp["step"]
+    runs = [e for e in events if e["event"] == "run" and e["step"] <= step]
+    vals = [e for e in events if e["event"] == "val" and e["step"] <= step]
+    if not runs:
+        return [f"Checkpoint of step {step}; this model's training left no record (made before records were kept)."]
+    first = runs[0]
+    cpu = exp.get("cpu_seconds") or (vals[-1]["cpu_seconds"] if vals else 0)
+    all_vals = [e for e in events if e["event"] == "val"]
+    lines = [
+        f"- Started as a {first['origin']}; {len(runs)} training run(s) up to the exported step {step} "
+        f"(batch {first['batch']} x {first['crop_seconds']:g} s crops, Adam).",
+        f"- Learning rate as it ran: {schedule(events, step)} (halved after {first['patience']} validations "
+        f"without a new best, not below {first['min_lr']:g}).",
+        f"- CPU time up to the exported checkpoint: {cpu / 3600:.2f} CPU-hours "
+        f"({', '.join(sorted({str(r['threads']) for r in runs}))} torch thread(s), lowest priority, on a machine "
+        "shared with builds).",
+    ]
+    if all_vals:
+        last = all_vals[-1]
+        lines.append(f"- Training record so far: {len(all_vals)} validations, last at step {last['step']} "
+                     f"({last['cpu_seconds'] / 3600:.2f} CPU-hours); best validation onset F1 "
+                     f"{max(v['f1_best'] for v in all_vals):.3f}; the exported checkpoint is the one of the best "
+                     "validation F1 that beat the embedded model on the test clips.")
+    return lines
+
+
+def differences(model, cfg, test, first_run):
+    chain = test.get("recording_chain", {})
+    lines = [
+        f"- Sound sets: training {sets_text(cfg['train_sets'])}; validation {sets_text(cfg['val_sets'])}; "
+        f"test {sets_text(cfg['test_sets'])}.",
+        "- Tuning: training pieces are detuned by up to 40 cents, validation and test by up to 8 (the plug-in "
+        "corrects tuning before the model).",
+        f"- Material: training {', '.join(f'{int(v * 100)} % {k}' for k, v in cfg['train_mix'].items())}; "
+        f"test {', '.join(f'{n} clips {k}' for k, n in chain.get('textures', {}).items())} (newly generated, other seeds).",
+        f"- Recording: training crops get {TRAIN_AUGMENT} on the fly; the test clips went through a fixed chain: "
+        f"room reverb on {chain.get('reverb', 0)} of {chain.get('clips', 0)} clips, EQ on {chain.get('eq', 0)}, "
+        + (f"noise at {chain['snr_db'][0]:.0f}-{chain['snr_db'][1]:.0f} dB SNR on all, " if chain.get("snr_db") else "")
+        + (f"slow level rides of up to {chain['level_rides_db_max']:.0f} dB on {chain['level_rides']}, " if chain.get("level_rides") else "")
+        + (f"recording level {chain['level_db'][0]:.0f} to {chain['level_db'][1]:.0f} dB before the plug-in's "
+           "peak normalisation." if chain.get("level_db") else ""),
+    ]
+    if chain.get("distorted"):
+        lines.append(f"- {chain['distorted']} test clips are clean guitars through the pipeline's own distortion "
+                     "(its random settings), the rest the sound sets' own overdriven and distortion guitars.")
+    return lines
+
+
+def texture_table(test, bp):
+    rows = ["| texture | notes | onset F1 | with offsets F1 | basic-pitch onset F1 |", "|---|---|---|---|---|"]
+    for tex, r in test.get("textures", {}).items():
+        b = (bp or {}).get("textures", {}).get(tex)
+        rows.append(f"| {TEXTURES.get(tex, tex)} | {r['ref_notes']} | {fmt(r['onset_f1'])} | {fmt(r['offset_f1'])} "
+                    f"| {fmt(b['onset_f1']) if b else 'not run'} |")
+    return rows
+
+
 def main():
     model = sys.argv[1]
     cfg = MODELS[model]
     res = os.path.join(HERE, "results")
-    exp = json.load(open(os.path.join(res, f"{model}.export.json")))
-    test = json.load(open(os.path.join(res, f"{model}.test.json")))
-    bp_path = os.path.join(res, f"{model}.basic_pitch.json")
-    bp = json.load(open(bp_path)) if os.path.exists(bp_path) else None
-    log = os.path.join(HERE, "work", "logs", f"train-{model}.log")
-    minutes = None
-    if os.path.exists(log):
-        # One log holds every run of this model (resumed runs append): sum their lengths.
-        runs = open(log).read().split("train files")[1:]
-        mins = [re.findall(r"step \d+ .* ([\d.]+) min", r) for r in runs]
-        minutes = sum(float(m[-1]) for m in mins if m) or None
+    exp = load(os.path.join(res, f"{model}.export.json"))
+    test = load(os.path.join(res, f"{model}.test.json"))
+    bp = load(os.path.join(res, f"{model}.basic_pitch.json"))
+    if bp and bp.get("clips") != test.get("clips"):
+        bp = None   # scored on other clips: not comparable
+    events = read_record(model)
+    promotions = load(os.path.join(res, f"{model}.promotion.json"), [])
     p, u = test["profile"], test["unfiltered"]
     target = TARGETS[model]
-    met = p["onset_f1"] >= target
     b = test.get("bench", {})
+    if "architecture" not in exp:
+        # Made by the earlier pipeline: FluidR3 GM and own timbres, random figures, chosen on TimGM6mb.
+        cfg = dict(cfg, train_sets=["fluid", "synth"], val_sets=["timgm"], train_mix={"figures": 1.0})
+        events = []
+    first_run = next((e for e in events if e["event"] == "run"), None)
+    uses_salamander = "salamander" in cfg["train_sets"] + cfg["val_sets"] + cfg["test_sets"]
     lines = [
         f"# Note model \"{cfg['name']}\"",
         "",
@@ -71,26 +155,28 @@ def main():
         "after the sensitivity filter is highest.",
         "",
         "## Architecture",
-        f"{exp['parameters']:,} trained parameters. A fixed-weight strided convolution (windows up to 2048 "
-        "samples, hop 384) computes a 3-bins-per-semitone magnitude spectrogram (MIDI 20.7 to 116.7), "
-        "log-compressed and harmonically stacked (0.5 and 1 to 6 times the pitch); three 2-D convolutions "
-        "(16 channels) bring it to one row per semitone; a per-pitch temporal convolution and a cross-pitch "
-        "1-D convolution over all 88 rows give note, onset and velocity logits, then sigmoids.",
+        f"{exp['parameters']:,} trained parameters. "
+        + exp.get("architecture", "A fixed-weight strided convolution (windows up to 2048 samples, hop 384) computes "
+                  "a 3-bins-per-semitone magnitude spectrogram, harmonically stacked; three 2-D convolutions bring it "
+                  "to one row per semitone; per-pitch and cross-pitch heads give note, onset and velocity."),
         "",
         "## Data",
-        f"- Training: {DATA[model]}; {cfg['fluid_files'] + cfg.get('clean_files', 0) + cfg['synth_files']} "
-        f"generated pieces of {SONG_SECONDS:.0f} s (melodies, scales, arpeggios, chords, repeated notes, "
-        "intervals, free polyphony; velocities 8-127; tempos 50-200 bpm; staccato to held notes), "
-        "rendered with fluidsynth at 16 kHz, detuned by up to 40 cents; augmented on the fly with EQ, room "
-        "reverb, noise and level.",
-        f"- Validation (checkpoint choice and onset calibration) and test (the scores below): {TEST[model]}, "
-        f"{test['clips']} clips of {VAL_SECONDS:.0f} s each per split, newly generated material, within 8 "
-        "cents of the grid. The model never trained on this sound set.",
-        "",
-        "## Training",
-        f"Checkpoint of step {exp['step']} (batch 8 x 4 s, Adam 2e-3, then 6e-4 from 75 % of the first run "
-        "and in resumed runs" + (f"; {minutes:.0f} min of CPU training on 3 threads in all, the machine shared "
-        "with other builds" if minutes else "") + ").",
+        f"- Training: {sets_text(cfg['train_sets'])}; "
+        + (f"{first_run['train_files']} generated pieces of {SONG_SECONDS:.0f} s ({first_run['train_minutes']:.0f} min)"
+           if first_run else "generated pieces")
+        + f"; material {', '.join(TEXTURES[k].split(' (')[0] for k in cfg['train_mix'])}.",
+        f"- Validation (checkpoint choice and onset calibration): {sets_text(cfg['val_sets'])}, "
+        f"{cfg['val_clips']} clips of {VAL_SECONDS:.0f} s. Test (the scores below): {sets_text(cfg['test_sets'])}, "
+        f"{test['clips']} clips of {VAL_SECONDS:.0f} s. "
+        + ("Neither family is trained on." if not set(cfg["val_sets"]) & set(cfg["test_sets"]) else
+           "This earlier model was validated and calibrated on a sound set of the test family."),
+    ]
+    if uses_salamander:
+        from salamander import ATTRIBUTION
+        lines.append(f"- Recorded piano: {ATTRIBUTION}; rendered by the pipeline's own sampler, never committed.")
+    lines += ["", "## What differs between training and test"] + differences(model, cfg, test, first_run)
+    lines += ["", "## Training"] + training_lines(model, cfg, exp, events)
+    lines += [
         "",
         f"## Scores on the test clips ({test['seconds'] / 60:.1f} min, {p['ref_notes']} notes)",
         "Run through ONNX Runtime (onnxruntime-node 1.30) with the plug-in's preprocessing and decoder rules; "
@@ -106,11 +192,23 @@ def main():
     if bp:
         lines.append(f"| basic-pitch (npm, tfjs CPU), same clips | {fmt(bp['onset_precision'])} | "
                      f"{fmt(bp['onset_recall'])} | {fmt(bp['onset_f1'])} | {fmt(bp['offset_f1'])} |")
-    lines += [
-        "",
-        f"Target onset F1 >= {target}: {'met' if met else 'NOT met'} "
-        f"({fmt(p['onset_f1'])} after the sensitivity filter).",
-    ]
+    lines += ["", "Per texture, shown notes:", ""] + texture_table(test, bp)
+    lines += ["", "Targets:"]
+    lines.append(f"- Onset F1 >= {target}: {'met' if p['onset_f1'] >= target else 'NOT met'} ({fmt(p['onset_f1'])}).")
+    if model in OFFSET_TARGETS:
+        t = OFFSET_TARGETS[model]
+        lines.append(f"- With-offset F1 >= {t}: {'met' if p['offset_f1'] >= t else 'NOT met'} ({fmt(p['offset_f1'])}).")
+    if bp:
+        lead = p["onset_f1"] - bp["onset_f1"]
+        lines.append(f"- Ahead of basic-pitch by >= {BASIC_PITCH_MARGIN}: {'met' if lead >= BASIC_PITCH_MARGIN else 'NOT met'} "
+                     f"({lead:+.3f}).")
+    else:
+        lines.append("- Ahead of basic-pitch: not scored on these test clips yet.")
+    if promotions:
+        last = promotions[-1]
+        lines += ["", f"Last comparison ({last['time']}): candidate of step {last['candidate_step']} onset F1 "
+                      f"{last['candidate_onset_f1']:.3f} against the embedded model's {last['embedded_onset_f1']:.3f} "
+                      f"on these clips; {'embedded' if last['promoted'] else 'not embedded'}."]
     if b:
         lines += [
             "",

@@ -1,6 +1,6 @@
 """Evaluates an exported note model the way the plug-in runs it.
 
-usage: evaluate.py MODEL [--split test] [--onnx PATH] [--bench]
+usage: evaluate.py MODEL [--split test] [--onnx PATH] [--out FILE] [--bench]
 Preprocesses each clip (768 leading zeros, peak 1/1.05), runs the ONNX model in
 ONNX Runtime through Node.js (onnxruntime-node), decodes with the plug-in's
 decoder rules, hides notes below the profile's sensitivity, and scores with
@@ -8,6 +8,7 @@ mir_eval (onset 50 ms, exact pitch; also with offsets). With --bench it also
 times one minute of audio and measures the peak memory of a 420 s run.
 """
 import argparse
+import glob
 import json
 import os
 import subprocess
@@ -41,10 +42,22 @@ def onnx_activations(model_path, buffers):
     return out
 
 
+def texture_of(clip_name):
+    """The texture a clip was generated as (its file name: SOURCE[-dist]-TEXTURE-INDEX.npz)."""
+    return clip_name.split("-")[-2]
+
+
+def summary(c):
+    (p, r, f), (po, ro, fo) = decoder.pooled(c)
+    return dict(onset_precision=p, onset_recall=r, onset_f1=f, offset_precision=po, offset_recall=ro,
+                offset_f1=fo, ref_notes=int(c[1]), est_notes=int(c[2]))
+
+
 def evaluate(model_path, clips, sensitivity):
     buffers = [decoder.preprocess(audio) for _, audio, _ in clips]
     acts = onnx_activations(model_path, buffers)
     totals = {"profile": np.zeros(4), "unfiltered": np.zeros(4)}
+    by_texture = {}
     per_clip = []
     for (name, audio, notes), (onset, vel, note), buf in zip(clips, acts, buffers):
         assert onset.shape[1] == (len(buf) + 383) // 384, (onset.shape, len(buf))
@@ -53,18 +66,34 @@ def evaluate(model_path, clips, sensitivity):
         shown = decoder.to_source_notes(dec, sensitivity)
         c = decoder.counts(ref, shown)
         totals["profile"] += c
+        by_texture[texture_of(name)] = by_texture.get(texture_of(name), np.zeros(4)) + c
         totals["unfiltered"] += decoder.counts(ref, decoder.to_source_notes(dec, 0.0))
         per_clip.append((name, decoder.score(ref, shown)["onset"][2]))
-    res = {}
-    for k, c in totals.items():
-        (p, r, f), (po, ro, fo) = decoder.pooled(c)
-        res[k] = dict(onset_precision=p, onset_recall=r, onset_f1=f,
-                      offset_precision=po, offset_recall=ro, offset_f1=fo,
-                      ref_notes=int(c[1]), est_notes=int(c[2]))
+    res = {k: summary(c) for k, c in totals.items()}
+    res["textures"] = {k: summary(c) for k, c in sorted(by_texture.items())}
     res["clips"] = len(clips)
     res["seconds"] = sum(len(a) for _, a, _ in clips) / 16000
     res["worst_clips"] = sorted(per_clip, key=lambda x: x[1])[:3]
     return res
+
+
+def chain_summary(model, split):
+    """What the recording chain did to a split's clips (from each clip's own record)."""
+    metas = []
+    for path in sorted(glob.glob(os.path.join(HERE, "work", model, split, "*.npz"))):
+        d = np.load(path)
+        metas.append(json.loads(str(d["meta"])) if "meta" in d.files else {})
+    chains = [m.get("chain", {}) for m in metas]
+    snr = [c["snr_db"] for c in chains if "snr_db" in c]
+    rides = [c["level_rides_db"] for c in chains if "level_rides_db" in c]
+    levels = [c["level_db"] for c in chains if "level_db" in c]
+    return dict(clips=len(metas), reverb=sum("reverb" in c for c in chains), eq=sum("eq" in c for c in chains),
+                snr_db=[min(snr), max(snr)] if snr else None, level_rides=len(rides),
+                level_rides_db_max=max(rides) if rides else None,
+                level_db=[min(levels), max(levels)] if levels else None,
+                sources=sorted({m.get("source", "?") for m in metas}),
+                distorted=sum(bool(m.get("distorted")) for m in metas),
+                textures={t: sum(m.get("texture") == t for m in metas) for t in sorted({m.get("texture") for m in metas if m})})
 
 
 def bench(model_path):
@@ -82,6 +111,7 @@ def main():
     ap.add_argument("--split", default="test")
     ap.add_argument("--onnx")
     ap.add_argument("--bench", action="store_true")
+    ap.add_argument("--out", help="result file (default results/MODEL.SPLIT.json)")
     a = ap.parse_args()
     cfg = MODELS[a.model]
     path = a.onnx or os.path.join(ROOT, "resources", "models", f"{cfg['name']}.onnx")
@@ -93,8 +123,10 @@ def main():
         res["bench"] = bench(path)
         with open("/proc/loadavg") as f:
             res["bench"]["loadavg"] = f.read().split()[:3]
-    os.makedirs(os.path.join(HERE, "results"), exist_ok=True)
-    with open(os.path.join(HERE, "results", f"{a.model}.{a.split}.json"), "w") as f:
+    res["recording_chain"] = chain_summary(a.model, a.split)
+    out = a.out or os.path.join(HERE, "results", f"{a.model}.{a.split}.json")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    with open(out, "w") as f:
         json.dump(res, f, indent=1)
     print(json.dumps(res, indent=1))
 

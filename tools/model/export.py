@@ -3,8 +3,9 @@
 usage: export.py MODEL [--checkpoint best|last]
 The onset logits get a bias chosen on the validation clips so that, after the
 plug-in's sensitivity filter at the profile's default, onset F1 is highest; the
-model is then written to resources/models/NAME.onnx (NAME: "grand piano", "guitar dist"
-or "general"; opset 17, IR 8).
+model is then written as a candidate to work/candidates/NAME.onnx (NAME: "grand
+piano", "guitar dist" or "general"; opset 17, IR 8) with MODEL.export.json beside
+it. promote.py embeds a candidate when it beats the embedded model on the test clips.
 """
 import argparse
 import json
@@ -19,19 +20,25 @@ import torch
 
 import decoder
 from models import MODELS
+import net
 from net import NoteModel, InferenceModel
 from train import load_split
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+CANDIDATES = os.path.join(HERE, "work", "candidates")
+
+
+def candidate_path(cfg):
+    return os.path.join(CANDIDATES, f"{cfg['name']}.onnx")
 
 
 def load_model(model, which):
-    net = NoteModel()
+    model_net = NoteModel()
     ck = torch.load(os.path.join(HERE, "checkpoints", model, f"{which}.pt"))
-    net.load_state_dict(ck["model"], strict=False)
-    net.eval()
-    return net, ck["step"]
+    model_net.load_state_dict(ck["model"], strict=False)
+    model_net.eval()
+    return model_net, ck
 
 
 @torch.no_grad()
@@ -97,27 +104,29 @@ def main():
     ap.add_argument("model", choices=sorted(MODELS))
     ap.add_argument("--checkpoint", default="best")
     a = ap.parse_args()
-    torch.set_num_threads(3)
+    torch.set_num_threads(2)
     cfg = MODELS[a.model]
-    net, step = load_model(a.model, a.checkpoint)
+    trained, ck = load_model(a.model, a.checkpoint)
+    step = ck["step"]
     val = load_split(a.model, "val")
     print(f"calibrating {a.model} (step {step}) on {len(val)} validation clips", flush=True)
-    bias, f1, t = calibrate(net, val, cfg["sensitivity"])
-    net.onset_bias.fill_(bias)
-    inference = InferenceModel(net).eval()
+    bias, f1, t = calibrate(trained, val, cfg["sensitivity"])
+    trained.onset_bias.fill_(bias)
+    inference = InferenceModel(trained).eval()
     with torch.no_grad():
         x = torch.from_numpy(decoder.preprocess(val[0][1][:16000 * 5]))
-        diff = max(float((p - q).abs().max()) for p, q in zip(net(x, torch.tensor([0.1])),
+        diff = max(float((p - q).abs().max()) for p, q in zip(trained(x, torch.tensor([0.1])),
                                                               inference(x, torch.tensor([0.1]))))
     assert diff < 1e-4, f"inference graph differs from the trained model by {diff}"
-    # The plug-in finds an embedded model by its file name: the algorithm name plus ".onnx".
-    out = os.path.join(ROOT, "resources", "models", f"{cfg['name']}.onnx")
+    out = candidate_path(cfg)
     os.makedirs(os.path.dirname(out), exist_ok=True)
     ir, opset = export(inference, out)
     info = dict(model=a.model, step=step, checkpoint=a.checkpoint, onset_bias=bias, raw_threshold=t,
                 val_onset_f1=f1, ir_version=ir, opset=opset, bytes=os.path.getsize(out),
-                parameters=sum(p.numel() for p in net.parameters()))
-    with open(os.path.join(HERE, "results", f"{a.model}.export.json"), "w") as f:
+                parameters=sum(p.numel() for p in trained.parameters()),
+                cpu_seconds=ck.get("cpu_seconds"), architecture=net.__doc__.split("\n\n")[1].replace("\n", " "),
+                context_frames=63)
+    with open(os.path.join(CANDIDATES, f"{a.model}.export.json"), "w") as f:
         json.dump(info, f, indent=1)
     print(json.dumps(info), flush=True)
 

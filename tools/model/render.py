@@ -1,10 +1,13 @@
-"""Renders the training and validation audio of one model.
+"""Renders the training, validation and test audio of one model.
 
-usage: render.py MODEL [--jobs N]
-Writes tools/model/work/MODEL/{train,val}/*.npz: audio (int16, 16 kHz mono),
-notes (start, end, pitch, velocity) aligned with the audio.
+usage: render.py MODEL [--jobs N] [--splits train,val,test]
+Writes tools/model/work/MODEL/{train,val,test}/*.npz: audio (int16, 16 kHz mono),
+notes (start, end, pitch, velocity) aligned with the audio, and meta (JSON: sound
+set, texture, groove, recording chain). Validation and test clips go through a
+recording chain (room reverb, EQ, noise, level rides) as a real recording would.
 """
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -16,9 +19,10 @@ from multiprocessing import Pool
 import mido
 import numpy as np
 
+import material
 import notegen
 import synth
-from models import MODELS, FLUID, TIMGM, SONG_SECONDS, VAL_SECONDS, FLUID_LATENCY, family
+from models import MODELS, SOUND_SETS, SONG_SECONDS, VAL_SECONDS, FLUID_LATENCY, family
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SR = 16000
@@ -67,79 +71,189 @@ def fluidsynth(midi_path, sf2):
     return raw.reshape(-1, ch).mean(axis=1) / 32768.0
 
 
-def make_parts(cfg, rng, programs):
-    if "max_parts" in cfg:
-        n = int(rng.integers(1, cfg["max_parts"] + 1))
-        progs = [int(p) for p in rng.choice(programs, n, replace=False)]
-        parts = []
-        for p in progs:
-            low, high, poly = family(p)
-            parts.append(notegen.Part(low, high, poly))
-        return parts, progs
-    low, high = cfg["range"]
-    return [notegen.Part(low, high, cfg["poly"], cfg["pedal"])], [int(rng.choice(programs))]
+def figure_parts(cfg, rng, model, seconds):
+    """The earlier random figures (melodies, scales, arpeggios, chords, free polyphony)."""
+    if model == "general":
+        n = int(rng.integers(1, 4))
+        progs = [int(p) for p in rng.choice(cfg["programs"], n, replace=False)]
+        parts = [notegen.Part(*family(p)[:2], min(family(p)[2], 4)) for p in progs]
+    else:
+        low, high = cfg["range"]
+        progs = [int(rng.choice(cfg["programs"]))]
+        parts = [notegen.Part(low, high, 8 if model == "grand_piano" else 4, model == "grand_piano")]
+    notes, pedals, played = notegen.generate(rng, parts, seconds)
+    return {i: (progs[i], played.get(i, [])) for i in range(len(parts))}, pedals
 
 
-def save(path, audio, notes):
+def make_piece(model, cfg, texture, rng, seconds, programs):
+    """(parts, pedals, extra meta) for one piece of a texture."""
+    meta = {}
+    if texture == "figures":
+        parts, pedals = figure_parts(cfg, rng, model, seconds)
+        if model != "general":
+            parts = {k: (int(rng.choice(programs)), v[1]) for k, v in parts.items()}
+        return parts, pedals, meta
+    if texture in ("dense", "sparse"):
+        parts, pedals = material.piano_two_hands(rng, seconds, texture == "dense")
+    elif texture == "ensemble":
+        parts, pedals = material.ensemble(rng, seconds)
+    elif texture == "guitar":
+        parts, pedals = material.guitar(rng, seconds, programs)
+    else:  # mma
+        parts, groove = material.mma_piece(rng, seconds)
+        meta["groove"] = groove
+        parts = material.scale_velocities(rng, parts)
+        pedals = {}
+        if model == "grand_piano":
+            if rng.random() < 0.6:
+                allnotes = [n for _, ns in parts.values() for n in ns]
+                spans = material.pedal_with_harmony(rng, allnotes, seconds)
+                pedals = {k: spans for k in range(len(parts))}
+        elif model == "guitar_dist":
+            chosen = sorted(parts.values(), key=lambda v: -len(v[1]))
+            chosen = [v for v in chosen if v[0] not in range(32, 40)]   # no bass lines
+            chosen = chosen[: 1 if rng.random() < 0.7 else 2]
+            parts = {i: (0, material.fit_range(v[1], 40, 88)) for i, v in enumerate(chosen)}
+        if model == "general":   # pitched melodic programs only, as the labels assume
+            parts = {k: v for k, v in parts.items() if v[0] in cfg["programs"]}
+        parts = {i: v for i, v in enumerate(list(parts.values())[:8])}
+    if model != "general":
+        prog = int(rng.choice(programs))
+        parts = {k: (prog if model == "grand_piano" else int(rng.choice(programs)), v[1]) for k, v in parts.items()}
+    return parts, pedals, meta
+
+
+def labels_of(parts, pedals):
+    """Sounding notes (pedal holds included) of all parts: [start, end, pitch, velocity, part]."""
+    out = []
+    for pi, (prog, notes) in parts.items():
+        spans = pedals.get(pi, [])
+        for n in notes:
+            end = n[1]
+            for down, up in spans:
+                if down <= end < up:
+                    end = max(end, min(up, n[0] + 8.0))
+            out.append([n[0], end, n[2], n[3], pi])
+    merged = material.dedupe([n[:4] + [n[4]] for n in out])
+    return merged
+
+
+def recording_chain(audio, rng):
+    """Room, microphone and level as a real recording has them; returns audio and settings."""
+    s = {}
+    if rng.random() < 0.5:
+        audio = synth.apply_eq(audio, rng, rng.uniform(0.2, 0.7))
+        s["eq"] = True
+    if rng.random() < 0.8:
+        audio = synth.reverb(audio, rng)
+        s["reverb"] = True
+    rides = rng.uniform(0, 6)
+    if rides > 0.5:
+        t = np.arange(len(audio)) / SR
+        db = rides * np.sin(2 * np.pi * t / rng.uniform(4, 12) + rng.uniform(0, 6.3))
+        audio = audio * 10 ** (db / 20)
+        s["level_rides_db"] = round(float(rides), 1)
+    snr = rng.uniform(20, 50)
+    s["snr_db"] = round(float(snr), 1)
+    noise = rng.standard_normal(len(audio))
+    if rng.random() < 0.5:
+        spec = np.fft.rfft(noise)
+        spec /= np.sqrt(np.maximum(np.arange(len(spec)), 1))
+        noise = np.fft.irfft(spec, len(audio))
+    p = (audio ** 2).mean()
+    audio = audio + noise * np.sqrt(p / max((noise ** 2).mean(), 1e-12) / 10 ** (snr / 10))
+    s["level_db"] = round(float(rng.uniform(-30, 0)), 1)  # recording level before normalisation
+    return audio, s
+
+
+def save(path, audio, notes, meta):
     peak = np.abs(audio).max()
+    level = 10 ** (meta.get("chain", {}).get("level_db", 0.0) / 20)
     if peak > 0:
-        audio = audio / peak * 0.95
+        audio = audio / peak * 0.95 * level
     arr = np.array([n[:4] for n in notes], dtype=np.float32).reshape(-1, 4)
-    np.savez(path, audio=(audio * 32767).astype(np.int16), notes=arr)
+    np.savez(path, audio=(audio * 32767).astype(np.int16), notes=arr, meta=json.dumps(meta))
 
 
 def job(args):
-    model, split, index, source, programs, seconds = args
+    model, split, index, source, texture, seconds, dist = args
     cfg = MODELS[model]
-    rng = np.random.default_rng(zlib.crc32(f"{model}/{split}/{source}/{index}".encode()))
-    out = os.path.join(HERE, "work", model, split, f"{source}-{index:04d}.npz")
+    rng = np.random.default_rng(zlib.crc32(f"{model}/{split}/{source}/{texture}/{index}/{dist}".encode()))
+    name = f"{source}{'-dist' if dist else ''}-{texture}-{index:04d}.npz"
+    out = os.path.join(HERE, "work", model, split, name)
     if os.path.exists(out):
         return out
-    parts, progs = make_parts(cfg, rng, programs)
-    notes, pedals, played = notegen.generate(rng, parts, seconds)
+    programs = cfg["clean_programs"] if dist else cfg["programs"]
+    parts, pedals, meta = make_piece(model, cfg, texture, rng, seconds, programs)
+    if not parts or not any(len(v[1]) for v in parts.values()):
+        parts, pedals, meta = make_piece(model, cfg, "figures", rng, seconds, programs)
+    meta.update(source=source, texture=texture, distorted=bool(dist))
+    notes = labels_of(parts, pedals)
+    progs = [parts[k][0] for k in sorted(parts)]
     # Held-out audio stays near the grid: the plug-in corrects tuning before the model.
-    cents = [detune_cents(rng) if split == "train" else rng.uniform(-8, 8) for _ in parts]
-    if source.startswith("synth"):
+    cents = [detune_cents(rng) if split == "train" else rng.uniform(-8, 8) for _ in progs]
+    if source == "synth":
         kinds = cfg["synth_kinds"] or synth.Patch.KINDS
-        patches = [synth.Patch(rng, kinds[rng.integers(0, len(kinds))]) for _ in parts]
+        patches = [synth.Patch(rng, kinds[rng.integers(0, len(kinds))]) for _ in progs]
         audio = synth.render_song(notes, patches, seconds, rng, cents)
         latency = 0.0
+    elif source == "salamander":
+        import salamander
+        audio = salamander.render(parts, pedals, seconds, rng, cents[0])
+        latency = 0.0
     else:
-        sf2 = FLUID if source.startswith("fluid") else TIMGM
-        volumes = [int(rng.integers(70, 128)) for _ in parts]
+        volumes = [int(rng.integers(70, 128)) for _ in progs]
+        played = {k: parts[k][1] for k in parts}
         with tempfile.TemporaryDirectory() as tmp:
             mid = os.path.join(tmp, "song.mid")
             write_midi(mid, played, pedals, progs, cents, volumes)
-            audio = fluidsynth(mid, sf2)[: int(seconds * SR)]
+            audio = fluidsynth(mid, SOUND_SETS[source])[: int(seconds * SR)]
         latency = FLUID_LATENCY
-    if source.endswith("dist"):
+    if len(audio) < int(seconds * SR):
+        audio = np.concatenate([audio, np.zeros(int(seconds * SR) - len(audio))])
+    if dist:
         audio = synth.distort(audio, rng)
+    if split != "train":
+        audio, meta["chain"] = recording_chain(audio, rng)
     notes = [[n[0] + latency, n[1] + latency, n[2], n[3]] for n in notes]
-    save(out, audio, notes)
+    save(out, audio, notes, meta)
     return out
 
 
-def jobs_for(model):
+def textures(mix, n):
+    """n textures in the shares of mix, in a fixed interleaved order."""
+    counts = {k: int(round(v * n)) for k, v in mix.items()}
+    while sum(counts.values()) > n:
+        counts[max(counts, key=counts.get)] -= 1
+    while sum(counts.values()) < n:
+        counts[min(counts, key=counts.get)] += 1
+    order = []
+    for k, c in counts.items():
+        order += [(i / max(c, 1), k) for i in range(c)]
+    return [k for _, k in sorted(order)]
+
+
+def jobs_for(model, splits):
     cfg = MODELS[model]
     jobs = []
-    for i in range(cfg["fluid_files"]):
-        jobs.append((model, "train", i, "fluid", cfg["train_programs"], SONG_SECONDS))
-    for i in range(cfg.get("clean_files", 0)):
-        jobs.append((model, "train", i, "fluid-dist", cfg["clean_programs"], SONG_SECONDS))
-    for i in range(cfg["synth_files"]):
-        src = "synth-dist" if model == "guitar_dist" else "synth"
-        jobs.append((model, "train", i, src, cfg["train_programs"], SONG_SECONDS))
+    if "train" in splits:
+        n = cfg["train_files"]
+        sets = [s for s in cfg["train_sets"] if s != "synth"]
+        n_synth = n // 6 if "synth" in cfg["train_sets"] else 0
+        for i, tex in enumerate(textures(cfg["train_mix"], n - n_synth)):
+            dist = model == "guitar_dist" and i % 4 == 3
+            jobs.append((model, "train", i, sets[i % len(sets)], tex, SONG_SECONDS, dist))
+        for i, tex in enumerate(textures(cfg["train_mix"], n_synth)):
+            jobs.append((model, "train", i, "synth", tex, SONG_SECONDS, model == "guitar_dist"))
     # Validation (checkpoint choice, onset calibration) and test (reported scores) use
-    # the sound set the model never trained on.
-    n_val = cfg["val_clips"]
+    # sound-set families the model never trained on, one family each.
     for split in ("val", "test"):
-        if "val_clean_programs" in cfg:
-            for i in range(n_val // 2):
-                jobs.append((model, split, i, "timgm", cfg["val_programs"], VAL_SECONDS))
-                jobs.append((model, split, i, "timgm-dist", cfg["val_clean_programs"], VAL_SECONDS))
-        else:
-            for i in range(n_val):
-                jobs.append((model, split, i, "timgm", cfg["val_programs"], VAL_SECONDS))
+        if split not in splits:
+            continue
+        sets = cfg[f"{split}_sets"]
+        for i, tex in enumerate(textures(cfg["eval_mix"], cfg[f"{split}_clips"])):
+            dist = model == "guitar_dist" and i % 3 == 2
+            jobs.append((model, split, i, sets[i % len(sets)], tex, VAL_SECONDS, dist))
     return jobs
 
 
@@ -147,10 +261,12 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("model", choices=sorted(MODELS))
     ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--splits", default="train,val,test")
     a = ap.parse_args()
-    for split in ("train", "val", "test"):
+    splits = a.splits.split(",")
+    for split in splits:
         os.makedirs(os.path.join(HERE, "work", a.model, split), exist_ok=True)
-    jobs = jobs_for(a.model)
+    jobs = jobs_for(a.model, splits)
     with Pool(a.jobs) as pool:
         for k, path in enumerate(pool.imap_unordered(job, jobs)):
             print(f"[{k + 1}/{len(jobs)}] {os.path.relpath(path, HERE)}", flush=True)

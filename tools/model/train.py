@@ -1,12 +1,17 @@
 """Trains one note model on its rendered audio; resumable.
 
 usage: train.py MODEL [--minutes M] [--steps S] [--threads T]
-Checkpoints: tools/model/checkpoints/MODEL/last.pt (weights, optimiser state and
-step; not committed) and best.pt (weights of the best validation onset F1 so far;
-committed). Training resumes from last.pt, or from best.pt when last.pt is missing. Training stops at --steps or after
---minutes of this run, whichever comes first.
+Checkpoints: tools/model/checkpoints/MODEL/last.pt (weights, optimiser state, step,
+learning rate and CPU time) and best.pt (weights of the best validation onset F1 so
+far). Training resumes from last.pt, or from best.pt when last.pt is missing; a
+checkpoint of the earlier single-plane network is taken over by net.warm_start.
+Training stops at --steps or after --minutes of this run, whichever comes first.
+Every run appends to results/MODEL.train.jsonl: its start (settings), each
+validation (step, learning rate, F1, CPU seconds so far) and each rate change; the
+model card is written from that record.
 """
 import argparse
+import json
 import glob
 import os
 import queue
@@ -22,11 +27,11 @@ import torch.nn.functional as F
 import decoder
 import synth
 from models import MODELS
-from net import NoteModel, HOP
+from net import NoteModel, HOP, warm_start
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CROP = 64000          # 4 s
-BATCH = 8
+CROP = 128000         # 8 s: the network sees 1.5 s of context each way
+BATCH = 4
 
 
 def load_split(model, split):
@@ -127,83 +132,117 @@ def validate(net, val, sensitivity):
     return f1[sensitivity], f1[best], best
 
 
+def record(model, **event):
+    """Appends one event to the model's training record."""
+    event["time"] = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())
+    with open(os.path.join(HERE, "results", f"{model}.train.jsonl"), "a") as f:
+        f.write(json.dumps(event) + "\n")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("model", choices=sorted(MODELS))
     ap.add_argument("--minutes", type=float, default=50)
-    ap.add_argument("--steps", type=int, default=100000)
-    ap.add_argument("--threads", type=int, default=3)
-    ap.add_argument("--val-every", type=int, default=400)
-    ap.add_argument("--lr", type=float, default=2e-3)
-    ap.add_argument("--decay-at", type=int, default=0,
-                    help="step from which the rate is 0.3 x; 0: after 75 percent of --minutes")
+    ap.add_argument("--steps", type=int, default=1000000)
+    ap.add_argument("--threads", type=int, default=2)
+    ap.add_argument("--val-every", type=int, default=300)
+    ap.add_argument("--lr", type=float, default=1e-3, help="rate of a fresh run")
+    ap.add_argument("--min-lr", type=float, default=1e-4)
+    ap.add_argument("--patience", type=int, default=4,
+                    help="validations without a new best before the rate halves")
     a = ap.parse_args()
     torch.set_num_threads(a.threads)
     torch.manual_seed(0)
     cfg = MODELS[a.model]
     ckdir = os.path.join(HERE, "checkpoints", a.model)
     os.makedirs(ckdir, exist_ok=True)
+    os.makedirs(os.path.join(HERE, "results"), exist_ok=True)
 
     train = load_split(a.model, "train")
     val = load_split(a.model, "val")
-    print(f"train files {len(train)} ({sum(len(x[1]) for x in train) / 16000 / 60:.1f} min), "
-          f"val clips {len(val)}", flush=True)
+    train_minutes = sum(len(x[1]) for x in train) / 16000 / 60
+    print(f"train files {len(train)} ({train_minutes:.1f} min), val clips {len(val)}", flush=True)
 
     net = NoteModel()
     opt = torch.optim.Adam(net.parameters(), lr=a.lr)
-    step, best_f1 = 0, -1.0
-    # last.pt (with the optimiser state) stays on the machine that trained; best.pt is
-    # committed, so another machine resumes from it.
+    state = dict(step=0, best_f1=-1.0, lr=a.lr, stale=0, cpu_seconds=0.0)
     last = os.path.join(ckdir, "last.pt")
     resume = last if os.path.exists(last) else os.path.join(ckdir, "best.pt")
+    origin = "fresh"
     if os.path.exists(resume):
         ck = torch.load(resume)
-        net.load_state_dict(ck["model"], strict=False)
-        if "opt" in ck:
-            opt.load_state_dict(ck["opt"])
-        step, best_f1 = ck["step"], ck.get("best_f1", -1.0)
-        print(f"resumed at step {step}, best f1 {best_f1:.4f}", flush=True)
+        if "context.0.conv.weight" in ck["model"]:
+            net.load_state_dict(ck["model"], strict=False)
+            if "opt" in ck:
+                opt.load_state_dict(ck["opt"])
+            for k in state:
+                state[k] = ck.get(k, state[k])
+            origin = os.path.basename(resume)
+        else:
+            # The earlier network: its weights start the new one, its scores do not carry over.
+            warm_start(net, ck["model"])
+            origin = f"warm start from the earlier network's {os.path.basename(resume)} (step {ck['step']})"
+        print(f"resumed from {origin} at step {state['step']}, best f1 {state['best_f1']:.4f}", flush=True)
+    record(a.model, event="run", origin=origin, step=state["step"], lr=state["lr"], threads=a.threads,
+           batch=BATCH, crop_seconds=CROP / 16000, train_files=len(train), train_minutes=round(train_minutes, 1),
+           val_clips=len(val), minutes_limit=a.minutes, patience=a.patience, min_lr=a.min_lr)
 
     q = queue.Queue(maxsize=6)
-    threading.Thread(target=batches, args=(train, a.model, step + 1, q), daemon=True).start()
+    threading.Thread(target=batches, args=(train, a.model, state["step"] + 1, q), daemon=True).start()
 
     def save(path, with_opt):
-        state = {k: v for k, v in net.state_dict().items() if k != "kernels"}
-        ck = {"model": state, "step": step, "best_f1": best_f1}
+        weights = {k: v for k, v in net.state_dict().items() if k not in ("kernels", "low_kernels")}
+        ck = dict(state, model=weights)
         if with_opt:
             ck["opt"] = opt.state_dict()
         torch.save(ck, path + ".tmp")
         os.replace(path + ".tmp", path)
 
     t0 = time.time()
+    cpu0 = time.process_time()
+    cpu_base = state["cpu_seconds"]
     run = np.zeros(3)
     net.train()
-    while step < a.steps and time.time() - t0 < a.minutes * 60:
+    while state["step"] < a.steps and time.time() - t0 < a.minutes * 60:
         x, (note, onset, vel, vmask) = q.get()
-        late = step >= a.decay_at if a.decay_at else time.time() - t0 > 0.75 * a.minutes * 60
-        lr = a.lr * (0.3 if late else 1.0)
         for g in opt.param_groups:
-            g["lr"] = lr
+            g["lr"] = state["lr"]
         lg = net.forward_train(x)
         loss, parts = loss_fn(lg, note, onset, vel, vmask)
         opt.zero_grad()
         loss.backward()
         opt.step()
-        step += 1
+        state["step"] += 1
+        step = state["step"]
         run = 0.98 * run + 0.02 * np.array(parts)
         if step % 50 == 0:
             print(f"step {step} note {run[0]:.4f} onset {run[1]:.4f} vel {run[2]:.4f} "
                   f"{(time.time() - t0) / 60:.1f} min", flush=True)
         if step % a.val_every == 0:
             f1_sens, f1_best, thr = validate(net, val, cfg["sensitivity"])
-            if f1_best > best_f1:
-                best_f1 = f1_best
+            state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
+            improved = f1_best > state["best_f1"]
+            if improved:
+                state["best_f1"] = f1_best
+                state["stale"] = 0
                 save(os.path.join(ckdir, "best.pt"), False)
+            else:
+                state["stale"] += 1
+            record(a.model, event="val", step=step, lr=state["lr"], f1_at_sensitivity=round(f1_sens, 4),
+                   f1_best=round(f1_best, 4), threshold=thr, new_best=improved,
+                   cpu_seconds=round(state["cpu_seconds"]), loss_note=round(run[0], 4),
+                   loss_onset=round(run[1], 4))
+            if state["stale"] >= a.patience and state["lr"] > a.min_lr:
+                state["lr"] = max(a.min_lr, state["lr"] / 2)
+                state["stale"] = 0
+                record(a.model, event="lr", step=step, lr=state["lr"])
             save(last, True)
             print(f"VAL step {step} f1@{cfg['sensitivity']} {f1_sens:.4f} best f1 {f1_best:.4f} "
-                  f"@ {thr} (best so far {best_f1:.4f})", flush=True)
+                  f"@ {thr} (best so far {state['best_f1']:.4f}) lr {state['lr']:g}", flush=True)
+    state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
     save(last, True)
-    print("done", step, flush=True)
+    record(a.model, event="stop", step=state["step"], cpu_seconds=round(state["cpu_seconds"]))
+    print("done", state["step"], flush=True)
 
 
 if __name__ == "__main__":
