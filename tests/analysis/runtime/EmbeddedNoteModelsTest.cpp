@@ -17,11 +17,14 @@ struct ClipNote
     int pitch;
 };
 
-/** A clip beside this test: 16 kHz mono samples and the notes that start in it. */
+/** A clip beside this test: 16 kHz mono samples, the notes that start in it, and the onset
+    F1 the embedded model measured on it when the clip was cut, with the margin CI allows. */
 struct Clip
 {
     std::vector<float> samples;
     std::vector<ClipNote> notes;
+    double measuredF1 = -1.0;
+    double margin = 0.0;
 };
 
 Clip loadClip (const juce::String& name)
@@ -48,6 +51,14 @@ Clip loadClip (const juce::String& name)
         const auto fields = juce::StringArray::fromTokens (line, ",", "");
         if (fields.size() == 3)
             clip.notes.push_back ({ fields[0].getDoubleValue(), fields[2].getIntValue() });
+    }
+
+    const auto score = juce::StringArray::fromTokens (
+        folder.getChildFile (name + ".score.csv").loadFileAsString().trim(), ",", "");
+    if (score.size() == 2)
+    {
+        clip.measuredF1 = score[0].getDoubleValue();
+        clip.margin = score[1].getDoubleValue();
     }
 
     return clip;
@@ -99,8 +110,10 @@ double onsetF1 (const std::vector<ClipNote>& known, const std::vector<ClipNote>&
 } // namespace
 
 // Each embedded model, loaded the way an analysis loads it, produces 88 rows and one frame
-// per 384 samples, and transcribes a few seconds of an instrument it never trained on
-// (its profile's default sensitivity applied, as the plug-in shows notes).
+// per 384 samples, and transcribes a few seconds of a sound set it never trained on (its
+// profile's default sensitivity applied, as the plug-in shows notes) about as well as it
+// did when the clip was cut: the clip is the start of its first test clip, not one
+// chosen by its score, so the bound is that measured score minus a stated margin.
 TEST (EmbeddedNoteModels, LoadRunAndTranscribeAClip)
 {
     struct Case
@@ -115,6 +128,7 @@ TEST (EmbeddedNoteModels, LoadRunAndTranscribeAClip)
         const auto clip = loadClip (c.name);
         ASSERT_GT (clip.samples.size(), 16000u);
         ASSERT_FALSE (clip.notes.empty());
+        ASSERT_GE (clip.measuredF1, 0.0) << "no score beside the clip";
 
         OnnxModelRunner runner;
         ASSERT_TRUE (loadEmbeddedModel (c.name, runner));
@@ -148,7 +162,7 @@ TEST (EmbeddedNoteModels, LoadRunAndTranscribeAClip)
             if (note->strength >= c.sensitivity)
                 shown.push_back ({ std::max (0.0, note->startTime - 0.048), note->pitch });
 
-        EXPECT_GE (onsetF1 (clip.notes, shown), 0.8) << shown.size() << " notes shown, "
-                                                     << clip.notes.size() << " known";
+        EXPECT_GE (onsetF1 (clip.notes, shown), clip.measuredF1 - clip.margin)
+            << shown.size() << " notes shown, " << clip.notes.size() << " known";
     }
 }
