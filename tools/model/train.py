@@ -219,7 +219,7 @@ def main():
             print(f"step {step} note {run[0]:.4f} onset {run[1]:.4f} vel {run[2]:.4f} "
                   f"{(time.time() - t0) / 60:.1f} min", flush=True)
         if step % a.val_every == 0:
-            f1_sens, f1_best, thr = validate(net, val, cfg["sensitivity"])
+            f1_sens, f1_best, thr = (float(v) for v in validate(net, val, cfg["sensitivity"]))
             state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
             improved = f1_best > state["best_f1"]
             if improved:
