@@ -1,7 +1,8 @@
 """Scores Spotify's basic-pitch on the same test clips as a model, the same way.
 
 usage: basic_pitch.py MODEL [--split test]
-Writes results/MODEL.basic_pitch.json.
+Writes results/MODEL.basic_pitch.json. Each clip's notes are kept in
+work/basic_pitch/MODEL/ (by clip name), so an interrupted run goes on where it stopped.
 """
 import argparse
 import json
@@ -28,16 +29,22 @@ def main():
     clips = load_split(a.model, a.split)
     total = np.zeros(4)
     by_texture = {}
+    done = os.path.join(HERE, "work", "basic_pitch", a.model)
+    os.makedirs(done, exist_ok=True)
+    found = lambda name: os.path.join(done, name.replace(".npz", ".json"))
     with tempfile.TemporaryDirectory() as tmp:
-        args = []
-        for i, (_, audio, _) in enumerate(clips):
+        # One clip per run, so each finished clip is kept.
+        for i, (name, audio, _) in enumerate(clips):
+            if os.path.exists(found(name)):
+                continue
             x = resample_poly(audio.astype(np.float64), 441, 320).astype(np.float32)
             x *= 0.95 / max(np.abs(x).max(), 1e-9)
-            x.tofile(os.path.join(tmp, f"{i}.f32"))
-            args += [os.path.join(tmp, f"{i}.f32"), os.path.join(tmp, f"{i}.json")]
-        subprocess.run(["node", os.path.join(HERE, "run_basic_pitch.js")] + args, check=True)
-        for i, (_, _, notes) in enumerate(clips):
-            est = [tuple(n) for n in json.load(open(os.path.join(tmp, f"{i}.json")))]
+            x.tofile(os.path.join(tmp, "clip.f32"))
+            subprocess.run(["node", os.path.join(HERE, "run_basic_pitch.js"), os.path.join(tmp, "clip.f32"),
+                            found(name) + ".tmp"], check=True)
+            os.replace(found(name) + ".tmp", found(name))
+        for i, (name, _, notes) in enumerate(clips):
+            est = [tuple(n) for n in json.load(open(found(name)))]
             c = decoder.counts([tuple(x) for x in notes], est)
             total += c
             tex = evaluate.texture_of(clips[i][0])
