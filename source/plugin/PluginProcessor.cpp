@@ -1,10 +1,14 @@
 #include "plugin/PluginProcessor.h"
 
+#include "model/Identifiers.h"
+
 ZernoPluginProcessor::ZernoPluginProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      pluginState (IDs::pluginState)
 {
+    pluginState.appendChild (juce::ValueTree (IDs::ui), nullptr);
 }
 
 const juce::String ZernoPluginProcessor::getName() const
@@ -37,3 +41,19 @@ void ZernoPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 void ZernoPluginProcessor::getStateInformation (juce::MemoryBlock&) {}
 
 void ZernoPluginProcessor::setStateInformation (const void*, int) {}
+
+juce::ValueTree ZernoPluginProcessor::getUiState() const
+{
+    return pluginState.getChildWithName (IDs::ui);
+}
+
+void ZernoPluginProcessor::setNonAraGlobalState (std::unique_ptr<NonAraGlobalState> state)
+{
+    nonAraGlobalState = std::move (state);
+}
+
+void ZernoPluginProcessor::clearOpenEditor (const ZernoEditor* editor) noexcept
+{
+    if (openEditor == editor)
+        openEditor = nullptr;
+}

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "plugin/NonAraGlobalState.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class ZernoEditor;
 
 /** The audio processor the host loads. For now it passes audio through unchanged. */
 class ZernoPluginProcessor final : public juce::AudioProcessor
@@ -32,6 +38,26 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The "ui" child of the plug-in state tree, where the editor keeps its UI state.
+        Message thread. */
+    juce::ValueTree getUiState() const;
+
+    /** The global state of the non-ARA mode; null until first needed. Message thread. */
+    NonAraGlobalState* getNonAraGlobalState() const noexcept { return nonAraGlobalState.get(); }
+
+    /** Takes ownership of the non-ARA global state. Message thread. */
+    void setNonAraGlobalState (std::unique_ptr<NonAraGlobalState> state);
+
+    /** The open editor, or null. */
+    ZernoEditor* getOpenEditor() const noexcept { return openEditor; }
+
+    /** Forgets the open editor when it is this one. Called by the closing editor. */
+    void clearOpenEditor (const ZernoEditor* editor) noexcept;
+
 private:
+    juce::ValueTree pluginState;
+    ZernoEditor* openEditor = nullptr;
+    std::unique_ptr<NonAraGlobalState> nonAraGlobalState;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZernoPluginProcessor)
 };

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** The editor's look-and-feel: a dark scheme with a gold accent and the embedded
+    Roboto Medium as the default typeface.
+
+    One instance is shared by everything open in the process (getSharedInstance): it
+    is made on the first request, becomes the framework's default look-and-feel so
+    that windows the framework opens by itself draw with it too, and goes with its
+    last holder. Colours never change after construction; a component that wants
+    another colour sets it on itself. Used on the message thread only.
+*/
+class ZernoLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    /** The system's own colour ids. */
+    enum ColourIds
+    {
+        windowBackgroundColourId     = 0x2340000,
+        panelBackgroundColourId      = 0x2340001,
+        controlBackgroundColourId    = 0x2340002,
+        textColourId                 = 0x2340003,
+        accentColourId               = 0x2340004,
+        textOnAccentColourId         = 0x2340005,
+        fieldBackgroundColourId      = 0x2340006,
+        fieldTextColourId            = 0x2340007,
+        toolbarTextColourId          = 0x2340008,
+        focusOutlineColourId         = 0x2340009,
+        toolbarButtonBaseColourId    = 0x234000a,
+        highlightColourId            = 0x234000b, ///< also the default colour of a new track
+        toolbarBackgroundColourId    = 0x234000c,
+        menuTextColourId             = 0x234000d,
+        tooltipBackgroundColourId    = 0x234000e,
+        tooltipTextColourId          = 0x234000f,
+        darkGreyColourId             = 0x2340010,
+        selectionColourId            = 0x2340011,
+        playheadColourId             = 0x2340012,
+        loopLabelBackgroundColourId  = 0x2340013,
+        loopLabelTextColourId        = 0x2340014,
+        rulerBackgroundColourId      = 0x2340015,
+        rulerTextColourId            = 0x2340016,
+        popupOutlineColourId         = 0x2340017,
+        blueColourId                 = 0x2340018,
+        barLineColourId              = 0x2340019,
+        timeSelectionColourId        = 0x2310004,
+        loopMarkerColourId           = 0x2310005,
+        outsideLoopShadeColourId     = 0x2310008
+    };
+
+    /** Builds the colour scheme and loads the embedded typeface. An instance made
+        here directly is never the framework default; use getSharedInstance for the
+        editor's. Message thread.
+    */
+    ZernoLookAndFeel();
+    ~ZernoLookAndFeel() override;
+
+    /** The one process-wide instance, made on the first call and destroyed when the
+        last returned reference goes. Any thread; in practice the message thread.
+    */
+    static std::shared_ptr<ZernoLookAndFeel> getSharedInstance();
+
+    /** The embedded Roboto Medium, used for text-button fonts. */
+    juce::Typeface::Ptr getButtonTypeface() const { return buttonTypeface; }
+
+protected:
+    juce::Typeface::Ptr buttonTypeface;
+
+private:
+    void setOwnColours();
+    void setFrameworkColours();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZernoLookAndFeel)
+};
