@@ -30,6 +30,15 @@ TEST_F (ZernoEditorTest, AnUnboundProcessorGetsTheNonAraModeOnAGlobalStateMadeFo
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &editor.getGlobalState().getLookAndFeel());
 }
 
+TEST_F (ZernoEditorTest, TheEmptyWindowShowsTheSchemesBackground)
+{
+    ZernoEditor editor (processor);
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+
+    for (const auto& point : { juce::Point<int> (2, 2), juce::Point<int> (512, 300), juce::Point<int> (1020, 597) })
+        EXPECT_EQ (image.getPixelAt (point.x, point.y).getARGB(), 0xff101319u) << point.toString();
+}
+
 TEST_F (ZernoEditorTest, OpenEditorsStandInTheirDocumentsListUntilTheyClose)
 {
     auto first = std::make_unique<ZernoEditor> (processor);
