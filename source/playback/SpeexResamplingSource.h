@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+
+struct SpeexResamplerState_;
+
+/** An audio source that converts another source's sample rate with the speex resampler.
+
+    The source is read at the input rate in pieces of about ratio x the output block, and
+    every channel the source and the output buffer share is resampled; a mono source is
+    copied to every output channel, and output channels beyond a multi-channel source's
+    count are silent. The output is not delayed by the resampler's filter.
+
+    prepareToPlay, reset and releaseResources run on the message thread, or on the audio
+    thread between blocks (reset after a seek); getNextAudioBlock runs on the audio thread
+    and allocates nothing once the source is prepared for the block size asked.
+*/
+class SpeexResamplingSource : public juce::AudioSource
+{
+public:
+    /** A rate below 1 Hz or no channels leave the resampler unmade: the source then
+        renders silence. */
+    SpeexResamplingSource (juce::AudioSource* source, bool ownsSource, int numChannels,
+                           double inputRate, double outputRate, int quality);
+    ~SpeexResamplingSource() override;
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    /** Forgets the resampler's history and the buffered input (after a seek of the source). */
+    void reset();
+
+    /** Input rate / output rate. */
+    double getRatio() const noexcept { return ratio; }
+
+    /** The output rate the resampler was made for (0 when it could not be made). */
+    double getOutputRate() const noexcept { return outputRate; }
+
+    bool isValid() const noexcept { return state != nullptr; }
+
+private:
+    struct StateDeleter
+    {
+        void operator() (SpeexResamplerState_* s) const noexcept;
+    };
+
+    int getInputSamplesFor (int outputSamples) const noexcept;
+    int getSpareInputSamples() const noexcept;
+    void spreadToOtherChannels (const juce::AudioSourceChannelInfo& info) const;
+
+    juce::AudioBuffer<float> inputBuffer;
+    std::unique_ptr<SpeexResamplerState_, StateDeleter> state;
+    juce::AudioSource* source;
+    double ratio;
+    double outputRate = 0.0;
+    int numChannels;
+    bool ownsSource;
+    int numBuffered = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpeexResamplingSource)
+};
