@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Hands the audio-thread renderers a try-read lock on the document controller's
+    processing lock, whose write side the controller holds while the host edits the
+    document or switches sample access.
+*/
+class ProcessingLockInterface
+{
+public:
+    virtual ~ProcessingLockInterface() = default;
+
+    /** Audio thread: tries the read side once without waiting; check isLocked() and skip
+        the block's work when it was not obtained. */
+    virtual juce::ScopedTryReadLock getProcessingLock() = 0;
+};
