@@ -11,7 +11,7 @@ packages=(
     libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgl-dev libflac-dev libvorbis-dev libogg-dev
     librubberband-dev libspeexdsp-dev libfftw3-dev
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
     xvfb xauth fonts-roboto-unhinted
     fluidsynth fluid-soundfont-gm timgm6mb-soundfont
     python3 python3-numpy python3-scipy python3-onnx python3-mido python3-mir-eval python3-torch

@@ -41,6 +41,9 @@ public:
 
     bool isValid() const noexcept { return state != nullptr; }
 
+    /** Input samples read from the source but not consumed yet. */
+    int getNumBuffered() const noexcept { return numBuffered; }
+
 private:
     struct StateDeleter
     {

@@ -67,6 +67,10 @@ bool writeNote (juce::OutputStream& out, const NoteEvent& note)
 /** Reads one matrix's values, row by row; false when the stream ends inside it. */
 bool readMatrixValues (CheckedStreamReader& in, Block2d<float>& matrix, int containerVersion)
 {
+    // Without rows the column count is bounded by nothing: never size a row buffer by it.
+    if (matrix.rows == 0)
+        return true;
+
     const auto cols = static_cast<std::size_t> (matrix.cols);
 
     if (containerVersion >= pitchDataByteMatrixVersion)

@@ -21,6 +21,8 @@ public:
     bool readSamples (juce::int64 startSample, juce::int64 numSamples, float* const* channelBuffers) override;
 
     ara::ARARegionSequence* getRegionSequence() const noexcept { return regionSequence; }
+    /** The one region asked for; null when the task covers the whole sequence. */
+    ara::ARAPlaybackRegion* getPlaybackRegion() const noexcept { return playbackRegion; }
     const std::vector<ara::ARAPlaybackRegion*>& getPlaybackRegions() const noexcept { return regions; }
 
     /** One host reader per region, in the same order; filled by the controller. */
