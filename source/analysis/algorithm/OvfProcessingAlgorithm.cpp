@@ -97,8 +97,16 @@ std::shared_ptr<AAudioToPitch::OutputResults> OvfProcessingAlgorithm::process (Z
     }
 
     callbacks.analysisProgress (0.15f);
-    runModelAndDecode (buffer.data(), (std::int32_t) buffer.size(), runner, *results);
+    const auto ran = runModelAndDecode (buffer.data(), (std::int32_t) buffer.size(), runner, *results);
     callbacks.analysisProgress (0.9f);
+
+    // Matrices of a failed run are zeros or partly written: without them the collectors
+    // skip the result instead of storing it over an earlier one.
+    if (! ran)
+    {
+        results->activations.clear();
+        return abandon (runner.getSession() == nullptr ? "no note model is loaded" : "the note model failed to run");
+    }
 
     callbacks.analysisCompleted();
     return results;

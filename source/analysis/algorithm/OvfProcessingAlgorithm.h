@@ -27,8 +27,9 @@ public:
         analysisCompleted; for half a second of audio or less only the first and last.
 
         Notes lie 0.048 s later than their audio (the leading zeros); the caller moves
-        them. A failed read or resampling gives one "ERROR" log line and a result with
-        no matrices and no notes. The profile is not read.
+        them. A failed read, resampling or model run (no model loaded included) gives
+        one "ERROR" log line and a result with no matrices and no notes. The profile is
+        not read.
     */
     std::shared_ptr<AAudioToPitch::OutputResults> process (ZernoAnalysisCallbacks& callbacks,
                                                            std::int64_t start, std::int64_t count,

@@ -14,9 +14,11 @@ ara::ARAAudioSource* sourceOf (ara::ARAPlaybackRegion* region)
 } // namespace
 
 AudioToMidiTask::AudioToMidiTask (ara::ARARegionSequence* sequence, ara::ARAPlaybackRegion* region,
-                                  std::string nameOfAlgorithm, PitchProfile profileToUse, bool correctTuning)
+                                  std::string nameOfAlgorithm, PitchProfile profileToUse, bool correctTuning,
+                                  std::unique_ptr<ZernoProcessingAlgorithm> algorithmToUse)
     : regionSequence (sequence),
       playbackRegion (region),
+      algorithm (std::move (algorithmToUse)),
       algorithmName (std::move (nameOfAlgorithm)),
       profile (std::move (profileToUse)),
       tuning (correctTuning)
@@ -82,7 +84,8 @@ bool AudioToMidiTask::readSamples (juce::int64 startSample, juce::int64 numSampl
 
 void AudioToMidiTask::runWorker()
 {
-    algorithm.loadModel (algorithmName);
+    // A failed load is not checked here: every entry then fails with its own "ERROR" line.
+    algorithm->loadModel (algorithmName);
 
     for (size_t i = 0; i < readers.size() && i < sources.size(); ++i)
     {
@@ -96,7 +99,7 @@ void AudioToMidiTask::runWorker()
 
         const auto analysed = runEntry (entry.source->getName().value_or ("audio source"), [&]
         {
-            result = algorithm.process (*this, entry.firstSample, entry.endSample - entry.firstSample,
+            result = algorithm->process (*this, entry.firstSample, entry.endSample - entry.firstSample,
                                         entry.source->getSampleRate(), entry.source->getChannelCount(), &profile, tuning);
         });
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/tasks/AnalysisTask.h"
+#include "analysis/tasks/NoteAnalysisResult.h"
 #include "analysis/algorithm/OvfProcessingAlgorithm.h"
 #include "analysis/pitchmodel/PitchProfile.h"
 #include "platform/ara/ARAPlaybackRegion.h"
@@ -25,9 +26,11 @@ public:
     };
 
     /** Message thread. With a region: one entry for its audio source; without: one entry
-        per region of the sequence, in the sequence's order. */
+        per region of the sequence, in the sequence's order. The task owns the algorithm
+        (by default the note models' own; tests give one that loads models of theirs). */
     AudioToMidiTask (ara::ARARegionSequence* sequence, ara::ARAPlaybackRegion* region, std::string algorithmName,
-                     PitchProfile profile, bool correctTuning);
+                     PitchProfile profile, bool correctTuning,
+                     std::unique_ptr<ZernoProcessingAlgorithm> algorithm = std::make_unique<OvfProcessingAlgorithm>());
     ~AudioToMidiTask() override;
 
     void analysisStarted() override;
@@ -41,6 +44,9 @@ public:
 
     /** One host reader per source entry, in the same order; filled by the controller. */
     std::vector<std::unique_ptr<ara::HostAudioReader>> readers;
+
+    /** One result per analysed entry; a failed analysis gives one without matrices,
+        which the collector must skip (see isStorableNoteResult). */
     std::vector<std::shared_ptr<AAudioToPitch::OutputResults>> results;
 
 private:
@@ -50,7 +56,7 @@ private:
 
     ara::ARARegionSequence* regionSequence;
     ara::ARAPlaybackRegion* playbackRegion;
-    OvfProcessingAlgorithm algorithm;
+    std::unique_ptr<ZernoProcessingAlgorithm> algorithm;
     std::string algorithmName;
     PitchProfile profile;
     bool tuning;

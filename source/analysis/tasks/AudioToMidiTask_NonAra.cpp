@@ -5,10 +5,12 @@
 
 AudioToMidiTask_NonAra::AudioToMidiTask_NonAra (juce::String track, juce::Array<juce::File> clips, std::string nameOfAlgorithm,
                                                 PitchProfile profileToUse, bool correctTuning,
-                                                juce::AudioFormatManager& manager)
+                                                juce::AudioFormatManager& manager,
+                                                std::unique_ptr<ZernoProcessingAlgorithm> algorithmToUse)
     : formatManager (manager),
       trackName (std::move (track)),
       clipFiles (std::move (clips)),
+      algorithm (std::move (algorithmToUse)),
       algorithmName (std::move (nameOfAlgorithm)),
       profile (std::move (profileToUse)),
       tuning (correctTuning)
@@ -32,7 +34,8 @@ bool AudioToMidiTask_NonAra::readSamples (juce::int64 startSample, juce::int64 n
 
 void AudioToMidiTask_NonAra::runWorker()
 {
-    algorithm.loadModel (algorithmName);
+    // A failed load is not checked here: every clip then fails with its own "ERROR" line.
+    algorithm->loadModel (algorithmName);
 
     for (size_t i = 0; i < readers.size(); ++i)
     {
@@ -45,7 +48,7 @@ void AudioToMidiTask_NonAra::runWorker()
 
         const auto clipName = i < (size_t) clipFiles.size() ? clipFiles[(int) i].getFileName() : juce::String (trackName);
 
-        if (! runEntry (clipName, [&] { result = algorithm.process (*this, 0, reader.lengthInSamples, reader.sampleRate,
+        if (! runEntry (clipName, [&] { result = algorithm->process (*this, 0, reader.lengthInSamples, reader.sampleRate,
                                                                    (std::int32_t) reader.numChannels, &profile, tuning); }))
             return;
 

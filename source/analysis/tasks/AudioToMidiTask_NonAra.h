@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/tasks/AnalysisTask.h"
+#include "analysis/tasks/NoteAnalysisResult.h"
 #include "analysis/algorithm/OvfProcessingAlgorithm.h"
 #include "analysis/pitchmodel/PitchProfile.h"
 
@@ -13,9 +14,12 @@
 class AudioToMidiTask_NonAra : public AnalysisTask
 {
 public:
-    /** Message thread. The reader list is filled by the controller before the start. */
+    /** Message thread. The reader list is filled by the controller before the start. The
+        task owns the algorithm (by default the note models' own; tests give one that
+        loads models of theirs). */
     AudioToMidiTask_NonAra (juce::String trackName, juce::Array<juce::File> clipFiles, std::string algorithmName,
-                            PitchProfile profile, bool correctTuning, juce::AudioFormatManager& formatManager);
+                            PitchProfile profile, bool correctTuning, juce::AudioFormatManager& formatManager,
+                            std::unique_ptr<ZernoProcessingAlgorithm> algorithm = std::make_unique<OvfProcessingAlgorithm>());
     ~AudioToMidiTask_NonAra() override;
 
     bool readSamples (juce::int64 startSample, juce::int64 numSamples, float* const* channelBuffers) override;
@@ -25,6 +29,9 @@ public:
     juce::AudioFormatManager& getFormatManager() const noexcept { return formatManager; }
 
     std::vector<std::unique_ptr<juce::AudioFormatReader>> readers;
+
+    /** One result per analysed clip; a failed analysis gives one without matrices,
+        which the collector must skip (see isStorableNoteResult). */
     std::vector<std::shared_ptr<AAudioToPitch::OutputResults>> results;
 
 private:
@@ -35,7 +42,7 @@ private:
     juce::String trackName;
     juce::Array<juce::File> clipFiles;
     std::atomic<int> currentClip { -1 };
-    OvfProcessingAlgorithm algorithm;
+    std::unique_ptr<ZernoProcessingAlgorithm> algorithm;
     std::string algorithmName;
     PitchProfile profile;
     bool tuning;

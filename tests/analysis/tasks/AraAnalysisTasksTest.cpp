@@ -1,5 +1,7 @@
 #include "analysis/tasks/AudioToMidiTask.h"
 #include "analysis/tasks/SpectrogramTask.h"
+#include "support/LogCapture.h"
+#include "support/analysis/FailingModels.h"
 #include "support/ara/RecordingDocumentController.h"
 #include "support/ara/SimulatedAraHost.h"
 
@@ -135,6 +137,31 @@ TEST_F (AraTasks, AFailingReadGivesAResultWithoutNotesAndTheNextSourceStillRuns)
     ASSERT_EQ (task.results.size(), 2u);
     EXPECT_TRUE (task.results[0]->activations.empty());
     EXPECT_EQ (task.results[0]->notes, nullptr);
+}
+
+TEST_F (AraTasks, AModelThatFailsGivesOneErrorLineAndAResultWithoutMatrices)
+{
+    auto* source = addSource (48000);
+    auto* region = addRegion (source, 0.0);
+
+    for (auto& failure : testsupport::modelFailures())
+    {
+        SCOPED_TRACE (failure.what);
+        ASSERT_TRUE (failure.what == "missing model" || failure.model.getSize() > 0) << "the build makes the test models";
+
+        AudioToMidiTask task (sequence, region, "general", PitchProfile {}, true,
+                              std::make_unique<testsupport::ModelBytesAlgorithm> (std::move (failure.model)));
+        fillReaders (task, entrySources (task));
+        const testsupport::LogCapture log;
+        runToEnd (task);
+
+        ASSERT_EQ (task.results.size(), 1u);
+        ASSERT_NE (task.results[0], nullptr);
+        EXPECT_TRUE (task.results[0]->activations.empty());
+        EXPECT_EQ (task.results[0]->notes, nullptr);
+        EXPECT_FALSE (isStorableNoteResult (task.results[0]));
+        EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1) << log.linesStartingWith ("").joinIntoString ("\n");
+    }
 }
 
 TEST_F (AraTasks, SpectrogramKeysAndColours)

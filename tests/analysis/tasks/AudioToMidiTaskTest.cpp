@@ -1,4 +1,6 @@
 #include "analysis/tasks/AudioToMidiTask_NonAra.h"
+#include "support/LogCapture.h"
+#include "support/analysis/FailingModels.h"
 #include "support/analysis/SyntheticAudioReader.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,8 @@ using SampleFunction = SyntheticAudioReader::SampleFunction;
 
 struct NoteTaskFixture : public ::testing::Test
 {
-    std::unique_ptr<AudioToMidiTask_NonAra> makeTask (std::vector<std::pair<juce::int64, SampleFunction>> clips)
+    std::unique_ptr<AudioToMidiTask_NonAra> makeTask (std::vector<std::pair<juce::int64, SampleFunction>> clips,
+                                                      std::unique_ptr<ZernoProcessingAlgorithm> algorithm = std::make_unique<OvfProcessingAlgorithm>())
     {
         juce::Array<juce::File> files;
 
@@ -21,7 +24,8 @@ struct NoteTaskFixture : public ::testing::Test
 
         PitchProfile profile;
         profile.modelName = "general";
-        auto task = std::make_unique<AudioToMidiTask_NonAra> ("Capture", files, "general", profile, true, formats);
+        auto task = std::make_unique<AudioToMidiTask_NonAra> ("Capture", files, "general", profile, true, formats,
+                                                              std::move (algorithm));
 
         for (auto& [length, samples] : clips)
             task->readers.push_back (std::make_unique<SyntheticAudioReader> (16000.0, 1, length, samples));
@@ -110,4 +114,25 @@ TEST_F (NoteTaskFixture, CancellingDuringAnEntryDropsItAndStopsBeforeTheNext)
     EXPECT_TRUE (task->isFinished());
     EXPECT_TRUE (task->results.empty());
     EXPECT_EQ (thirdClipReads, 0);
+}
+
+TEST_F (NoteTaskFixture, AModelThatFailsGivesOneErrorLineAndAResultWithoutMatrices)
+{
+    for (auto& failure : testsupport::modelFailures())
+    {
+        SCOPED_TRACE (failure.what);
+        ASSERT_TRUE (failure.what == "missing model" || failure.model.getSize() > 0) << "the build makes the test models";
+
+        auto task = makeTask ({ { 32000, SyntheticAudioReader::sine (440.0, 16000.0) } },
+                              std::make_unique<testsupport::ModelBytesAlgorithm> (std::move (failure.model)));
+        const testsupport::LogCapture log;
+        runToEnd (*task);
+
+        ASSERT_EQ (task->results.size(), 1u);
+        ASSERT_NE (task->results[0], nullptr);
+        EXPECT_TRUE (task->results[0]->activations.empty());
+        EXPECT_EQ (task->results[0]->notes, nullptr);
+        EXPECT_FALSE (isStorableNoteResult (task->results[0]));
+        EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1) << log.linesStartingWith ("").joinIntoString ("\n");
+    }
 }
