@@ -4,18 +4,26 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <random>
 #include <thread>
 #include <vector>
 
 // One thread edits the list as the message thread does; another reads it as the audio
 // thread does (try-lock only, skip when busy). The reader must always see both indexes
-// sorted and holding the same events, and ThreadSanitizer must report no race.
+// sorted and holding the same events, every velocity whole as the editor wrote it (the
+// editor changes velocities without the lock), and ThreadSanitizer must report no race.
 TEST (NoteEventListStress, TryLockReaderAlwaysSeesConsistentIndexes)
 {
     NoteEventList list;
     std::atomic<bool> done { false };
-    std::atomic<int> readsDone { 0 }, inconsistencies { 0 };
+    std::atomic<int> readsDone { 0 }, inconsistencies { 0 }, foreignVelocities { 0 }, editedVelocitiesSeen { 0 };
+
+    // The editor writes only k / 127; anything else was torn or invented.
+    const auto isWrittenVelocity = [] (float v)
+    {
+        return v >= 0.0f && v <= 1.0f && v == (float) std::lround (v * 127.0f) / 127.0f;
+    };
 
     std::thread reader ([&]
     {
@@ -23,7 +31,6 @@ TEST (NoteEventListStress, TryLockReaderAlwaysSeesConsistentIndexes)
         starts.reserve (256);
         ends.reserve (256);
         std::uint32_t seenStamp = 0;
-        float velocitySum = 0.0f;
 
         while (! done.load())
         {
@@ -42,7 +49,9 @@ TEST (NoteEventListStress, TryLockReaderAlwaysSeesConsistentIndexes)
             for (auto& e : list.byStart)
             {
                 starts.push_back (e.get());
-                velocitySum += e->loadVelocity();
+                const auto velocity = e->loadVelocity();
+                foreignVelocities += isWrittenVelocity (velocity) ? 0 : 1;
+                editedVelocitiesSeen += velocity > 0.0f ? 1 : 0;
             }
 
             ends.assign (list.byEnd.begin(), list.byEnd.end());
@@ -60,8 +69,6 @@ TEST (NoteEventListStress, TryLockReaderAlwaysSeesConsistentIndexes)
 
             ++readsDone;
         }
-
-        EXPECT_GE (velocitySum, 0.0f);
     });
 
     std::mt19937 rng (42);
@@ -112,4 +119,6 @@ TEST (NoteEventListStress, TryLockReaderAlwaysSeesConsistentIndexes)
 
     EXPECT_EQ (inconsistencies.load(), 0);
     EXPECT_GT (readsDone.load(), 0);
+    EXPECT_EQ (foreignVelocities.load(), 0);
+    EXPECT_GT (editedVelocitiesSeen.load(), 0);
 }
