@@ -3,38 +3,81 @@
 
 #ifdef ZERNO_TRANSCRIBE_TOOL
 
+#include "StandardOutputToError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <string_view>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 struct ToolRun
 {
-    juce::String output;
-    juce::uint32 exitCode = 0;
+    juce::String standardOutput, standardError;
+    juce::String output; // both, standard output first
+    int exitCode = -1;
 };
+
+/** The tool's lines of one stream, without the version line that debug builds of the
+    framework print at start-up. */
+juce::String toolLines (const juce::File& capture)
+{
+    juce::StringArray lines;
+
+    for (const auto& line : juce::StringArray::fromLines (capture.loadFileAsString()))
+        if (! line.startsWith ("JUCE v"))
+            lines.add (line);
+
+    return lines.joinIntoString ("\n").trimEnd();
+}
 
 ToolRun runTool (const juce::StringArray& arguments)
 {
-    juce::StringArray command { ZERNO_TRANSCRIBE_TOOL };
-    command.addArray (arguments);
+    std::vector<std::string> command { ZERNO_TRANSCRIBE_TOOL };
 
-    juce::ChildProcess process;
+    for (const auto& argument : arguments)
+        command.push_back (argument.toStdString());
+
+    std::vector<char*> argv;
+
+    for (auto& word : command)
+        argv.push_back (word.data());
+
+    argv.push_back (nullptr);
+
+    // Each stream to a file of its own, so that a test sees which stream a line was on.
+    const juce::TemporaryFile out, err;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, out.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, err.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
     ToolRun run;
+    pid_t child = 0;
+    const auto spawned = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
 
-    if (! process.start (command))
+    if (spawned != 0)
     {
         ADD_FAILURE() << "could not start " << ZERNO_TRANSCRIBE_TOOL;
         return run;
     }
 
-    // Debug builds of the framework print their version at start-up; that is not the tool's output.
-    juce::StringArray lines;
-
-    for (const auto& line : juce::StringArray::fromLines (process.readAllProcessOutput()))
-        if (! line.startsWith ("JUCE v"))
-            lines.add (line);
-
-    run.output = lines.joinIntoString ("\n");
-    process.waitForProcessToFinish (60000);
-    run.exitCode = process.getExitCode();
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    run.standardOutput = toolLines (out.getFile());
+    run.standardError = toolLines (err.getFile());
+    run.output = (run.standardOutput + "\n" + run.standardError).trim();
     return run;
 }
 
@@ -51,7 +94,82 @@ protected:
     }
 
     void TearDown() override { folder.deleteRecursively(); }
+
+    /** A 16-bit WAV of a 440 Hz tone. */
+    juce::File writeWav (const juce::String& name, double seconds, int channels = 1)
+    {
+        return writeTone (name, juce::WavAudioFormat(), seconds, channels);
+    }
+
+    juce::File writeTone (const juce::String& name, juce::AudioFormat&& format, double seconds, int channels)
+    {
+        constexpr double rate = 44100.0;
+        const auto file = folder.getChildFile (name);
+        juce::AudioBuffer<float> tone (channels, (int) (seconds * rate));
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (c, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / rate));
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), rate,
+                                                                                 (unsigned int) channels, 16, {}, 0));
+        EXPECT_NE (writer, nullptr);
+
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+
+        return file;
+    }
+
+    /** Every file and folder below the test folder with its content, to show that a run changed nothing. */
+    juce::StringArray snapshot() const
+    {
+        juce::StringArray entries;
+
+        // Hidden files included: the tool's temporary files are hidden.
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto& file = entry.getFile();
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            const auto hash = std::hash<std::string_view> {} ({ static_cast<const char*> (bytes.getData()), bytes.getSize() });
+            entries.add (file.getRelativePathFrom (folder) + (file.isDirectory() ? "/" : " " + juce::String::toHexString ((juce::int64) hash)));
+        }
+
+        entries.sort (false);
+        return entries;
+    }
+
+    /** Runs the tool and expects it to refuse with one line on standard error and nothing else. */
+    void expectRefusal (const juce::StringArray& arguments, const juce::String& message)
+    {
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto before = snapshot();
+        const auto run = runTool (arguments);
+
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.standardOutput, "");
+        EXPECT_EQ (juce::StringArray::fromLines (run.standardError).size(), 1) << run.standardError;
+        EXPECT_TRUE (run.standardError.startsWith ("zerno-transcribe: error: ")) << run.standardError;
+        EXPECT_TRUE (run.standardError.contains (message)) << run.standardError;
+        EXPECT_EQ (snapshot(), before) << "the run left or changed files";
+    }
 };
+
+/** Replaces the 4 bytes after the first occurrence of a tag with a little-endian number. */
+void patchAfter (const juce::File& file, const char* tag, juce::uint32 value)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto* end = data + bytes.getSize();
+    const auto* at = std::search (data, end, tag, tag + std::strlen (tag));
+    ASSERT_NE (at, end);
+    const auto offset = (size_t) (at - data) + std::strlen (tag);
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + (size_t) i] = (char) ((value >> (8 * i)) & 0xff);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+}
 } // namespace
 
 TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
@@ -73,24 +191,113 @@ TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
         juce::String message;
     };
 
+    // Header says 10 s, the file holds 3 s of it.
+    const auto truncated = writeWav ("truncated.wav", 10.0);
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (truncated.loadFileAsData (bytes));
+        ASSERT_TRUE (truncated.replaceWithData (bytes.getData(), bytes.getSize() - 7 * 44100 * 2));
+    }
+
+    // Headers that claim hours of audio in a file of a second.
+    const auto claimingWav = writeWav ("claiming.wav", 1.0);
+    patchAfter (claimingWav, "data", 0x7ffffff0u);
+
+    const auto claimingFlac = writeTone ("claiming.flac", juce::FlacAudioFormat(), 1.0, 1);
+    {
+        // STREAMINFO's 36-bit total sample count: the low 4 bits of byte 21 and bytes 22 to 25.
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (claimingFlac.loadFileAsData (bytes));
+        ASSERT_GT (bytes.getSize(), 42u);
+        ASSERT_EQ (juce::String (static_cast<const char*> (bytes.getData()), 4), "fLaC");
+        bytes[21] = (char) (bytes[21] | 0x0f);
+        for (size_t i = 22; i < 26; ++i)
+            bytes[i] = (char) 0xff;
+        ASSERT_TRUE (claimingFlac.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
     const Case cases[] = {
         { folder.getChildFile ("missing.wav"), "no such file" },
         { notAudio, "not an audio file" },
         { emptyWav, "no audio in" },
+        { folder, "is a folder" },
+        { truncated, "is truncated: its header claims 10.00 s of audio, the file holds 3.00 s" },
+        { claimingWav, "is truncated" },
+        { claimingFlac, "is damaged" },
+        { writeWav ("half-second.wav", 0.5, 2), "too short to analyse" },
     };
 
     for (const auto& c : cases)
-    {
-        const auto midi = folder.getChildFile ("out.mid");
-        const auto run = runTool ({ c.input.getFullPathName(), "-o", midi.getFullPathName() });
+        expectRefusal ({ c.input.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() }, c.message);
+}
 
-        EXPECT_EQ (run.exitCode, 1u) << c.input.getFileName();
-        const auto lines = juce::StringArray::fromLines (run.output.trimEnd());
-        EXPECT_EQ (lines.size(), 1) << run.output;
-        EXPECT_TRUE (run.output.startsWith ("zerno-transcribe: error: ")) << run.output;
-        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
-        EXPECT_FALSE (midi.exists());
+TEST_F (TranscribeTool, BadOutputPathsAreRefusedBeforeTheAnalysisAndNothingIsWritten)
+{
+    const auto input = writeWav ("tone.wav", 1.0);
+    const auto earlierMidi = folder.getChildFile ("earlier.mid");
+    ASSERT_TRUE (earlierMidi.replaceWithText ("a MIDI file of the user's"));
+
+    const auto emptyFolder = folder.getChildFile ("empty");
+    const auto fullFolder = folder.getChildFile ("full");
+    ASSERT_TRUE (emptyFolder.createDirectory());
+    ASSERT_TRUE (fullFolder.getChildFile ("keep.txt").create());
+
+    const auto path = [] (const juce::File& f) { return f.getFullPathName(); };
+    const auto missingFolder = folder.getChildFile ("missing");
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::String message;
+    };
+
+    const Case cases[] = {
+        { { path (input), "-o", path (emptyFolder) }, "is a folder" },
+        { { path (input), "-o", path (fullFolder) }, "is a folder" },
+        { { path (input), "-o", path (earlierMidi), "--tsv", path (emptyFolder) }, "is a folder" },
+        { { path (input), "-o", path (missingFolder.getChildFile ("out.mid")) }, "does not exist" },
+        { { path (input), "-o", path (earlierMidi), "--tsv", path (missingFolder.getChildFile ("out.tsv")) }, "does not exist" },
+        { { path (input), "-o", path (input) }, "is the input file" },
+        { { path (input), "-o", path (earlierMidi), "--tsv", path (earlierMidi) }, "both" },
+    };
+
+    for (const auto& c : cases)
+        expectRefusal (c.arguments, c.message);
+}
+
+TEST (StandardOutputToError, SendsStandardOutputToStandardErrorWhileItExists)
+{
+    const juce::TemporaryFile out, err;
+    std::cout.flush();
+    std::fflush (nullptr);
+
+    const auto savedOut = ::dup (STDOUT_FILENO);
+    const auto savedErr = ::dup (STDERR_FILENO);
+    const auto outFile = ::open (out.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto errFile = ::open (err.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2 (outFile, STDOUT_FILENO);
+    ::dup2 (errFile, STDERR_FILENO);
+
+    std::cout << "before" << std::endl;
+
+    {
+        const StandardOutputToError engineMessages;
+        (void) ::write (STDOUT_FILENO, "raw line\n", 9);
+        std::cout << "engine line" << std::endl;
+        std::printf ("runtime line\n"); // buffered: flushed when the redirection ends
     }
+
+    std::cout << "after" << std::endl;
+
+    std::fflush (nullptr);
+    ::dup2 (savedOut, STDOUT_FILENO);
+    ::dup2 (savedErr, STDERR_FILENO);
+
+    for (const auto fd : { savedOut, savedErr, outFile, errFile })
+        ::close (fd);
+
+    EXPECT_EQ (out.getFile().loadFileAsString(), "before\nafter\n");
+    EXPECT_EQ (err.getFile().loadFileAsString(), "raw line\nengine line\nruntime line\n");
 }
 
 TEST_F (TranscribeTool, UsageErrorsShowTheUsage)
@@ -98,7 +305,7 @@ TEST_F (TranscribeTool, UsageErrorsShowTheUsage)
     for (const auto& arguments : { juce::StringArray {}, juce::StringArray { "a.wav", "--tsv" }, juce::StringArray { "--bogus", "a.wav" } })
     {
         const auto run = runTool (arguments);
-        EXPECT_EQ (run.exitCode, 2u) << arguments.joinIntoString (" ");
+        EXPECT_EQ (run.exitCode, 2) << arguments.joinIntoString (" ");
         EXPECT_TRUE (run.output.contains ("usage: zerno-transcribe")) << run.output;
     }
 }
@@ -112,11 +319,11 @@ TEST_F (TranscribeTool, WritesTheExampleAsMidiAndTsv)
     const auto run = runTool ({ "--algo", "grand piano", example.getFullPathName(), "-o", midi.getFullPathName(),
                                 "--tsv", tsv.getFullPathName() });
 
-    if (run.output.contains ("could not be loaded"))
-        GTEST_SKIP() << "this build embeds no note models";
-
-    ASSERT_EQ (run.exitCode, 0u) << run.output;
-    EXPECT_TRUE (run.output.contains (midi.getFullPathName())) << run.output;
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    // The result is one line; anything the engine says goes to standard error.
+    EXPECT_TRUE (run.standardOutput.matchesWildcard ("Wrote * notes to " + midi.getFullPathName() + "*", false)) << run.output;
+    EXPECT_EQ (juce::StringArray::fromLines (run.standardOutput).size(), 1) << run.output;
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2) << "temporary files were left";
 
     juce::FileInputStream in (midi);
     juce::MidiFile file;

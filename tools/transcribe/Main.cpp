@@ -3,15 +3,19 @@
 // Runs the plug-in's note analysis (tuning correction on) over an audio file and writes
 // the notes the plug-in would show at the profile's default sensitivity.
 
-#include "analysis/algorithm/ReaderAnalysisCallbacks.h"
+#include "FileChecks.h"
+#include "StagedOutputFiles.h"
+#include "StandardOutputToError.h"
 #include "TranscribedNotes.h"
 
 #include "analysis/algorithm/OvfProcessingAlgorithm.h"
+#include "analysis/algorithm/ReaderAnalysisCallbacks.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -152,12 +156,12 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    juce::String problem;
-    const auto options = parseArguments (args, problem);
+    juce::String usageProblem;
+    const auto options = parseArguments (args, usageProblem);
 
     if (! options)
     {
-        std::cerr << programName << ": error: " << problem << "\n";
+        std::cerr << programName << ": error: " << usageProblem << "\n";
         printUsage (std::cerr);
         return 2;
     }
@@ -165,8 +169,23 @@ int main (int argc, char* argv[])
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto inputFile = cwd.getChildFile (options->input);
 
+    if (inputFile.isDirectory())
+        return fail (inputFile.getFullPathName() + " is a folder, not an audio file");
+
     if (! inputFile.existsAsFile())
         return fail ("no such file: " + inputFile.getFullPathName());
+
+    const auto midiFile = options->midiOutput.isNotEmpty() ? cwd.getChildFile (options->midiOutput)
+                                                           : cwd.getChildFile (inputFile.getFileNameWithoutExtension() + ".mid");
+    const auto tsvFile = options->tsvOutput.isNotEmpty() ? std::optional (cwd.getChildFile (options->tsvOutput)) : std::nullopt;
+
+    if (tsvFile == midiFile)
+        return fail ("the MIDI and TSV files are both " + midiFile.getFullPathName());
+
+    for (const auto& output : { std::optional (midiFile), tsvFile })
+        if (output.has_value())
+            if (const auto problem = findOutputProblem (*output, inputFile); problem.isNotEmpty())
+                return fail (problem);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -178,43 +197,56 @@ int main (int argc, char* argv[])
     if (reader->lengthInSamples <= 0 || reader->numChannels == 0 || ! (reader->sampleRate > 0.0))
         return fail ("no audio in " + inputFile.getFullPathName());
 
-    const auto midiFile = options->midiOutput.isNotEmpty() ? cwd.getChildFile (options->midiOutput)
-                                                           : cwd.getChildFile (inputFile.getFileNameWithoutExtension() + ".mid");
+    if (const auto problem = findAudioInputProblem (inputFile, *reader); problem.isNotEmpty())
+        return fail (problem);
 
-    OvfProcessingAlgorithm algorithm;
-
-    if (! algorithm.loadModel (options->algorithm.toStdString()))
-        return fail ("the note model for \"" + options->algorithm + "\" could not be loaded");
-
+    std::shared_ptr<AAudioToPitch::OutputResults> results;
     ProgressLine progressLine;
     ReaderAnalysisCallbacks callbacks (*reader, [&progressLine] (float fraction) { progressLine.show (fraction); });
 
-    const auto results = algorithm.process (callbacks, 0, reader->lengthInSamples, reader->sampleRate,
-                                            (std::int32_t) reader->numChannels, nullptr, true);
-    progressLine.finish();
+    try
+    {
+        // The engine and the runtime report on standard output, which is this program's result.
+        const StandardOutputToError engineMessages;
+        OvfProcessingAlgorithm algorithm;
+
+        if (! algorithm.loadModel (options->algorithm.toStdString()))
+            return fail ("the note model for \"" + options->algorithm + "\" could not be loaded");
+
+        results = algorithm.process (callbacks, 0, reader->lengthInSamples, reader->sampleRate,
+                                     (std::int32_t) reader->numChannels, nullptr, true);
+        progressLine.finish();
+    }
+    catch (const std::bad_alloc&)
+    {
+        progressLine.finish();
+        return fail ("not enough memory to analyse " + inputFile.getFullPathName());
+    }
+    catch (const std::exception& e)
+    {
+        progressLine.finish();
+        return fail ("the analysis of " + inputFile.getFullPathName() + " failed: " + e.what());
+    }
 
     if (callbacks.hasReadFailed())
         return fail ("reading " + inputFile.getFullPathName() + " failed at sample " + juce::String (callbacks.getFailedFrame()));
 
-    // Half a second or less is not analysed and gives no notes; anything longer without
-    // a note list means the model run failed.
-    if (results->notes == nullptr && (double) reader->lengthInSamples > std::trunc (reader->sampleRate * 0.5))
+    if (results->notes == nullptr)
         return fail ("the note model failed on " + inputFile.getFullPathName());
 
-    NoteEventList empty;
-    const auto notes = collectTranscribedNotes (results->notes != nullptr ? *results->notes : empty,
-                                                getDefaultSensitivity (options->algorithm));
+    const auto notes = collectTranscribedNotes (*results->notes, getDefaultSensitivity (options->algorithm));
 
-    if (! writeMidi (midiFile, notes))
+    // Both files or neither: each is written beside its target and moved in at the end.
+    StagedOutputFiles outputs;
+
+    if (! writeMidi (outputs.stage (midiFile), notes))
         return fail ("cannot write " + midiFile.getFullPathName());
 
-    if (options->tsvOutput.isNotEmpty())
-    {
-        const auto tsvFile = cwd.getChildFile (options->tsvOutput);
+    if (tsvFile.has_value() && ! writeTsv (outputs.stage (*tsvFile), notes))
+        return fail ("cannot write " + tsvFile->getFullPathName());
 
-        if (! writeTsv (tsvFile, notes))
-            return fail ("cannot write " + tsvFile.getFullPathName());
-    }
+    if (! outputs.commit())
+        return fail ("cannot write " + outputs.getFailedTarget().getFullPathName());
 
     std::cout << "Wrote " << notes.size() << " notes to " << midiFile.getFullPathName();
 

@@ -1,0 +1,70 @@
+#include "FileChecks.h"
+
+#include <cmath>
+
+namespace
+{
+// Silence in FLAC or Ogg Vorbis takes a few bytes per block of thousands of frames; no
+// encoding gets near this many frames per byte of file.
+constexpr juce::int64 maxCompressedFramesPerByte = 20000;
+
+juce::String seconds (double value)
+{
+    return juce::String (value, 2) + " s";
+}
+
+bool isUncompressed (const juce::AudioFormatReader& reader)
+{
+    return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+}
+} // namespace
+
+juce::String findAudioInputProblem (const juce::File& input, const juce::AudioFormatReader& reader)
+{
+    const auto name = input.getFullPathName();
+    const auto fileBytes = input.getSize();
+    const auto claimed = reader.lengthInSamples;
+    const auto claimedSeconds = seconds ((double) claimed / reader.sampleRate);
+
+    if (isUncompressed (reader))
+    {
+        const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
+        const auto framesHeld = bytesPerFrame > 0 ? fileBytes / bytesPerFrame : 0;
+
+        if (claimed > framesHeld)
+            return name + " is truncated: its header claims " + claimedSeconds + " of audio, the file holds "
+                 + seconds ((double) framesHeld / reader.sampleRate);
+    }
+    else if (claimed / maxCompressedFramesPerByte > fileBytes)
+    {
+        return name + " is damaged: its header claims " + claimedSeconds + " of audio, more than "
+             + juce::String (fileBytes) + " bytes can hold";
+    }
+
+    // The analysis takes only more than half a second (compared as it does).
+    if (! ((double) claimed > std::trunc (reader.sampleRate * 0.5)))
+        return name + " is too short to analyse: " + claimedSeconds + " of audio, more than 0.5 s is needed";
+
+    return {};
+}
+
+juce::String findOutputProblem (const juce::File& output, const juce::File& input)
+{
+    const auto name = output.getFullPathName();
+
+    if (output.isDirectory())
+        return "cannot write " + name + ": it is a folder";
+
+    if (output == input)
+        return "cannot write " + name + ": it is the input file";
+
+    const auto folder = output.getParentDirectory();
+
+    if (! folder.isDirectory())
+        return "cannot write " + name + ": the folder " + folder.getFullPathName() + " does not exist";
+
+    if (! folder.hasWriteAccess() || (output.exists() && ! output.hasWriteAccess()))
+        return "cannot write " + name + ": permission denied";
+
+    return {};
+}
