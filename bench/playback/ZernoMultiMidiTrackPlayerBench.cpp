@@ -12,31 +12,6 @@ constexpr int blockSize = 512;
 constexpr int numTracks = 10;
 constexpr float songSeconds = 60.0f;
 
-/** A new note every 40 ms, each held 0.6 s, walking over the piano's range: with the
-    released voices that run on to their sample's end, all 24 voices stay busy.
-*/
-std::shared_ptr<NoteEventList> denseNotes (int track)
-{
-    auto list = std::make_shared<NoteEventList>();
-    int n = 0;
-
-    for (float t = 0.0f; t < songSeconds; t += 0.04f, ++n)
-        list->insert (makeEvent ({ t, t + 0.6f, 21 + (n * 7 + track * 5) % 88, 0.4f + 0.05f * (float) (n % 12) }));
-
-    return list;
-}
-
-int busyVoices (const MidiTrack& track)
-{
-    int busy = 0;
-    auto& synthesiser = track.getSynth()->getSynthesiser();
-
-    for (int i = 0; i < synthesiser.getNumVoices(); ++i)
-        busy += synthesiser.getVoice (i)->isVoiceActive() ? 1 : 0;
-
-    return busy;
-}
-
 // Ten tracks of dense piano notes in 512-sample blocks at 48 kHz. "load%" is the time of
 // one block as a share of the block's 10.67 ms of audio, on one core.
 void BM_PlayerTenDenseTracks (benchmark::State& state)
@@ -47,7 +22,7 @@ void BM_PlayerTenDenseTracks (benchmark::State& state)
     std::vector<std::shared_ptr<MidiTrack>> tracks;
 
     for (int t = 0; t < numTracks; ++t)
-        tracks.push_back (addPianoTrack (player, pianos, "G|" + juce::String (t), denseNotes (t)));
+        tracks.push_back (addPianoTrack (player, pianos, "G|" + juce::String (t), denseNoteList (t, songSeconds)));
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     const juce::AudioSourceChannelInfo info (buffer);

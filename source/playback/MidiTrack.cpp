@@ -7,8 +7,14 @@
 
 namespace
 {
-// Room for the events of a dense block, so steady playback never grows the MIDI buffers.
-constexpr size_t midiBytesReserved = 16384;
+// The fewest events the block's MIDI buffers hold, so small lists do not regrow them often.
+constexpr size_t minimumMidiEvents = 256;
+
+// A track further behind the player than this many blocks is moved instead of catching up.
+constexpr int maximumCatchUpBlocks = 4;
+
+// All notes off (controller 123) on channel 1: ends the notes of a track that is moved.
+constexpr juce::uint8 allNotesOffEvent[] { 0xB0, 123, 0 };
 
 /** Seconds to a sample index, truncated toward zero; saturates instead of overflowing
     for the odd time of a damaged list.
@@ -72,6 +78,9 @@ void MidiTrack::setNotes (std::shared_ptr<NoteEventList> list, double timeOffset
 
 void MidiTrack::setNoteList (std::shared_ptr<NoteEventList> list, double timeOffsetSeconds)
 {
+    // Only the message thread changes lists, so it reads the size without the list's lock.
+    reserveMidiFor (list != nullptr ? list->byStart.size() : 0);
+
     {
         const WordSpinLock::ScopedLockType lock (trackLock);
         timeOffset = timeOffsetSeconds;
@@ -83,6 +92,34 @@ void MidiTrack::setNoteList (std::shared_ptr<NoteEventList> list, double timeOff
     }
 
     // The previous list, when this was its last holder, is freed here, outside the lock.
+}
+
+void MidiTrack::reserveMidiForList()
+{
+    reserveMidiFor (noteList != nullptr ? noteList->byStart.size() : 0);
+}
+
+void MidiTrack::reserveMidiFor (size_t numNotes)
+{
+    const auto events = juce::jmax (minimumMidiEvents, 2 * numNotes + 1);
+
+    if (events * midiEventBytes <= midiCapacityBytes)
+        return;
+
+    // Half as much again, so a list that grows by a few notes does not regrow them each time.
+    const auto bytes = (events + events / 2) * midiEventBytes;
+    juce::MidiBuffer grownBlock, grownPiece;
+    grownBlock.ensureSize (bytes);
+    grownPiece.ensureSize (bytes);
+
+    {
+        const WordSpinLock::ScopedLockType lock (trackLock);
+        blockMidi.swapWith (grownBlock);
+        pieceMidi.swapWith (grownPiece);
+        midiCapacityBytes = bytes;
+    }
+
+    // The smaller buffers are freed here, on the message thread, outside the lock.
 }
 
 void MidiTrack::seekTo (double seconds)
@@ -146,31 +183,36 @@ void MidiTrack::prepareToPlay (int samplesPerBlock, double rate)
     if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != samplesPerBlock)
         scratch.setSize (2, juce::jmax (0, samplesPerBlock));
 
-    blockMidi.ensureSize (midiBytesReserved);
-    pieceMidi.ensureSize (midiBytesReserved);
+    reserveMidiForList();
 }
 
+//==============================================================================
 void MidiTrack::getNextMidiEvents (juce::MidiBuffer& buffer, int numSamples, float ratio)
+{
+    const WordSpinLock::ScopedTryLockType lock (trackLock);
+    collectBlock (lock.isLocked() ? &buffer : nullptr, numSamples, ratio, position.load(), std::numeric_limits<size_t>::max());
+}
+
+void MidiTrack::collectBlock (juce::MidiBuffer* buffer, int numSamples, float ratio, int blockStart, size_t byteLimit)
 {
     // An unprepared track has no rate to place notes with: it sends nothing and stays put.
     if (playState.load (std::memory_order_relaxed) != statePlaying || sampleRate <= 0.0 || numSamples <= 0)
         return;
 
-    const auto start = position.load();
-    const auto windowEnd = (juce::int64) start + (juce::int64) ((float) numSamples * ratio + 0.5f);
+    // Without the track lock (buffer null) nothing is sent, but the position still moves.
+    if (buffer != nullptr && noteList == nullptr)
+        return;
 
-    if (trackLock.tryEnter())
+    const Window window { position.load(), blockStart,
+                          (juce::int64) blockStart + (juce::int64) ((float) numSamples * ratio + 0.5f),
+                          numSamples, ratio };
+
+    if (buffer != nullptr)
     {
-        if (noteList == nullptr)
-        {
-            trackLock.exit();
-            return;
-        }
-
         if (noteList->tryEnter())
         {
             if (! noteList->byStart.empty() && playState.load (std::memory_order_relaxed) == statePlaying)
-                collectEvents (buffer, start, windowEnd, numSamples, ratio);
+                collectEvents (*buffer, window, byteLimit);
 
             noteList->exit();
         }
@@ -178,25 +220,34 @@ void MidiTrack::getNextMidiEvents (juce::MidiBuffer& buffer, int numSamples, flo
         {
             ListLockoutReporter::noteLockedOut();
         }
-
-        trackLock.exit();
     }
 
     // A seek that ran on another thread meanwhile keeps its position.
-    auto expected = start;
-    position.compare_exchange_strong (expected, toPosition (windowEnd));
+    auto expected = window.trackStart;
+    position.compare_exchange_strong (expected, toPosition (window.end));
 }
 
-void MidiTrack::collectEvents (juce::MidiBuffer& buffer, int start, juce::int64 windowEnd, int numSamples, float ratio)
+void MidiTrack::collectEvents (juce::MidiBuffer& buffer, const Window& window, size_t byteLimit)
 {
     const auto& list = *noteList;
     const auto stamp = list.getChangeStamp();
 
-    if (stamp != lastStamp || reseekPending.load())
+    // Behind the block by a few blocks (the player skipped them): the indexes still hold,
+    // and what was missed goes out at the block's start. Anywhere else: move to the block.
+    const auto lag = (juce::int64) window.blockStart - window.trackStart;
+    const auto catchUpLimit = (juce::int64) maximumCatchUpBlocks * (juce::int64) ((float) window.numSamples * window.ratio + 0.5f);
+    const auto moved = lag < 0 || lag > catchUpLimit;
+
+    if (moved && (size_t) buffer.data.size() + midiEventBytes <= byteLimit)
+        buffer.addEvent (allNotesOffEvent, 3, 0);
+
+    if (moved || stamp != lastStamp || reseekPending.load())
     {
         reseekPending = false;
         lastStamp = stamp;
-        const auto [on, off] = list.findPlayIndexes ((float) (start / sampleRate - timeOffset));
+        // A track catching up finds its place where it stopped, so nothing it missed is lost.
+        const auto from = moved ? window.blockStart : window.trackStart;
+        const auto [on, off] = list.findPlayIndexes ((float) (from / sampleRate - timeOffset));
         nextNoteOn = on;
         nextNoteOff = off;
     }
@@ -204,36 +255,25 @@ void MidiTrack::collectEvents (juce::MidiBuffer& buffer, int start, juce::int64 
     const auto sampleOf = [this] (float seconds) { return toSample ((double) seconds + timeOffset, sampleRate); };
     const auto offsetOf = [&] (juce::int64 sample)
     {
-        const auto offset = (float) (sample - start) / ratio;
-        return (int) juce::jlimit (0.0f, (float) (numSamples - 1), offset);
+        const auto offset = (float) (sample - window.blockStart) / window.ratio;
+        return (int) juce::jlimit (0.0f, (float) (window.numSamples - 1), offset);
     };
+    // A full buffer stops the block; the indexes keep the rest for the next block.
+    const auto hasRoom = [&] { return (size_t) buffer.data.size() + midiEventBytes <= byteLimit; };
     // A note that ends on or before the sample it starts on would get its note-off first
     // and then hang: such a note sends nothing at all.
     const auto hasLength = [&] (const NoteEvent& e) { return sampleOf (e.endTime) > sampleOf (e.startTime); };
 
-    for (auto i = nextNoteOff.load(); i < (int) list.byEnd.size(); nextNoteOff = ++i)
+    const auto sendNoteOff = [&] (const NoteEvent& e, juce::int64 s)
     {
-        const auto& e = *list.byEnd[(size_t) i];
-        const auto s = sampleOf (e.endTime);
-
-        if (s > windowEnd)
-            break;
-
         if (hasLength (e))
         {
             const juce::uint8 bytes[] { 0x80, (juce::uint8) (e.pitch & 0x7F), velocityByte (e.loadVelocity()) };
             buffer.addEvent (bytes, 3, offsetOf (s));
         }
-    }
-
-    for (auto i = nextNoteOn.load(); i < (int) list.byStart.size(); nextNoteOn = ++i)
+    };
+    const auto sendNoteOn = [&] (const NoteEvent& e, juce::int64 s)
     {
-        const auto& e = *list.byStart[(size_t) i];
-        const auto s = sampleOf (e.startTime);
-
-        if (s > windowEnd)
-            break;
-
         if (hasLength (e))
         {
             // Velocity byte 0 would make the note-on a note-off: the quietest note plays at 1.
@@ -241,14 +281,75 @@ void MidiTrack::collectEvents (juce::MidiBuffer& buffer, int start, juce::int64 
             const juce::uint8 bytes[] { 0x90, (juce::uint8) (e.pitch & 0x7F), velocity };
             buffer.addEvent (bytes, 3, offsetOf (s));
         }
+    };
+
+    // What the track missed before the block (its blocks were skipped) all goes to the
+    // block's first sample, in the order it fell: a note that began and ended meanwhile
+    // is struck and released, not left hanging by its note-off coming first.
+    for (auto off = nextNoteOff.load(), on = nextNoteOn.load(); hasRoom();)
+    {
+        constexpr auto never = std::numeric_limits<juce::int64>::max();
+        const auto offAt = off < (int) list.byEnd.size() ? sampleOf (list.byEnd[(size_t) off]->endTime) : never;
+        const auto onAt = on < (int) list.byStart.size() ? sampleOf (list.byStart[(size_t) on]->startTime) : never;
+
+        if (juce::jmin (offAt, onAt) >= window.blockStart)
+            break;
+
+        if (offAt <= onAt)
+        {
+            sendNoteOff (*list.byEnd[(size_t) off], offAt);
+            nextNoteOff = ++off;
+        }
+        else
+        {
+            sendNoteOn (*list.byStart[(size_t) on], onAt);
+            nextNoteOn = ++on;
+        }
+    }
+
+    // Within the block: its note-offs, then its note-ons, so at one sample a note-off precedes a note-on.
+    for (auto i = nextNoteOff.load(); i < (int) list.byEnd.size() && hasRoom(); nextNoteOff = ++i)
+    {
+        const auto& e = *list.byEnd[(size_t) i];
+        const auto s = sampleOf (e.endTime);
+
+        if (s > window.end)
+            break;
+
+        sendNoteOff (e, s);
+    }
+
+    for (auto i = nextNoteOn.load(); i < (int) list.byStart.size() && hasRoom(); nextNoteOn = ++i)
+    {
+        const auto& e = *list.byStart[(size_t) i];
+        const auto s = sampleOf (e.startTime);
+
+        if (s > window.end)
+            break;
+
+        sendNoteOn (e, s);
     }
 }
 
+//==============================================================================
 void MidiTrack::renderNextBlock (const juce::AudioSourceChannelInfo& info, float playerGain, double ratio)
 {
+    renderNextBlock (info, playerGain, ratio, position.load());
+}
+
+void MidiTrack::renderNextBlock (const juce::AudioSourceChannelInfo& info, float playerGain, double ratio, int blockStart)
+{
     auto& output = *info.buffer;
-    blockMidi.clear();
-    getNextMidiEvents (blockMidi, output.getNumSamples(), (float) ratio);
+
+    // Held through the whole block: the message thread swaps the MIDI buffers under it.
+    const WordSpinLock::ScopedTryLockType lock (trackLock);
+    const auto locked = lock.isLocked();
+
+    if (locked)
+        blockMidi.clear();
+
+    collectBlock (locked ? &blockMidi : nullptr, output.getNumSamples(), (float) ratio, blockStart, midiCapacityBytes);
+    const auto& events = locked ? blockMidi : noMidi;
 
     const auto trackGain = gain.load (std::memory_order_relaxed) * playerGain;
     const float channelGains[2] {
@@ -260,24 +361,37 @@ void MidiTrack::renderNextBlock (const juce::AudioSourceChannelInfo& info, float
     if (synth == nullptr || scratch.getNumSamples() == 0 || info.numSamples <= 0)
         return;
 
-    // The host may hand over more samples than it prepared for: render in scratch-sized pieces.
     const auto pieceSize = scratch.getNumSamples();
 
+    // The usual block: the whole buffer, no larger than prepared, rendered with its events as they are.
+    if (info.startSample == 0 && info.numSamples == output.getNumSamples() && info.numSamples <= pieceSize)
+    {
+        renderSynth (events, info, 0, info.numSamples, channelGains);
+        return;
+    }
+
+    // The host may hand over more samples than it prepared for: render in scratch-sized pieces.
     for (int done = 0; done < info.numSamples; done += pieceSize)
     {
         const auto length = juce::jmin (pieceSize, info.numSamples - done);
-        renderPiece (info, info.startSample + done, length, done == 0, done + length >= info.numSamples, channelGains);
+        renderPiece (events, info, info.startSample + done, length, done == 0, done + length >= info.numSamples, channelGains);
     }
 }
 
-void MidiTrack::renderPiece (const juce::AudioSourceChannelInfo& info, int pieceStart, int pieceLength,
-                             bool isFirstPiece, bool isLastPiece, const float (&channelGains)[2])
+void MidiTrack::renderPiece (const juce::MidiBuffer& events, const juce::AudioSourceChannelInfo& info, int pieceStart,
+                             int pieceLength, bool isFirstPiece, bool isLastPiece, const float (&channelGains)[2])
 {
+    if (events.isEmpty())
+    {
+        renderSynth (events, info, pieceStart, pieceLength, channelGains);
+        return;
+    }
+
     // Events before the region go to its first sample and events after it to its last,
-    // so no note-off is lost.
+    // so no note-off is lost. Events exist only under the track lock, which guards pieceMidi.
     pieceMidi.clear();
 
-    for (const auto event : blockMidi)
+    for (const auto event : events)
     {
         const auto at = event.samplePosition;
 
@@ -285,8 +399,14 @@ void MidiTrack::renderPiece (const juce::AudioSourceChannelInfo& info, int piece
             pieceMidi.addEvent (event.data, event.numBytes, juce::jlimit (0, pieceLength - 1, at - pieceStart));
     }
 
+    renderSynth (pieceMidi, info, pieceStart, pieceLength, channelGains);
+}
+
+void MidiTrack::renderSynth (const juce::MidiBuffer& events, const juce::AudioSourceChannelInfo& info, int pieceStart,
+                             int pieceLength, const float (&channelGains)[2])
+{
     scratch.clear (0, pieceLength);
-    synth->getSynthesiser().renderNextBlock (scratch, pieceMidi, 0, pieceLength);
+    synth->getSynthesiser().renderNextBlock (scratch, events, 0, pieceLength);
 
     // Only the synth's left channel is used: the track is a mono source placed by the pan.
     for (int channel = 0; channel < juce::jmin (info.buffer->getNumChannels(), 2); ++channel)

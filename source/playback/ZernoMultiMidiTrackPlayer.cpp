@@ -4,8 +4,11 @@
 
 namespace
 {
-// Far more tracks than a session plays at once; the block's copy never has to grow.
-constexpr size_t blockTracksReserved = 256;
+// How often the message thread frees released tracks and sizes MIDI buffers for grown lists.
+constexpr int releaseIntervalMs = 100;
+
+// The fewest entries the active list and the block's copy of it hold.
+constexpr size_t minimumActiveCapacity = 8;
 } // namespace
 
 ZernoMultiMidiTrackPlayer::ZernoMultiMidiTrackPlayer (SynthFactory* factory)
@@ -13,13 +16,17 @@ ZernoMultiMidiTrackPlayer::ZernoMultiMidiTrackPlayer (SynthFactory* factory)
       state (IDs::MultiMidiTrackPlayer)
 {
     state.addListener (this);
-    blockTracks.reserve (blockTracksReserved);
+    reserveActive (minimumActiveCapacity);
 }
 
 ZernoMultiMidiTrackPlayer::~ZernoMultiMidiTrackPlayer()
 {
+    stopTimer();
     state.removeListener (this);
     clear();
+
+    // No block renders any more: everything waiting goes now.
+    releaseQueue.clear();
 }
 
 void ZernoMultiMidiTrackPlayer::prepareToPlay (int samplesPerBlockExpected, double rate)
@@ -29,8 +36,6 @@ void ZernoMultiMidiTrackPlayer::prepareToPlay (int samplesPerBlockExpected, doub
 
     for (auto& [key, track] : tracks)
         track->prepareToPlay (blockSize, sampleRate);
-
-    blockTracks.reserve (juce::jmax (blockTracksReserved, 2 * tracks.size()));
 }
 
 void ZernoMultiMidiTrackPlayer::releaseResources()
@@ -42,18 +47,31 @@ void ZernoMultiMidiTrackPlayer::releaseResources()
 
 void ZernoMultiMidiTrackPlayer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
-    blockTracks.clear();
+    // Counted before the list is tried, so a track released after this block took its
+    // copy waits for the block's end.
+    const auto block = blocksBegun.fetch_add (1);
+    BlockTracks* copy = nullptr;
 
     if (tracksLock.tryEnter())
     {
-        blockTracks.insert (blockTracks.end(), activeTracks.begin(), activeTracks.end());
+        // Never grows: the message thread keeps the copy as large as the active list.
+        copy = blockTracks.get();
+        copy->clear();
+
+        for (const auto& track : activeTracks)
+            copy->push_back (track.get());
+
         tracksLock.exit();
     }
 
-    for (auto& track : blockTracks)
-        track->renderNextBlock (info, gain, ratio);
+    // When the list was busy no track renders; each catches up from this position next time.
+    const auto blockStart = position.load();
 
-    blockTracks.clear();
+    if (copy != nullptr)
+        for (auto* track : *copy)
+            track->renderNextBlock (info, gain, ratio, blockStart);
+
+    blocksEnded.store (block + 1, std::memory_order_release);
     position.fetch_add (info.numSamples);
 }
 
@@ -63,6 +81,7 @@ double ZernoMultiMidiTrackPlayer::positionSeconds() const noexcept
     return sampleRate > 0.0 ? position.load() / sampleRate : 0.0;
 }
 
+//==============================================================================
 void ZernoMultiMidiTrackPlayer::addTrack (const juce::String& key, std::shared_ptr<MidiTrack> track)
 {
     if (track == nullptr)
@@ -70,7 +89,10 @@ void ZernoMultiMidiTrackPlayer::addTrack (const juce::String& key, std::shared_p
 
     // A replaced track leaves the active list first, or it would play on unreachable.
     if (const auto previous = tracks.find (key); previous != tracks.end() && previous->second != track)
+    {
         setTrackActive (key, false);
+        release (previous->second);
+    }
 
     tracks[key] = track;
 
@@ -78,6 +100,9 @@ void ZernoMultiMidiTrackPlayer::addTrack (const juce::String& key, std::shared_p
         track->prepareToPlay (blockSize, sampleRate);
 
     setTrackActive (key, false);
+
+    if (! isTimerRunning())
+        startTimer (releaseIntervalMs);
 }
 
 void ZernoMultiMidiTrackPlayer::setTrackActive (const juce::String& key, bool shouldBeActive)
@@ -91,6 +116,7 @@ void ZernoMultiMidiTrackPlayer::setTrackActive (const juce::String& key, bool sh
 
     if (shouldBeActive)
     {
+        reserveActive (activeTracks.size() + 1);
         track->seekTo (positionSeconds());
         track->setPlayState (MidiTrack::statePlaying);
 
@@ -100,9 +126,17 @@ void ZernoMultiMidiTrackPlayer::setTrackActive (const juce::String& key, bool sh
     else
     {
         track->setPlayState (MidiTrack::stateStopped);
+        std::shared_ptr<MidiTrack> leaving;
 
-        const WordSpinLock::ScopedLockType lock (tracksLock);
-        std::erase (activeTracks, track);
+        {
+            const WordSpinLock::ScopedLockType lock (tracksLock);
+            const auto entry = std::find (activeTracks.begin(), activeTracks.end(), track);
+            leaving = std::move (*entry);
+            activeTracks.erase (entry);
+        }
+
+        // A block that began before it left may still be rendering it.
+        release (std::move (leaving));
     }
 }
 
@@ -120,11 +154,8 @@ std::shared_ptr<MidiTrack> ZernoMultiMidiTrackPlayer::getTrack (const juce::Stri
 
 void ZernoMultiMidiTrackPlayer::removeTrack (const juce::String& key)
 {
-    if (tracks.find (key) == tracks.end())
-        return;
-
-    setTrackActive (key, false);
-    tracks.erase (key);
+    if (const auto found = tracks.find (key); found != tracks.end())
+        eraseTrack (found);
 }
 
 void ZernoMultiMidiTrackPlayer::removeGroupTracks (const juce::String& group)
@@ -133,16 +164,18 @@ void ZernoMultiMidiTrackPlayer::removeGroupTracks (const juce::String& group)
 
     for (auto it = tracks.begin(); it != tracks.end();)
     {
-        if (it->first.startsWith (prefix))
-        {
-            setTrackActive (it->first, false);
-            it = tracks.erase (it);
-        }
-        else
-        {
-            ++it;
-        }
+        const auto entry = it++;
+
+        if (entry->first.startsWith (prefix))
+            eraseTrack (entry);
     }
+}
+
+void ZernoMultiMidiTrackPlayer::eraseTrack (std::map<juce::String, std::shared_ptr<MidiTrack>>::iterator entry)
+{
+    setTrackActive (entry->first, false);
+    release (std::move (entry->second));
+    tracks.erase (entry);
 }
 
 void ZernoMultiMidiTrackPlayer::renameTrack (const juce::String& oldKey, const juce::String& newKey)
@@ -155,12 +188,12 @@ void ZernoMultiMidiTrackPlayer::renameTrack (const juce::String& oldKey, const j
     if (found == tracks.end())
         return;
 
-    auto track = found->second;
+    auto track = std::move (found->second);
     tracks.erase (found);
 
     // A track already under the new key leaves the active list too, or it would play on unreachable.
-    if (tracks.find (newKey) != tracks.end())
-        setTrackActive (newKey, false);
+    if (const auto replaced = tracks.find (newKey); replaced != tracks.end())
+        eraseTrack (replaced);
 
     tracks[newKey] = std::move (track);
 }
@@ -183,10 +216,67 @@ bool ZernoMultiMidiTrackPlayer::reseekActiveTracks (double seconds)
 
 void ZernoMultiMidiTrackPlayer::clear()
 {
+    std::vector<std::shared_ptr<MidiTrack>> leaving;
+    leaving.reserve (activeTracks.capacity());
+
     {
         const WordSpinLock::ScopedLockType lock (tracksLock);
-        activeTracks.clear();
+        leaving.swap (activeTracks);
     }
 
+    for (auto& track : leaving)
+        release (std::move (track));
+
+    for (auto& [key, track] : tracks)
+        release (std::move (track));
+
     tracks.clear();
+}
+
+//==============================================================================
+void ZernoMultiMidiTrackPlayer::reserveActive (size_t count)
+{
+    if (activeTracks.capacity() >= count && blockTracks->capacity() >= count)
+        return;
+
+    // Both grow outside the lock; the lock covers only the swaps, so a block is rarely kept out.
+    const auto capacity = juce::jmax (count, 2 * activeTracks.size(), minimumActiveCapacity);
+    auto grownActive = activeTracks;
+    grownActive.reserve (capacity);
+    auto grownBlock = std::make_unique<BlockTracks>();
+    grownBlock->reserve (capacity);
+
+    {
+        const WordSpinLock::ScopedLockType lock (tracksLock);
+        activeTracks.swap (grownActive);
+        blockTracks.swap (grownBlock);
+    }
+
+    // The old block copy may still be rendered from; the old active list never is.
+    release (std::shared_ptr<BlockTracks> (std::move (grownBlock)));
+}
+
+void ZernoMultiMidiTrackPlayer::release (std::shared_ptr<void> object)
+{
+    if (object == nullptr)
+        return;
+
+    // Read after the object left every list the audio thread copies from.
+    releaseQueue.push_back ({ std::move (object), blocksBegun.load() });
+
+    if (! isTimerRunning())
+        startTimer (releaseIntervalMs);
+}
+
+void ZernoMultiMidiTrackPlayer::releaseAndReserve()
+{
+    // A block that began before the release has ended when this many blocks have ended.
+    const auto ended = blocksEnded.load (std::memory_order_acquire);
+    std::erase_if (releaseQueue, [ended] (const Waiting& waiting) { return waiting.releasableAfter <= ended; });
+
+    for (auto& [key, track] : tracks)
+        track->reserveMidiForList();
+
+    if (tracks.empty() && releaseQueue.empty())
+        stopTimer();
 }

@@ -6,6 +6,7 @@
 #include "playback/WordSpinLock.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
 #include <map>
 
@@ -14,18 +15,25 @@
 
     Message thread: adding, removing, activating and renaming tracks. Audio thread:
     getNextAudioBlock, which only try-locks the active list and skips the block's tracks
-    when it is busy.
+    when it is busy; they catch up in the next block.
+
+    The audio thread never allocates or frees: its copy of the active list is sized by
+    the message thread, and a track the player lets go of (removed, replaced, renamed
+    over) is kept in a release queue until every block that may still render it has
+    ended; a timer on the message thread then frees it. The same timer sizes the tracks'
+    MIDI buffers for lists that grew through edits.
 */
 class ZernoMultiMidiTrackPlayer final : public juce::AudioSource,
-                                        private juce::ValueTree::Listener
+                                        private juce::ValueTree::Listener,
+                                        private juce::Timer
 {
 public:
     explicit ZernoMultiMidiTrackPlayer (SynthFactory* synthFactory);
+
+    /** Frees every track; no block may be rendering. */
     ~ZernoMultiMidiTrackPlayer() override;
 
-    /** Prepares every track, active or not, and reserves the block's track list.
-        Not real-time safe; never while rendering.
-    */
+    /** Prepares every track, active or not. Not real-time safe; never while rendering. */
     void prepareToPlay (int samplesPerBlockExpected, double rate) override;
     void releaseResources() override;
 
@@ -39,7 +47,9 @@ public:
     */
     void addTrack (const juce::String& key, std::shared_ptr<MidiTrack> track);
 
-    /** Activates (seeked to the player's position) or deactivates (silenced at once) a track. */
+    /** Activates (seeked to the player's position) or deactivates (silenced at once) a track.
+        Message thread.
+    */
     void setTrackActive (const juce::String& key, bool shouldBeActive);
     bool isTrackActive (const juce::String& key) const;
     std::shared_ptr<MidiTrack> getTrack (const juce::String& key) const;
@@ -57,13 +67,21 @@ public:
     */
     bool reseekActiveTracks (double seconds);
 
-    /** Empties the active list, then the map. */
+    /** Empties the active list, then the map. Message thread. */
     void clear();
+
+    /** Frees what the release queue holds once no block can still render it, and sizes
+        the tracks' MIDI buffers for their lists. The timer calls it; message thread.
+    */
+    void releaseAndReserve();
+
+    /** Tracks and other objects waiting in the release queue. Message thread. */
+    size_t getNumWaitingForRelease() const noexcept { return releaseQueue.size(); }
 
     /** The tracks by key, active or not. Message thread. */
     const std::map<juce::String, std::shared_ptr<MidiTrack>>& getTracks() const noexcept { return tracks; }
 
-    /** The MIDI renderer walks the active tracks with this lock's try-lock to re-seek them. */
+    /** Guards the active list; the audio thread only tries it. */
     const WordSpinLock& getTracksLock() const noexcept { return tracksLock; }
     const std::vector<std::shared_ptr<MidiTrack>>& getActiveTracks() const noexcept { return activeTracks; }
 
@@ -75,8 +93,20 @@ public:
     std::atomic<int> position { 0 };
 
 private:
+    using BlockTracks = std::vector<MidiTrack*>;
+
+    struct Waiting
+    {
+        std::shared_ptr<void> object;
+        std::uint64_t releasableAfter; // blocks that must have ended before it may go
+    };
+
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
+    void timerCallback() override { releaseAndReserve(); }
     double positionSeconds() const noexcept;
+    void reserveActive (size_t count);
+    void release (std::shared_ptr<void> object);
+    void eraseTrack (std::map<juce::String, std::shared_ptr<MidiTrack>>::iterator entry);
 
     SynthFactory* const synthFactory;
     juce::ValueTree state;
@@ -88,8 +118,15 @@ private:
     std::map<juce::String, std::shared_ptr<MidiTrack>> tracks;
     std::vector<std::shared_ptr<MidiTrack>> activeTracks;
 
-    // The audio thread's copy of the active list, reserved so a block does not allocate.
-    std::vector<std::shared_ptr<MidiTrack>> blockTracks;
+    // The audio thread's copy of the active list, taken under the lock and rendered after
+    // it; never smaller than the active list. A larger one replaces it under the lock.
+    std::unique_ptr<BlockTracks> blockTracks = std::make_unique<BlockTracks>();
+
+    // Blocks begun and ended on the audio thread, and what waits for them to end.
+    std::atomic<std::uint64_t> blocksBegun { 0 };
+    std::atomic<std::uint64_t> blocksEnded { 0 };
+    std::vector<Waiting> releaseQueue;
+
     juce::SharedResourcePointer<ListLockoutReporter> lockoutReporter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZernoMultiMidiTrackPlayer)

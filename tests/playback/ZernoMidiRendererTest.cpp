@@ -1,5 +1,6 @@
 #include "playback/ZernoMidiRenderer.h"
 #include "model/Identifiers.h"
+#include "support/AllocationCounter.h"
 #include "support/AudioProbe.h"
 #include "support/PlaybackFixtures.h"
 #include "support/analysis/NoteListFixtures.h"
@@ -337,6 +338,46 @@ TEST_F (MidiRendererTest, FilteredAndChangedLayersHandTheirListToTheTrack)
     renderer.refreshTrackNotes ("U", "a");
     renderer.refreshTrackNotes ("T", "missing");
     EXPECT_EQ (track->getNoteList(), replacement);
+}
+
+TEST_F (MidiRendererTest, SteadyRenderingNeitherAllocatesNorFrees)
+{
+    // Three layers of dense notes, with gain and balance on the audio, jumps and a loop.
+    for (const auto* source : { "a", "b", "c" })
+    {
+        addLayer ("T", source, {});
+        const auto list = model.getLayer (juce::String ("T|") + source)->notes;
+
+        for (int n = 0; n < 500; ++n)
+        {
+            auto note = testnotes::makeNote (n * 0.02f, n * 0.02f + 0.3f, 21 + (n * 7 + source[0]) % 88);
+            note->velocity = 0.7f;
+            list->insert (std::move (note));
+        }
+
+        renderer.refreshTrackNotes ("T", source);
+    }
+
+    model.setPlayMidi (group ("T"), true);
+    model.setAudioPlayVol (group ("T"), 0.8f);
+    model.setAudioPlayPan (group ("T"), 0.3f);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    float loudest = 0.0f;
+    support::AllocationCounter counter;
+
+    for (int b = 0; b < 600; ++b)
+    {
+        block.clear();
+        const auto seconds = b < 300 ? b * blockSeconds : 1.0 + (b % 100) * blockSeconds;
+        renderer.renderNextBlock (block, seconds, true);
+        loudest = std::max (loudest, block.getMagnitude (0, 0, blockSize));
+    }
+
+    counter.stop();
+    EXPECT_EQ (counter.getAllocations(), 0);
+    EXPECT_EQ (counter.getFrees(), 0);
+    EXPECT_GT (loudest, 1.0e-2f);
 }
 
 TEST (MidiRendererBeforePreparation, TracksStartAtTimeZeroAndFollowTheHostOncePrepared)

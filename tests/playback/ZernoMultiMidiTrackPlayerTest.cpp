@@ -1,8 +1,11 @@
 #include "playback/ZernoMultiMidiTrackPlayer.h"
+#include "support/AllocationCounter.h"
 #include "support/AudioProbe.h"
 #include "support/PlaybackFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -218,3 +221,131 @@ TEST_F (PlayerTest, JumpAheadSkipsNotesBehindTheNewPosition)
                4.0 * AudioProbe::toneMagnitude (left, 2400, AudioProbe::noteFrequency (60), rate));
 }
 } // namespace
+
+namespace
+{
+using namespace testplayback;
+
+class PlayerRealTimeTest : public ::testing::Test
+{
+protected:
+    PlayerRealTimeTest() { player.prepareToPlay (blockSize, rate); }
+
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512;
+    PianoFactory pianos;
+    ZernoMultiMidiTrackPlayer player { &pianos.factory };
+};
+
+TEST_F (PlayerRealTimeTest, TracksKeepInStepWithThePlayerAfterABusyBlock)
+{
+    // One note inside the busy block, one well after it.
+    const auto track = addPianoTrack (player, pianos, "G|a", makeNoteList ({ { 0.005f, 0.01f, 60 }, { 0.15f, 0.2f, 72 } }));
+    addPianoTrack (player, pianos, "G|b", makeNoteList ({ { 0.15f, 0.2f, 72 } }));
+    player.setTrackActive ("G|b", false);
+
+    player.getTracksLock().enter();
+    const auto busy = renderPlayer (player, blockSize, blockSize);
+    player.getTracksLock().exit();
+    EXPECT_EQ (busy.getMagnitude (0, blockSize), 0.0f);
+
+    const auto after = renderPlayer (player, 24 * blockSize, blockSize);
+    EXPECT_EQ (track->getPosition(), player.position.load()) << "the track lagged by the busy block";
+    EXPECT_GT (after.getMagnitude (0, 0, 240), 1.0e-3f) << "the missed note starts at the next block";
+
+    // The later note starts exactly at its time: the same as a track that never missed a block.
+    player.setTrackActive ("G|a", false);
+    player.setTrackActive ("G|b", true);
+    jumpTo (player, 0.0);
+    const auto expected = renderPlayer (player, 25 * blockSize, blockSize);
+    const auto noteAt = (int) (0.15 * rate);
+    const auto pitchLevel = [] (const juce::AudioBuffer<float>& b, int at)
+    { return AudioProbe::toneMagnitude (b.getReadPointer (0, at), 1024, AudioProbe::noteFrequency (72), rate); };
+
+    EXPECT_EQ (after.getMagnitude (0, noteAt - blockSize - 1034, 1024), 0.0f);
+    const auto heard = pitchLevel (after, noteAt - blockSize + 100);
+    const auto due = pitchLevel (expected, noteAt + 100);
+    ASSERT_GT (due, 1.0e-3);
+    EXPECT_NEAR (heard, due, due * 1.0e-3);
+}
+
+TEST_F (PlayerRealTimeTest, ALetGoTrackIsFreedOnTheMessageThreadOnceNoBlockCanRenderIt)
+{
+    std::weak_ptr<MidiTrack> removed, replaced, renamedOver;
+    removed = addPianoTrack (player, pianos, "G|a", makeNoteList ({ { 0.0f, 1.0f, 60 } }));
+    replaced = addPianoTrack (player, pianos, "G|b", makeNoteList ({ { 0.0f, 1.0f, 64 } }));
+    renamedOver = addPianoTrack (player, pianos, "G|c", makeNoteList ({ { 0.0f, 1.0f, 67 } }));
+    addPianoTrack (player, pianos, "G|d", makeNoteList ({ { 0.0f, 1.0f, 71 } }));
+    renderPlayer (player, 4 * blockSize, blockSize);
+    player.releaseAndReserve();
+
+    player.removeTrack ("G|a");
+    player.addTrack ("G|b", std::make_shared<MidiTrack>());
+    player.renameTrack ("G|d", "G|c");
+
+    EXPECT_FALSE (removed.expired() || replaced.expired() || renamedOver.expired()) << "held until released";
+    EXPECT_GT (player.getNumWaitingForRelease(), 0u);
+
+    renderPlayer (player, blockSize, blockSize);
+    player.releaseAndReserve();
+    EXPECT_TRUE (removed.expired() && replaced.expired() && renamedOver.expired());
+    EXPECT_EQ (player.getNumWaitingForRelease(), 0u);
+    EXPECT_TRUE (player.isTrackActive ("G|c"));
+}
+
+TEST_F (PlayerRealTimeTest, MidiBuffersHoldEveryNoteOfTheListAndAFullBlockSendsTheRestNext)
+{
+    // 600 notes inside the first block.
+    auto list = makeNoteList ({});
+
+    for (int n = 0; n < 600; ++n)
+        list->insert (makeEvent ({ 0.001f + n * 1.0e-5f, 0.002f + n * 1.0e-5f, 21 + n % 88 }));
+
+    const auto track = addPianoTrack (player, pianos, "G|a", list);
+    EXPECT_GE (track->getMidiEventCapacity(), 2u * 600u + 1u);
+
+    // Grown by edits in place: the block sends what fits, allocating nothing, and the next block the rest.
+    for (int n = 0; n < 3000; ++n)
+        list->insert (makeEvent ({ 0.003f + n * 1.0e-6f, 0.5f, 21 + n % 88 }));
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    std::pair<int, int> afterFirst, afterThird;
+
+    {
+        support::AllocationCounter counter;
+        player.getNextAudioBlock (juce::AudioSourceChannelInfo (block));
+        afterFirst = track->getPlayIndexes();
+        player.getNextAudioBlock (juce::AudioSourceChannelInfo (block));
+        player.getNextAudioBlock (juce::AudioSourceChannelInfo (block));
+        afterThird = track->getPlayIndexes();
+        counter.stop();
+        EXPECT_EQ (counter.getAllocations(), 0);
+        EXPECT_EQ (counter.getFrees(), 0);
+    }
+
+    EXPECT_LT (afterFirst.first, 3600);
+    EXPECT_EQ (afterThird.first, 3600) << "every note-on went out";
+    EXPECT_EQ (afterThird.second, 600) << "every note-off due went out";
+
+    player.releaseAndReserve();
+    EXPECT_GE (track->getMidiEventCapacity(), 2u * 3600u + 1u);
+}
+} // namespace
+
+// The counter the real-time tests rely on: it sees this thread's allocations and frees only.
+TEST (AllocationCounter, CountsTheOpeningThreadOnly)
+{
+    support::AllocationCounter counter;
+    auto made = std::make_unique<std::vector<int>> (100);
+    std::thread ([] { auto elsewhere = std::make_unique<int> (1); }).join();
+    made.reset();
+    counter.stop();
+
+    EXPECT_GE (counter.getAllocations(), 2);
+    EXPECT_GE (counter.getFrees(), 2);
+    EXPECT_GE (counter.getBytesAllocated(), 100 * sizeof (int));
+
+    const auto before = counter.getAllocations();
+    auto afterStop = std::make_unique<int> (2);
+    EXPECT_EQ (counter.getAllocations(), before);
+}

@@ -40,6 +40,33 @@ inline std::shared_ptr<NoteEventList> makeNoteList (std::initializer_list<NoteSp
     return list;
 }
 
+/** A new note every 40 ms, each held 0.6 s, walking over the piano's range: with the
+    released voices that run on to their sample's end, all 24 voices of a track stay busy.
+    Tracks with different numbers play different pitches.
+*/
+inline std::shared_ptr<NoteEventList> denseNoteList (int track, float seconds)
+{
+    auto list = std::make_shared<NoteEventList>();
+    int n = 0;
+
+    for (float t = 0.0f; t < seconds; t += 0.04f, ++n)
+        list->insert (makeEvent ({ t, t + 0.6f, 21 + (n * 7 + track * 5) % 88, 0.4f + 0.05f * (float) (n % 12) }));
+
+    return list;
+}
+
+/** The voices of a track's synth that are sounding. */
+inline int busyVoices (const MidiTrack& track)
+{
+    int busy = 0;
+    auto& synthesiser = track.getSynth()->getSynthesiser();
+
+    for (int i = 0; i < synthesiser.getNumVoices(); ++i)
+        busy += synthesiser.getVoice (i)->isVoiceActive() ? 1 : 0;
+
+    return busy;
+}
+
 /** A synth factory on a format manager with the basic formats, as a global state holds. */
 struct PianoFactory
 {
@@ -90,20 +117,7 @@ inline std::vector<SentEvent> pullEvents (MidiTrack& track, int blocks, int bloc
 */
 inline bool jumpTo (ZernoMultiMidiTrackPlayer& player, double seconds)
 {
-    bool reseeked = false;
-
-    if (player.getTracksLock().tryEnter())
-    {
-        for (const auto& track : player.getActiveTracks())
-        {
-            track->allNotesOff();
-            track->seekTo (seconds);
-        }
-
-        player.getTracksLock().exit();
-        reseeked = true;
-    }
-
+    const auto reseeked = player.reseekActiveTracks (seconds);
     player.position = (int) (seconds * player.getSampleRate());
     return reseeked;
 }

@@ -1,0 +1,73 @@
+#include "playback/ZernoMidiRenderer.h"
+#include "model/Identifiers.h"
+#include "support/PlaybackFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+using namespace testplayback;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int numLayers = 10;
+constexpr float songSeconds = 60.0f;
+
+// The MIDI renderer of one track with ten layers of dense piano notes, its audio scaled and
+// balanced, in 512-sample blocks at 48 kHz, looping before the notes end. "load%" is the
+// time of one block as a share of the block's 10.67 ms of audio, on one core.
+void BM_MidiRendererTenDenseLayers (benchmark::State& state)
+{
+    juce::ValueTree tree { IDs::PitchViewer };
+    PitchModel model { tree };
+    model.addGroup ("T", "T", 0);
+    PianoFactory pianos;
+    ZernoMidiRenderer renderer { model, &pianos.factory, [] (const juce::String& g) { return g == "T"; } };
+    renderer.getPlayer().prepareToPlay (blockSize, rate);
+
+    for (int layer = 0; layer < numLayers; ++layer)
+    {
+        const auto source = "layer" + juce::String (layer);
+        auto result = std::make_shared<PitchModel::Results>();
+        result->notes = denseNoteList (layer, songSeconds);
+        result->playbackEnd = result->sourceEnd = songSeconds + 1.0;
+        model.storeNoteLayer ({ source.toStdString(), "T", 1, 0 }, result);
+        model.updateRegion ("T", source, 0.0, songSeconds + 1.0, 0.0, songSeconds + 1.0);
+    }
+
+    model.setPlayMidi (0, true);
+    model.setAudioPlayVol (0, 0.8f);
+    model.setAudioPlayPan (0, 0.25f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    double seconds = 0.0;
+    const auto renderBlock = [&]
+    {
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.1f, blockSize);
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), -0.1f, blockSize);
+        renderer.renderNextBlock (buffer, seconds, true);
+        seconds = seconds > songSeconds - 1.0f ? 1.0 : seconds + blockSize / rate;
+    };
+
+    for (int i = 0; i < (int) (2.0 * rate / blockSize); ++i)
+        renderBlock();
+
+    for (const auto& [key, track] : renderer.getPlayer().getTracks())
+        if (busyVoices (*track) != TbSynth::numVoices)
+            state.SkipWithError ("not every voice is busy");
+
+    double renderSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        renderBlock();
+        renderSeconds += (juce::Time::getMillisecondCounterHiRes() - started) * 0.001;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["load%"] = 100.0 * renderSeconds / ((double) state.iterations() * (blockSize / rate));
+}
+
+BENCHMARK (BM_MidiRendererTenDenseLayers)->Unit (benchmark::kMicrosecond)->UseRealTime();
+} // namespace
