@@ -252,8 +252,8 @@ juce::String CaptureAudioProcessor::stop()
     {
         // The writer's header counts what it handed to the stream, which may be more than
         // reached the disk: fit the header to the whole frames the file holds.
-        const auto framesInFile = fitWavDataToFile (juce::File (path));
-        writtenSamples = juce::jmax ((juce::int64) 0, framesInFile);
+        if (const auto framesInFile = fitWavDataToFile (juce::File (path)); framesInFile >= 0)
+            writtenSamples = framesInFile;
     }
 
     return path;
