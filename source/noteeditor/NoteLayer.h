@@ -1,14 +1,141 @@
 #pragma once
 
-/** The note editor's layer of one track's notes.
+#include "analysis/algorithm/APitchActivationsToNotes.h"
+#include "analysis/notes/SelectedNotes.h"
+#include "analysis/pitchmodel/PitchProfile.h"
+#include "analysis/pitchmodel/ViewableLayer.h"
 
-    Its undoable edit actions are nested here and defined in noteeditor/NoteLayerActions.h.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+
+class NoteEditor;
+class PitchModelInterface;
+class SongDataModel;
+
+/** The note editor's layer of one region's (or captured clip's) notes: draws them as
+    rectangles on the note axis, hit-tests them and keeps the selection.
+
+    It does not own the notes: it works on the region's shared NoteEventList, which the
+    pitch model, the undo actions and the MIDI player hold too. Note times are source
+    times; song time = note time + timeOffset.
+
+    Message thread only. The message thread is the list's only writer, so reading it for
+    drawing and hit tests takes no lock.
 */
-class NoteLayer
+class NoteLayer : public ViewableLayer
 {
 public:
     class RemoveNoteEventAction;
     class AddNoteEventAction;
     class MoveNoteEventAction;
     class ChangeNoteEventParam;
+
+    /** All pointers are borrowed and must outlive the layer. */
+    NoteLayer (juce::String layerKey, std::int32_t layerColour, std::shared_ptr<APitchActivationsToNotes> decoder,
+               NoteEditor* editor, SongDataModel* snapper, PitchModelInterface* clipboardOwner,
+               juce::UndoManager* undoManager);
+    ~NoteLayer() override;
+
+    //==============================================================================
+    /** Stores the colour, darkened when it is very bright, and derives the selection and
+        outline colours from it. */
+    void setColour (std::int32_t argb) override;
+
+    /** Threshold (1, "NoteStart") or pitch-bend flag (7, "ShowPitchbends") for the decoder;
+        true when the stored value changed, so the notes must be decoded again. */
+    bool setParameter (std::int32_t kind, float value, std::string text) override;
+
+    void setPlaybackRange (double start, double end) override;
+    void setSourceRange (double start, double end) override;
+    void playbackRangeChanged (double oldStart, double start, double end) override;
+    void sourceRangeChanged (double oldStart, double start, double end) override;
+
+    //==============================================================================
+    /** Shows another note list (a new analysis or filtering); the undo history is cleared,
+        since its steps refer to the old list. */
+    void setNoteList (std::shared_ptr<NoteEventList> list);
+    const std::shared_ptr<NoteEventList>& getNoteList() const noexcept { return notes; }
+
+    void setEditable (bool shouldBeEditable) noexcept { editable = shouldBeEditable; }
+    bool isEditable() const noexcept { return editable; }
+
+    /** Filled notes while the pitch activations are hidden, outlines while they are shown. */
+    void setFilled (bool shouldBeFilled);
+    bool isFilled() const noexcept { return filled; }
+
+    void setDecoderParameters (const DecoderParameters& parameters);
+    void applyProfile (const PitchProfile& profile);
+
+    /** Takes the result's activation matrices and hands them to the decoder. */
+    void setActivations (const AAudioToPitch::OutputResults& result);
+    const AAudioToPitch::ActivationMap& getActivations() const noexcept { return activations; }
+    const std::shared_ptr<APitchActivationsToNotes>& getDecoder() const noexcept { return decoder; }
+
+    float getTimeOffset() const noexcept { return timeOffset; }
+    juce::Colour getColour() const noexcept { return juce::Colour ((juce::uint32) colour); }
+    juce::Colour getSelectedColour() const noexcept { return selectedColour; }
+    juce::Colour getContrastColour() const noexcept { return contrastColour; }
+
+    //==============================================================================
+    void clearSelection();
+    void selectNote (NoteEvent* note, bool repaint);
+    void deselectNote (NoteEvent* note, bool repaint);
+    void selectNotes (const std::vector<NoteEvent*>& toSelect);
+    void deselectNotes (const std::vector<NoteEvent*>& toDeselect);
+    int getNumSelected() const noexcept { return (int) selectedNotes.size(); }
+    bool hasSelection() const noexcept { return ! selectedNotes.empty(); }
+    bool isSelected (const NoteEvent* note) const;
+    const SelectedNotes& getSelectedNotes() const noexcept { return selectedNotes; }
+
+    /** Selects the note after (before) the given one in start order, or the first note when
+        the given one is not in the list; unless extend, the selection is cleared first.
+        Nothing happens at the ends of the list. */
+    void selectNextNote (const NoteEvent* note, bool extend);
+    void selectPreviousNote (const NoteEvent* note, bool extend);
+
+    //==============================================================================
+    /** The note under a point of the editor: selected notes first, and among overlapping
+        notes the one that starts latest. */
+    NoteEvent* getNoteAt (juce::Point<int> position) const;
+
+    /** The notes a rubber band in editor pixels catches, in start order. */
+    std::vector<NoteEvent*> getNotesInRectangle (juce::Rectangle<int> area) const;
+
+    /** The rubber band being dragged (in editor pixels), drawn over the notes; empty when none. */
+    void setRubberBand (std::optional<juce::Rectangle<int>> area);
+
+    /** Draws the notes inside the visible time; greyed dims a layer that is not being edited. */
+    void paint (juce::Graphics& g, bool greyed);
+
+    /** The stamp of the note list as this layer last took note of it. */
+    std::uint32_t seenChangeStamp = 0;
+
+    /** Velocity of notes added with the mouse or the add command. */
+    float newNoteVelocity = 0.75f;
+
+private:
+    void drawNote (juce::Graphics& g, const NoteEvent& note, bool selected, bool greyed, float strokeWidth);
+    void drawPitchBends (juce::Graphics& g, const NoteEvent& note, juce::Rectangle<float> area, float strokeWidth);
+    void repaintEditor();
+    void selectNeighbour (const NoteEvent* note, bool extend, int step);
+    float timeAt (int x) const;
+
+    NoteEditor* editor;
+    SongDataModel* snapper;
+    PitchModelInterface* clipboardOwner;
+    juce::UndoManager* undoManager;
+
+    float timeOffset = 0.0f;
+    bool editable = false;
+    SelectedNotes selectedNotes;
+    bool filled = true;
+    juce::Colour selectedColour, contrastColour;
+    std::optional<juce::Rectangle<int>> rubberBand;
+    std::shared_ptr<NoteEventList> notes;
+    AAudioToPitch::ActivationMap activations;
+    std::shared_ptr<APitchActivationsToNotes> decoder;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoteLayer)
 };

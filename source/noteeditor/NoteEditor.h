@@ -1,0 +1,214 @@
+#pragma once
+
+#include "analysis/pitchmodel/PitchModel.h"
+#include "model/SongDataModel.h"
+#include "noteeditor/NoteRows.h"
+#include "noteeditor/ProgressMonitorSite.h"
+#include "noteeditor/ViewModel.h"
+#include "plugin/PlayHeadState.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class AppSettings;
+class LambdaTimer;
+class NoteLayer;
+class ProgressGaugeGuiAttachment;
+
+/** The piano-roll canvas of an editor view: the editing track's spectrogram, pitch
+    activations and notes over the view model's time axis and a 792-row note axis, with
+    key rows, region bounds and analysis progress gauges.
+
+    Coordinates: x runs over the view model's visible time; y over the visible rows of the
+    note axis, which viewRect holds (x and w in hundredths of the total time, y and h in
+    rows). Every conversion answers 0 rather than dividing by a zero size.
+
+    Message thread only.
+*/
+class NoteEditor : public juce::Component,
+                   public juce::ApplicationCommandTarget,
+                   public PitchModel::Listener,
+                   public ViewModel::Listener,
+                   public PlayHeadState::Listener,
+                   public SongDataModel::Listener,
+                   public juce::TooltipClient,
+                   public ProgressMonitorSite
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** The registered or shown layers changed. */
+        virtual void layersChanged (bool /*hasLayers*/, bool /*hasShownLayers*/) {}
+
+        /** The user pressed the left button in the editor. */
+        virtual void trackClicked (const juce::String& /*trackName*/) {}
+    };
+
+    using LayerPtr = std::shared_ptr<ViewableLayer>;
+
+    /** Everything is borrowed and must outlive the editor. */
+    NoteEditor (PlayHeadState& playHeadState, PitchModel& pitchModel, ViewModel& viewModel, SongDataModel& songModel,
+                AppSettings& settings, juce::ApplicationCommandManager& commandManager, juce::UndoManager& undoManager,
+                juce::MidiKeyboardState& keyboardState, bool isAra);
+    ~NoteEditor() override;
+
+    void addListener (Listener*);
+    void removeListener (Listener*);
+
+    //==============================================================================
+    // Coordinates, in local pixels
+    double xToTime (double x) const;
+    double timeToX (double t) const;
+    double yToRow (double y) const;
+    double rowToY (double row) const;
+    double xToViewX (double x) const;
+
+    /** The MIDI note of the row under the point, or -99 off the note axis. */
+    int getNoteNumberAt (juce::Point<int> position) const;
+
+    /** Pixel height of one semitone (nine rows). */
+    double getSemitoneHeight() const;
+
+    /** Shows this part of the drawing space, held inside it and rounded to whole values;
+        the one way the visible note rows change. */
+    void setViewRect (juce::Rectangle<double> requested);
+    juce::Rectangle<double> getViewRect() const noexcept { return viewRect; }
+    double getScaleX() const noexcept { return scaleX; }
+    double getScaleY() const noexcept { return scaleY; }
+
+    const std::vector<std::int32_t>& getRowToMidi() const noexcept { return rowToMidi; }
+    ViewModel& getViewModel() const noexcept { return viewModel; }
+    SongDataModel& getSongModel() const noexcept { return songModel; }
+
+    //==============================================================================
+    // Layers
+    LayerPtr findLayer (const juce::String& key) const;
+    void registerLayer (LayerPtr layer);
+    void unregisterLayer (const juce::String& key);
+
+    /** Shows the layer, making it from the pitch model's results first when it does not exist. */
+    void showLayer (const juce::String& key);
+    void hideLayer (const juce::String& key);
+
+    /** Only note layers (or none) become active. */
+    void setActiveLayer (NoteLayer* layer);
+    NoteLayer* getActiveLayer() const noexcept { return activeLayer; }
+
+    /** Makes the note layer and the activation layer of one region's result where they are missing. */
+    void addResultLayers (const juce::String& key, const PitchModel::ResultsPtr& result, bool showPitchLayer, bool showNoteLayer);
+    void addSpectrogramLayer (const juce::String& key, std::shared_ptr<SpectrogramBase> spectrogram, bool show);
+    void clearLayers();
+
+    const std::vector<LayerPtr>& getRegisteredLayers() const noexcept { return registeredLayers; }
+    const std::vector<LayerPtr>& getShownLayers() const noexcept { return shownLayers; }
+    /** Whether some shown layer is an image layer (spectrogram or activations). */
+    bool hasSpectrogramLayer() const;
+
+    //==============================================================================
+    // The editing track
+    void setEditingTrack (const juce::String& name);
+    const juce::String& getEditingTrack() const noexcept { return editingTrack; }
+    bool isEditingTrackKey (const juce::String& key) const;
+
+    /** The result keys (track "|" source) of the registered layers of a track. */
+    juce::StringArray getTrackSourceKeys (const juce::String& trackName) const;
+
+    bool isNoteEditMode() const noexcept { return noteEditMode; }
+    bool isVelocityEditMode() const noexcept { return velocityEditMode; }
+    void setVelocityEditMode (bool);
+    bool isRowShading() const noexcept { return rowShading; }
+
+    /** The analysis gauges shown, by task name. */
+    const std::map<juce::String, std::shared_ptr<ProgressGaugeGuiAttachment>>& getProgressGauges() const noexcept { return progressGauges; }
+
+    //==============================================================================
+    // Component
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override {}
+    void resized() override;
+    void visibilityChanged() override;
+    void lookAndFeelChanged() override {}
+
+    /** The note under the mouse with its MIDI number; empty without layers or off the axis. */
+    juce::String getTooltip() override;
+    juce::String getTooltipAt (juce::Point<int> position) const;
+
+    // ApplicationCommandTarget
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>&) override {}
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
+    bool perform (const InvocationInfo&) override { return false; }
+
+    // PitchModel::Listener
+    void layerVisibilityChanged (const juce::String& group, std::int32_t kind, bool visible) override;
+    void layerRemoved (const juce::String& group, const juce::String& source) override;
+    void layerNotesChanged (const juce::String& resultKey, bool showMidi, bool showNotes) override;
+    void spectrogramLayerChanged (const juce::String& resultKey, std::shared_ptr<SpectrogramBase>, bool show) override;
+    void analysisStarted (const juce::String& taskName, const juce::String& group) override;
+    void analysisFinished (const juce::String& taskName, const juce::String& group) override;
+
+    // ViewModel::Listener
+    void visibleTimeRangeChanged (juce::Range<double>) override;
+    void visibleNoteRangeChanged (juce::Range<double>) override;
+
+    // PlayHeadState::Listener
+    void playStateChanged (bool playing) override;
+
+    // SongDataModel::Listener
+    void keySignaturesChanged() override { repaint(); }
+
+    /** The delay after which a newly visible editor builds the layers of tracks that show some. */
+    static constexpr int refreshDelayMilliseconds = 300;
+
+private:
+    void paintKeyRows (juce::Graphics&, juce::Rectangle<int> clip) const;
+    void paintImageLayer (juce::Graphics&, SpectrogramBase&, const juce::String& kind) const;
+    void paintRegionBounds (juce::Graphics&, const ViewableLayer&) const;
+    void notifyLayersChanged (bool hasLayers);
+    void fitNotesIntoView (const NoteLayer&);
+    void makeNoteLayer (const juce::String& resultKey, const PitchModel::Results&, juce::uint32 colour, int trackIndex);
+    juce::uint32 getNoteColour (const PitchModel::Results&, int trackIndex) const;
+    void refreshShownTracks();
+    void updateFilledNotes (const juce::String& resultKey);
+
+    PlayHeadState& playHead;
+    PitchModel& pitchModel;
+    ViewModel& viewModel;
+    SongDataModel& songModel;
+    AppSettings& settings;
+    juce::ApplicationCommandManager& commandManager;
+    juce::UndoManager& undoManager;
+    juce::MidiKeyboardState& keyboardState;
+    const bool isAra;
+
+    juce::Rectangle<double> totalRect { 0.0, 0.0, 100.0, (double) NoteRows::numRows };
+    juce::Rectangle<double> viewRect { totalRect };
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    juce::Range<double> visibleTime;
+    juce::Rectangle<int> localBounds;
+    const int numRows = NoteRows::numRows;
+    const std::vector<std::int32_t> rowToMidi;
+
+    juce::String editingTrack;
+    std::vector<LayerPtr> registeredLayers;
+    std::vector<LayerPtr> shownLayers;
+    NoteLayer* activeLayer = nullptr;
+    bool rowShading = true;
+    bool noteEditMode = true;
+    bool velocityEditMode = false;
+
+    std::map<juce::String, std::shared_ptr<ProgressGaugeGuiAttachment>> progressGauges;
+    std::unique_ptr<LambdaTimer> refreshTimer;
+    bool refreshPending = false;
+    juce::ListenerList<Listener> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoteEditor)
+};
