@@ -4,6 +4,8 @@
 
 #include "plugin/ZernoDocumentController.h"
 
+#include "analysis/tasks/NoteAnalysisResult.h"
+
 #include "platform/ara/ARAAudioModification.h"
 #include "platform/ara/ARAAudioSource.h"
 #include "plugin/Logging.h"
@@ -284,10 +286,10 @@ void ZernoDocumentController::collectAudioToMidiResults()
 
         for (size_t i = 0; ! task.isCancelled() && i < entries.size() && i < task.results.size(); ++i)
         {
-            // A failed analysis has no matrices: its regions stay without notes.
+            // A failed analysis has no matrices or notes: its regions keep what they had.
             const auto result = std::move (task.results[i]);
 
-            if (result == nullptr || result->activations.empty())
+            if (! isStorableNoteResult (result))
                 continue;
 
             const auto track = getTrackName (task.getRegionSequence());
