@@ -386,6 +386,7 @@ TEST_F (NonAraRendererTest, CapturingAllocatesNothing)
     const Transport transport { 133.0, 3, 4, 0.0, 0.0 };
     juce::AudioBuffer<float> block (2, blockSize);
     int allocations = -1, frees = -1;
+    playHeadState.update (std::optional<PositionInfo> (transport.at (0.0)), false); // the host starts: posted once
     {
         support::AllocationCounter counter;
 
