@@ -1,9 +1,8 @@
 #include "playback/CaptureAudioProcessor.h"
+#include "support/BlockLoad.h"
 #include "support/CaptureFixtures.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 namespace
 {
@@ -35,24 +34,16 @@ void BM_CapturePushStereo48k (benchmark::State& state)
 
     constexpr int blocksPerCapture = (int) (5.0 * rate / blockSize);
     int blocksInCapture = 0;
-    double pushSeconds = 0.0;
 
-    for (auto _ : state)
+    benchsupport::measureBlocks (state, blockSize, rate, [&] { capture->pushBlock (block); }, [&]
     {
-        const auto started = std::chrono::steady_clock::now();
-        capture->pushBlock (block);
-        const auto elapsed = std::chrono::steady_clock::now() - started;
-        const auto seconds = std::chrono::duration<double> (elapsed).count();
-        state.SetIterationTime (seconds);
-        pushSeconds += seconds;
-
         if (++blocksInCapture == blocksPerCapture)
         {
             capture->stop();
             capture->start (file);
             blocksInCapture = 0;
         }
-    }
+    });
 
     const auto dropped = capture->getDroppedSamples();
     capture->stop();
@@ -60,8 +51,6 @@ void BM_CapturePushStereo48k (benchmark::State& state)
 
     if (dropped > 0)
         state.SkipWithError ("the writer fell behind; the figure would leave out the copy");
-
-    state.counters["load%"] = 100.0 * pushSeconds / ((double) state.iterations() * blockSize / rate);
 }
 
 BENCHMARK (BM_CapturePushStereo48k)->Unit (benchmark::kMicrosecond)->UseManualTime();

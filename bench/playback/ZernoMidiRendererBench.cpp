@@ -1,5 +1,6 @@
 #include "playback/ZernoMidiRenderer.h"
 #include "model/Identifiers.h"
+#include "support/BlockLoad.h"
 #include "support/PlaybackFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -56,18 +57,9 @@ void BM_MidiRendererTenDenseLayers (benchmark::State& state)
         if (busyVoices (*track) != TbSynth::numVoices)
             state.SkipWithError ("not every voice is busy");
 
-    double renderSeconds = 0.0;
-
-    for (auto _ : state)
-    {
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        renderBlock();
-        renderSeconds += (juce::Time::getMillisecondCounterHiRes() - started) * 0.001;
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    state.counters["load%"] = 100.0 * renderSeconds / ((double) state.iterations() * (blockSize / rate));
+    benchsupport::measureBlocks (state, blockSize, rate, renderBlock,
+                                 [&] { benchmark::DoNotOptimize (buffer.getReadPointer (0)); });
 }
 
-BENCHMARK (BM_MidiRendererTenDenseLayers)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (BM_MidiRendererTenDenseLayers)->Unit (benchmark::kMicrosecond)->UseManualTime();
 } // namespace

@@ -1,4 +1,5 @@
 #include "playback/ZernoMultiMidiTrackPlayer.h"
+#include "support/BlockLoad.h"
 #include "support/PlaybackFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -42,19 +43,9 @@ void BM_PlayerTenDenseTracks (benchmark::State& state)
         if (busyVoices (*track) != TbSynth::numVoices)
             state.SkipWithError ("not every voice is busy");
 
-    double renderSeconds = 0.0;
-
-    for (auto _ : state)
-    {
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        renderBlock();
-        renderSeconds += (juce::Time::getMillisecondCounterHiRes() - started) * 0.001;
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    const auto blockSeconds = blockSize / rate;
-    state.counters["load%"] = 100.0 * renderSeconds / ((double) state.iterations() * blockSeconds);
+    benchsupport::measureBlocks (state, blockSize, rate, renderBlock,
+                                 [&] { benchmark::DoNotOptimize (buffer.getReadPointer (0)); });
 }
 
-BENCHMARK (BM_PlayerTenDenseTracks)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (BM_PlayerTenDenseTracks)->Unit (benchmark::kMicrosecond)->UseManualTime();
 } // namespace

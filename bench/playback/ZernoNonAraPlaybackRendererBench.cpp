@@ -1,12 +1,11 @@
 #include "playback/ZernoNonAraPlaybackRenderer.h"
 #include "model/Identifiers.h"
 #include "plugin/PlayHeadState.h"
+#include "support/BlockLoad.h"
 #include "support/CaptureFixtures.h"
 #include "support/PlaybackFixtures.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 namespace
 {
@@ -54,31 +53,33 @@ void BM_NonAraRendererCapturingStereo48k (benchmark::State& state)
 
     constexpr int blocksPerCapture = (int) (5.0 * rate / blockSize);
     juce::int64 blockIndex = 0;
-    double blockSecondsTotal = 0.0;
     playHead.position.setIsPlaying (true);
     playHead.position.setBpm (120.0);
 
-    for (auto _ : state)
+    const auto setUpBlock = [&]
     {
         const auto seconds = (double) (blockIndex * blockSize) / rate;
         playHead.position.setTimeInSeconds (seconds);
         playHead.position.setPpqPosition (seconds * 2.0);
         playHead.position.setPpqPositionOfLastBarStart (4.0 * std::floor (seconds / 2.0));
         block.makeCopyOf (input, true);
+    };
 
-        const auto started = std::chrono::steady_clock::now();
+    setUpBlock();
+    benchsupport::measureBlocks (state, blockSize, rate, [&]
+    {
         playHeadState.update (std::optional<PositionInfo> (playHead.position), false);
         renderer.process (block, &playHead, playHeadState);
-        const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-        state.SetIterationTime (elapsed);
-        blockSecondsTotal += elapsed;
-
+    }, [&]
+    {
         if (++blockIndex % blocksPerCapture == 0)
         {
             renderer.stopCapture();
             renderer.startCapture (file);
         }
-    }
+
+        setUpBlock();
+    });
 
     const auto dropped = renderer.getCapture()->getDroppedSamples();
     renderer.stopCapture();
@@ -86,8 +87,6 @@ void BM_NonAraRendererCapturingStereo48k (benchmark::State& state)
 
     if (dropped > 0)
         state.SkipWithError ("the writer fell behind; the figure would leave out the copy");
-
-    state.counters["load%"] = 100.0 * blockSecondsTotal / ((double) state.iterations() * blockSize / rate);
 }
 
 BENCHMARK (BM_NonAraRendererCapturingStereo48k)->Unit (benchmark::kMicrosecond)->UseManualTime();

@@ -4,6 +4,8 @@
 #include "playback/SynthFactory.h"
 #include "plugin/PlayHeadState.h"
 
+#include <thread>
+
 namespace
 {
 const juce::String keyboardInstrument ("piano");
@@ -68,6 +70,9 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
 {
     if (playHeadState.isPlaying())
     {
+        // Set before the running flag is read: a stop that clears the flag then sees it.
+        inCaptureBlock = true;
+
         if (capture != nullptr && capture->isRunning())
         {
             // The start is the position of the first block the file holds.
@@ -80,9 +85,12 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
             if (playHead != nullptr)
                 if (const auto position = playHead->getPosition())
                     pushTransportSnapshot (*position, samplesBefore);
+
+            inCaptureBlock = false;
         }
         else
         {
+            inCaptureBlock = false;
             midiRenderer.renderNextBlock (buffer, playHeadState.getPlayPosition(), true);
         }
     }
@@ -145,6 +153,12 @@ CaptureResult ZernoNonAraPlaybackRenderer::stopCapture()
 
     capturing = false;
     const auto path = capture->stop();
+
+    // A block that saw the capture running has its audio in the file: its snapshot belongs
+    // to this capture too. Such a block is short; nothing later sees the capture running.
+    while (inCaptureBlock.load())
+        std::this_thread::yield();
+
     drainTransportSnapshots();
 
     const auto startSeconds = captureStartTime.load();

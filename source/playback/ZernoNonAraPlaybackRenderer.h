@@ -104,6 +104,9 @@ private:
     juce::AudioBuffer<float> keyboardScratch;
     std::unique_ptr<CaptureAudioProcessor> capture;
     std::atomic<double> captureStartTime { 0.0 };
+    // Set by the audio thread while a block that may go into the capture runs, so
+    // stopCapture can wait for that block's snapshot before the last drain.
+    std::atomic<bool> inCaptureBlock { false };
     double sampleRate = 44100.0;
     bool capturing = false;
     TransportSnapshotFifo snapshotFifo;

@@ -167,6 +167,12 @@ private:
     void addTrackGroup (ara::ARARegionSequence* sequence);
     int countSequencesWithTrackName (const juce::String& trackName) const;
     void collectionTick();
+    /** Starts the first queued task when fewer than maxRunning run and the host allows
+        reading its sources; a task whose readers cannot be made is dropped. Message thread.
+    */
+    template <typename Task, typename SourcesOf>
+    void startNextTask (std::vector<std::unique_ptr<Task>>& pending, std::vector<std::unique_ptr<Task>>& running,
+                        size_t maxRunning, const juce::String& taskName, SourcesOf sourcesOf);
     void finishNoteTask (AudioToMidiTask& task);
     void finishSpectrogramTask (SpectrogramTask& task);
     std::shared_ptr<AAudioToPitch::OutputResults> makeRegionRecord (const AAudioToPitch::OutputResults& result,

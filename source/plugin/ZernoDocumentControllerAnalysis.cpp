@@ -48,6 +48,25 @@ bool runningTaskCovers (const Task& task, const ara::ARARegionSequence* sequence
         && (taskRegion == nullptr || region == nullptr || taskRegion == region || readsSource (task, sourceOf (region)));
 }
 
+/** Whether a request (region null: the whole sequence) needs no new task: a running task
+    covers it, or, for one region, a queued task of the sequence reads its source.
+*/
+template <typename Task>
+bool isRequestCovered (const std::vector<std::unique_ptr<Task>>& running, const std::vector<std::unique_ptr<Task>>& pending,
+                       const ara::ARARegionSequence* sequence, const ara::ARAPlaybackRegion* region)
+{
+    for (const auto& task : running)
+        if (runningTaskCovers (*task, sequence, region, task->getPlaybackRegion()))
+            return true;
+
+    if (region != nullptr)
+        for (const auto& task : pending)
+            if (task->getRegionSequence() == sequence && readsSource (*task, sourceOf (region)))
+                return true;
+
+    return false;
+}
+
 /** Removes and returns the tasks of a list that read the source. */
 template <typename Task>
 std::vector<std::unique_ptr<Task>> takeTasksReading (std::vector<std::unique_ptr<Task>>& tasks, const ara::ARAAudioSource* source)
@@ -68,6 +87,58 @@ std::vector<std::unique_ptr<Task>> takeTasksReading (std::vector<std::unique_ptr
     }
 
     return taken;
+}
+
+/** Takes the finished tasks out of the running list in order. For each, until it turns out
+    cancelled, storeResult (task, i) runs for every result i that has one of its numEntries
+    entries; then finish (task). Returns whether any task finished.
+*/
+template <typename Task, typename NumEntries, typename StoreResult, typename Finish>
+bool collectFinishedTasks (std::vector<std::unique_ptr<Task>>& running, NumEntries numEntries, StoreResult storeResult,
+                           Finish finish)
+{
+    bool anyFinished = false;
+
+    for (auto it = running.begin(); it != running.end();)
+    {
+        auto& task = **it;
+
+        if (! task.isFinished())
+        {
+            ++it;
+            continue;
+        }
+
+        anyFinished = true;
+
+        for (size_t i = 0; ! task.isCancelled() && i < numEntries (task) && i < task.results.size(); ++i)
+            storeResult (task, i);
+
+        finish (task);
+        it = running.erase (it);
+    }
+
+    return anyFinished;
+}
+
+/** Cancels the running tasks of a list that read the source and drops the queued ones;
+    each cancelled one lets go of its host readers and is reported finished. Returns
+    whether any task was removed.
+*/
+template <typename Task, typename Finish>
+bool cancelTasksReading (std::vector<std::unique_ptr<Task>>& running, std::vector<std::unique_ptr<Task>>& pending,
+                         const ara::ARAAudioSource* source, Finish finish)
+{
+    auto cancelled = takeTasksReading (running, source);
+
+    for (auto& task : cancelled)
+    {
+        task->cancelAnalysis();
+        task->readers.clear();
+        finish (*task);
+    }
+
+    return ! cancelled.empty() || ! takeTasksReading (pending, source).empty();
 }
 
 /** Host readers for a task's sources, all or none. */
@@ -97,17 +168,8 @@ std::vector<std::unique_ptr<ara::HostAudioReader>> makeReaders (const Sources& s
 //==============================================================================
 void ZernoDocumentController::queueAudioToMidiTask (ara::ARARegionSequence* sequence, ara::ARAPlaybackRegion* region)
 {
-    if (sequence == nullptr)
+    if (sequence == nullptr || isRequestCovered (runningNoteTasks, pendingNoteTasks, sequence, region))
         return;
-
-    for (const auto& task : runningNoteTasks)
-        if (runningTaskCovers (*task, sequence, region, task->getPlaybackRegion()))
-            return;
-
-    if (region != nullptr)
-        for (const auto& task : pendingNoteTasks)
-            if (task->getRegionSequence() == sequence && readsSource (*task, sourceOf (region)))
-                return;
 
     auto track = getTrackName (sequence);
     const auto index = getPitchModel().findGroupIndex (track);
@@ -129,17 +191,8 @@ void ZernoDocumentController::queueAudioToMidiTask (ara::ARARegionSequence* sequ
 
 void ZernoDocumentController::queueSpectrogramTask (ara::ARARegionSequence* sequence, ara::ARAPlaybackRegion* region)
 {
-    if (sequence == nullptr)
+    if (sequence == nullptr || isRequestCovered (runningSpectrogramTasks, pendingSpectrogramTasks, sequence, region))
         return;
-
-    for (const auto& task : runningSpectrogramTasks)
-        if (runningTaskCovers (*task, sequence, region, task->getPlaybackRegion()))
-            return;
-
-    if (region != nullptr)
-        for (const auto& task : pendingSpectrogramTasks)
-            if (task->getRegionSequence() == sequence && readsSource (*task, sourceOf (region)))
-                return;
 
     auto track = getTrackName (sequence);
     const auto index = getPitchModel().findGroupIndex (track);
@@ -169,15 +222,15 @@ bool ZernoDocumentController::allowsSampleAccess (const ara::ARAAudioSource* sou
     return source != sourceLosingAccess && source->isSampleAccessEnabled();
 }
 
-void ZernoDocumentController::startNextAudioToMidiTask()
+template <typename Task, typename SourcesOf>
+void ZernoDocumentController::startNextTask (std::vector<std::unique_ptr<Task>>& pending,
+                                             std::vector<std::unique_ptr<Task>>& running, size_t maxRunning,
+                                             const juce::String& taskName, SourcesOf sourcesOf)
 {
-    while (runningNoteTasks.empty() && ! pendingNoteTasks.empty() && ! isHostEditing())
+    while (running.size() < maxRunning && ! pending.empty() && ! isHostEditing())
     {
-        auto& task = *pendingNoteTasks.front();
-        std::vector<const ara::ARAAudioSource*> sources;
-
-        for (const auto& entry : task.getSourceEntries())
-            sources.push_back (entry.source);
+        auto& task = *pending.front();
+        const std::vector<const ara::ARAAudioSource*> sources = sourcesOf (task);
 
         // The tasks behind wait until the host allows access again.
         if (! std::all_of (sources.begin(), sources.end(), [this] (const auto* s) { return allowsSampleAccess (s); }))
@@ -188,47 +241,44 @@ void ZernoDocumentController::startNextAudioToMidiTask()
         if (task.readers.empty())
         {
             // Its regions are asked for again when their track is next edited.
-            pendingNoteTasks.erase (pendingNoteTasks.begin());
+            pending.erase (pending.begin());
             continue;
         }
 
-        runningNoteTasks.push_back (std::move (pendingNoteTasks.front()));
-        pendingNoteTasks.erase (pendingNoteTasks.begin());
-        getPitchModel().notifyAnalysisStarted (noteTaskName, getTrackName (task.getRegionSequence()));
+        running.push_back (std::move (pending.front()));
+        pending.erase (pending.begin());
+        getPitchModel().notifyAnalysisStarted (taskName, getTrackName (task.getRegionSequence()));
         task.startAnalysis();
         collectionTimer.startTimer (collectionIntervalMs);
         return;
     }
 }
 
+void ZernoDocumentController::startNextAudioToMidiTask()
+{
+    startNextTask (pendingNoteTasks, runningNoteTasks, 1, noteTaskName, [] (const AudioToMidiTask& task)
+    {
+        std::vector<const ara::ARAAudioSource*> sources;
+
+        for (const auto& entry : task.getSourceEntries())
+            sources.push_back (entry.source);
+
+        return sources;
+    });
+}
+
 void ZernoDocumentController::startNextSpectrogramTask()
 {
-    while (runningSpectrogramTasks.size() < maxRunningSpectrogramTasks && ! pendingSpectrogramTasks.empty() && ! isHostEditing())
+    startNextTask (pendingSpectrogramTasks, runningSpectrogramTasks, maxRunningSpectrogramTasks, spectrogramTaskName,
+                   [] (const SpectrogramTask& task)
     {
-        auto& task = *pendingSpectrogramTasks.front();
         std::vector<const ara::ARAAudioSource*> sources;
 
         for (const auto* region : task.getPlaybackRegions())
             sources.push_back (sourceOf (region));
 
-        if (! std::all_of (sources.begin(), sources.end(), [this] (const auto* s) { return allowsSampleAccess (s); }))
-            return;
-
-        task.readers = makeReaders (sources);
-
-        if (task.readers.empty())
-        {
-            pendingSpectrogramTasks.erase (pendingSpectrogramTasks.begin());
-            continue;
-        }
-
-        runningSpectrogramTasks.push_back (std::move (pendingSpectrogramTasks.front()));
-        pendingSpectrogramTasks.erase (pendingSpectrogramTasks.begin());
-        getPitchModel().notifyAnalysisStarted (spectrogramTaskName, getTrackName (task.getRegionSequence()));
-        task.startAnalysis();
-        collectionTimer.startTimer (collectionIntervalMs);
-        return;
-    }
+        return sources;
+    });
 }
 
 //==============================================================================
@@ -269,44 +319,26 @@ void ZernoDocumentController::collectAudioToMidiResults()
     if (isHostEditing())
         return;
 
-    bool anyFinished = false;
-
-    for (auto it = runningNoteTasks.begin(); it != runningNoteTasks.end();)
+    const auto storeResult = [this] (AudioToMidiTask& task, size_t i)
     {
-        auto& task = **it;
+        // A failed analysis has no matrices or notes: its regions keep what they had.
+        const auto result = std::move (task.results[i]);
 
-        if (! task.isFinished())
+        if (! isStorableNoteResult (result))
+            return;
+
+        const auto track = getTrackName (task.getRegionSequence());
+
+        for (auto* region : getSequenceRegionsForSource (task.getRegionSequence(), task.getSourceEntries()[i].source))
         {
-            ++it;
-            continue;
+            storeRegionNoteLayer (getRegionKey (region), track, makeRegionRecord (*result, region));
+            region->getAudioModification()->notifyContentChanged (ara::ARAContentUpdateScopes::onlyNotesAreAffected(), true);
+            region->notifyContentChanged (ara::ARAContentUpdateScopes::onlyNotesAreAffected(), true);
         }
+    };
 
-        anyFinished = true;
-        const auto& entries = task.getSourceEntries();
-
-        for (size_t i = 0; ! task.isCancelled() && i < entries.size() && i < task.results.size(); ++i)
-        {
-            // A failed analysis has no matrices or notes: its regions keep what they had.
-            const auto result = std::move (task.results[i]);
-
-            if (! isStorableNoteResult (result))
-                continue;
-
-            const auto track = getTrackName (task.getRegionSequence());
-
-            for (auto* region : getSequenceRegionsForSource (task.getRegionSequence(), entries[i].source))
-            {
-                storeRegionNoteLayer (getRegionKey (region), track, makeRegionRecord (*result, region));
-                region->getAudioModification()->notifyContentChanged (ara::ARAContentUpdateScopes::onlyNotesAreAffected(), true);
-                region->notifyContentChanged (ara::ARAContentUpdateScopes::onlyNotesAreAffected(), true);
-            }
-        }
-
-        finishNoteTask (task);
-        it = runningNoteTasks.erase (it);
-    }
-
-    if (anyFinished)
+    if (collectFinishedTasks (runningNoteTasks, [] (const AudioToMidiTask& task) { return task.getSourceEntries().size(); },
+                              storeResult, [this] (AudioToMidiTask& task) { finishNoteTask (task); }))
         startNextAudioToMidiTask();
 }
 
@@ -315,48 +347,30 @@ void ZernoDocumentController::collectSpectrogramResults()
     if (isHostEditing())
         return;
 
-    bool anyFinished = false;
-
-    for (auto it = runningSpectrogramTasks.begin(); it != runningSpectrogramTasks.end();)
+    const auto storeResult = [this] (SpectrogramTask& task, size_t i)
     {
-        auto& task = **it;
+        const auto& layer = task.results[i];
 
-        if (! task.isFinished())
+        if (layer == nullptr)
+            return;
+
+        const auto* source = sourceOf (task.getPlaybackRegions()[i]);
+        getPitchModel().storeSpectrogramLayer ({ source->getPersistentID().toStdString(), {}, 0, 1 }, layer);
+        const auto track = getTrackName (task.getRegionSequence());
+
+        for (auto* region : getSequenceRegionsForSource (task.getRegionSequence(), source))
         {
-            ++it;
-            continue;
+            const auto key = getRegionKey (region);
+            auto copy = std::make_shared<SpectrogramGaborator> (*layer);
+            copy->key = (track + "|" + key + ":spec").toStdString();
+            copy->setPlaybackRange (region->getStartInPlaybackTime(), region->getEndInPlaybackTime());
+            copy->setSourceRange (region->getStartInAudioModificationTime(), region->getEndInAudioModificationTime());
+            getPitchModel().storeSpectrogramLayer ({ key.toStdString(), track.toStdString(), 1, 1 }, std::move (copy));
         }
+    };
 
-        anyFinished = true;
-        const auto& regions = task.getPlaybackRegions();
-
-        for (size_t i = 0; ! task.isCancelled() && i < regions.size() && i < task.results.size(); ++i)
-        {
-            const auto& layer = task.results[i];
-
-            if (layer == nullptr)
-                continue;
-
-            const auto* source = sourceOf (regions[i]);
-            getPitchModel().storeSpectrogramLayer ({ source->getPersistentID().toStdString(), {}, 0, 1 }, layer);
-            const auto track = getTrackName (task.getRegionSequence());
-
-            for (auto* region : getSequenceRegionsForSource (task.getRegionSequence(), source))
-            {
-                const auto key = getRegionKey (region);
-                auto copy = std::make_shared<SpectrogramGaborator> (*layer);
-                copy->key = (track + "|" + key + ":spec").toStdString();
-                copy->setPlaybackRange (region->getStartInPlaybackTime(), region->getEndInPlaybackTime());
-                copy->setSourceRange (region->getStartInAudioModificationTime(), region->getEndInAudioModificationTime());
-                getPitchModel().storeSpectrogramLayer ({ key.toStdString(), track.toStdString(), 1, 1 }, std::move (copy));
-            }
-        }
-
-        finishSpectrogramTask (task);
-        it = runningSpectrogramTasks.erase (it);
-    }
-
-    if (anyFinished)
+    if (collectFinishedTasks (runningSpectrogramTasks, [] (const SpectrogramTask& task) { return task.getPlaybackRegions().size(); },
+                              storeResult, [this] (SpectrogramTask& task) { finishSpectrogramTask (task); }))
         startNextSpectrogramTask();
 }
 
@@ -389,30 +403,14 @@ void ZernoDocumentController::finishSpectrogramTask (SpectrogramTask& task)
 //==============================================================================
 bool ZernoDocumentController::cancelAudioToMidiTasksForAudioSource (const ara::ARAAudioSource* source)
 {
-    auto running = takeTasksReading (runningNoteTasks, source);
-
-    for (auto& task : running)
-    {
-        task->cancelAnalysis();
-        task->readers.clear();
-        finishNoteTask (*task);
-    }
-
-    return ! running.empty() || ! takeTasksReading (pendingNoteTasks, source).empty();
+    return cancelTasksReading (runningNoteTasks, pendingNoteTasks, source,
+                               [this] (AudioToMidiTask& task) { finishNoteTask (task); });
 }
 
 bool ZernoDocumentController::cancelSpectrogramTasksForAudioSource (const ara::ARAAudioSource* source)
 {
-    auto running = takeTasksReading (runningSpectrogramTasks, source);
-
-    for (auto& task : running)
-    {
-        task->cancelAnalysis();
-        task->readers.clear();
-        finishSpectrogramTask (*task);
-    }
-
-    return ! running.empty() || ! takeTasksReading (pendingSpectrogramTasks, source).empty();
+    return cancelTasksReading (runningSpectrogramTasks, pendingSpectrogramTasks, source,
+                               [this] (SpectrogramTask& task) { finishSpectrogramTask (task); });
 }
 
 void ZernoDocumentController::reanalyseAudioSource (ara::ARAAudioSource* source)

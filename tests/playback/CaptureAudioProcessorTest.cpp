@@ -1,6 +1,8 @@
 #include "playback/CaptureAudioProcessor.h"
+#include "support/AllocationCounter.h"
 #include "support/CaptureFixtures.h"
 #include "support/CerrCapture.h"
+#include "support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,19 @@ class CaptureAudioProcessorTest : public ::testing::Test
 {
 protected:
     juce::File fileNamed (const juce::String& name) const { return folder.getChildFile (name); }
+
+    /** A capture prepared for the rate and channel count and started on the file, writing
+        through the opener when one is given.
+    */
+    static std::unique_ptr<CaptureAudioProcessor> startCapture (double rate, int channels, const juce::File& file,
+                                                                CaptureAudioProcessor::StreamOpener opener = {})
+    {
+        auto capture = opener != nullptr ? CaptureAudioProcessor::create (std::move (opener))
+                                         : CaptureAudioProcessor::create();
+        capture->prepare (rate, channels);
+        capture->start (file);
+        return capture;
+    }
 
     juce::TemporaryFile folderHolder;
     juce::File folder = [this]
@@ -40,10 +55,8 @@ TEST_F (CaptureAudioProcessorTest, FileEqualsThePushedSignal)
                                FormatCase { 2, 96000.0 }, FormatCase { 2, 48000.0 } })
     {
         SCOPED_TRACE (juce::String (format.channels) + " channels at " + juce::String (format.sampleRate));
-        auto capture = CaptureAudioProcessor::create();
-        capture->prepare (format.sampleRate, format.channels);
         const auto file = fileNamed ("signal.wav");
-        capture->start (file);
+        auto capture = startCapture (format.sampleRate, format.channels, file);
         ASSERT_TRUE (capture->isRunning());
 
         SignalPusher pusher (format.channels, variedBlockSizes (200));
@@ -70,10 +83,8 @@ TEST_F (CaptureAudioProcessorTest, FileEqualsThePushedSignal)
 // 3 s of stereo at 48 kHz in host-sized blocks: 144000 frames.
 TEST_F (CaptureAudioProcessorTest, ThreeSecondsOfStereoAt48k)
 {
-    auto capture = CaptureAudioProcessor::create();
-    capture->prepare (48000.0, 2);
     const auto file = fileNamed ("three.wav");
-    capture->start (file);
+    auto capture = startCapture (48000.0, 2, file);
     SignalPusher pusher (2, { 480 });
     pusher.pushAtLeast (*capture, 144000);
     capture->stop();
@@ -89,11 +100,9 @@ TEST_F (CaptureAudioProcessorTest, SlowWriterLeavesAlignedSilence)
     constexpr double rate = 44100.0;
     const auto ringCapacity = (juce::int64) (CaptureAudioProcessor::ringSeconds * rate) - 1;
     TestDisk disk;
-    auto capture = CaptureAudioProcessor::create (disk.opener());
-    capture->prepare (rate, 2);
     const auto file = fileNamed ("slow.wav");
     testsupport::CerrCapture log;
-    capture->start (file);
+    auto capture = startCapture (rate, 2, file, disk.opener());
 
     disk.hold();
     SignalPusher pusher (2, variedBlockSizes (50, 3));
@@ -131,13 +140,55 @@ TEST_F (CaptureAudioProcessorTest, SlowWriterLeavesAlignedSilence)
     EXPECT_EQ (log.countLinesStartingWith ("ERROR Capture could not keep up"), 1);
 }
 
+// The audio thread's side of a capture is real-time safe, also once the ring has overflowed
+// and samples are owed: no allocation, no free, and per block exactly one lock, the
+// writer's wake-up event inside the capture object.
+TEST_F (CaptureAudioProcessorTest, PushAllocatesNothingAndLocksOnlyTheWakeUpEvent)
+{
+    if (! support::LockCounter::isAvailable())
+        GTEST_SKIP() << "mutex functions cannot be replaced in this build";
+
+    constexpr double rate = 8000.0;
+    constexpr int blocks = 2000;
+    TestDisk disk;
+    testsupport::CerrCapture log;
+    auto capture = startCapture (rate, 2, fileNamed ("realtime.wav"), disk.opener());
+    ASSERT_TRUE (capture->isRunning());
+
+    disk.hold();
+    SignalPusher pusher (2, variedBlockSizes (64, 7));
+    int allocations = -1, frees = -1, locks = -1, locksElsewhere = -1;
+    {
+        support::AllocationCounter allocationCounter;
+        support::LockCounter lockCounter;
+
+        for (int b = 0; b < blocks; ++b)
+            pusher.pushNextBlock (*capture);
+
+        lockCounter.stop();
+        allocationCounter.stop();
+        allocations = allocationCounter.getAllocations();
+        frees = allocationCounter.getFrees();
+        locks = lockCounter.getLocks();
+        locksElsewhere = lockCounter.countLocksOutside (capture.get(), sizeof (CaptureAudioProcessor));
+    }
+
+    const auto ringCapacity = (juce::int64) (CaptureAudioProcessor::ringSeconds * rate) - 1;
+    EXPECT_EQ (capture->getDroppedSamples(), pusher.getPosition() - ringCapacity); // it did overflow
+    disk.release();
+    capture->stop();
+    EXPECT_EQ (capture->getWrittenSamples(), pusher.getPosition());
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (frees, 0);
+    EXPECT_EQ (locks, blocks);
+    EXPECT_EQ (locksElsewhere, 0);
+}
+
 TEST_F (CaptureAudioProcessorTest, StartStopAndRestartWriteSeparateFiles)
 {
-    auto capture = CaptureAudioProcessor::create();
-    capture->prepare (44100.0, 2);
-
     const auto first = fileNamed ("first.wav");
-    capture->start (first);
+    auto capture = startCapture (44100.0, 2, first);
     SignalPusher firstPusher (2, { 256 });
     firstPusher.pushAtLeast (*capture, 10000);
 
@@ -186,9 +237,7 @@ TEST_F (CaptureAudioProcessorTest, StartReplacesAnExistingFile)
     const auto file = fileNamed ("existing.wav");
     ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("x", 100000)));
 
-    auto capture = CaptureAudioProcessor::create();
-    capture->prepare (44100.0, 1);
-    capture->start (file);
+    auto capture = startCapture (44100.0, 1, file);
     SignalPusher pusher (1, { 441 });
     pusher.pushAtLeast (*capture, 4410);
     capture->stop();
@@ -201,10 +250,8 @@ TEST_F (CaptureAudioProcessorTest, StartReplacesAnExistingFile)
 // Blocks the host flagged silent are written as zeros whatever their memory holds.
 TEST_F (CaptureAudioProcessorTest, BlocksFlaggedSilentBecomeZeros)
 {
-    auto capture = CaptureAudioProcessor::create();
-    capture->prepare (44100.0, 2);
     const auto file = fileNamed ("silent.wav");
-    capture->start (file);
+    auto capture = startCapture (44100.0, 2, file);
 
     juce::AudioBuffer<float> block (2, 512);
     block.clear();
@@ -221,10 +268,8 @@ TEST_F (CaptureAudioProcessorTest, BlocksFlaggedSilentBecomeZeros)
 // A mono block into a stereo capture fills the second channel with silence.
 TEST_F (CaptureAudioProcessorTest, MissingChannelsAreSilent)
 {
-    auto capture = CaptureAudioProcessor::create();
-    capture->prepare (44100.0, 2);
     const auto file = fileNamed ("mono-into-stereo.wav");
-    capture->start (file);
+    auto capture = startCapture (44100.0, 2, file);
     SignalPusher pusher (1, { 300 });
     pusher.pushAtLeast (*capture, 3000);
     capture->stop();
@@ -275,11 +320,9 @@ TEST_F (CaptureAudioProcessorTest, WriteFailureKeepsAValidFileOfWhatWasWritten)
 {
     TestDisk disk;
     disk.byteLimit = 200001; // an odd size: the last frame on disk is cut in half
-    auto capture = CaptureAudioProcessor::create (disk.opener());
-    capture->prepare (44100.0, 2);
     const auto file = fileNamed ("full.wav");
     testsupport::CerrCapture log;
-    capture->start (file);
+    auto capture = startCapture (44100.0, 2, file, disk.opener());
 
     SignalPusher pusher (2, variedBlockSizes (30, 5));
     pusher.pushAtLeast (*capture, 3 * 44100);
@@ -303,10 +346,8 @@ TEST_F (CaptureAudioProcessorTest, WriteFailureKeepsAValidFileOfWhatWasWritten)
 // next capture.
 TEST_F (CaptureAudioProcessorTest, PrepareWhileRunningWaitsForTheNextStart)
 {
-    auto capture = CaptureAudioProcessor::create();
-    capture->prepare (44100.0, 2);
     const auto first = fileNamed ("before.wav");
-    capture->start (first);
+    auto capture = startCapture (44100.0, 2, first);
     SignalPusher pusher (2, { 512 });
     pusher.pushAtLeast (*capture, 5120);
 
@@ -337,11 +378,9 @@ TEST_F (CaptureAudioProcessorTest, PrepareWhileRunningWaitsForTheNextStart)
 TEST_F (CaptureAudioProcessorTest, StopWaitsForAWriterStuckLongerThanFiveSeconds)
 {
     TestDisk disk;
-    auto capture = CaptureAudioProcessor::create (disk.opener());
-    capture->prepare (44100.0, 1);
     const auto file = fileNamed ("stuck.wav");
     testsupport::CerrCapture log;
-    capture->start (file);
+    auto capture = startCapture (44100.0, 1, file, disk.opener());
 
     disk.hold();
     SignalPusher pusher (1, { 512 });

@@ -74,10 +74,14 @@ TEST (ZernoMidiRendererStressTest, EditsSeeksAndTrackChangesWhileBlocksRun)
         audioFrees = counter.getFrees();
     });
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 1500;
+    // Runs until both threads have done enough, however loaded the machine is.
+    constexpr int enoughOperations = 400, enoughBlocks = 400;
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto elapsed = [started] { return juce::Time::getMillisecondCounter() - started; };
     int operations = 0;
 
-    while (juce::Time::getMillisecondCounter() < deadline)
+    while (elapsed() < 60000
+           && (elapsed() < 1500 || operations < enoughOperations || renderedBlocks.load() < enoughBlocks))
     {
         const auto source = sources[uniform (sources.size())];
         const auto key = "T|" + source;

@@ -2,12 +2,15 @@
 #include "model/Identifiers.h"
 #include "model/SongModelNonAra.h"
 #include "plugin/PlayHeadState.h"
+#include "support/AllocationCounter.h"
 #include "support/AudioProbe.h"
 #include "support/CaptureFixtures.h"
 #include "support/CerrCapture.h"
 #include "support/PlaybackFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -237,6 +240,56 @@ TEST_F (NonAraRendererTest, StartAfterPlayingTakesTheNextBlocksPosition)
     EXPECT_DOUBLE_EQ (renderer.stopCapture().startSeconds, 0.5);
 }
 
+// A stop that comes while the last captured block is still asking the host for its position
+// waits for that block's snapshot: its audio is in the file, so its transport is kept too.
+TEST_F (NonAraRendererTest, StopKeepsTheSnapshotOfTheLastCapturedBlock)
+{
+    /** Holds the audio thread inside getPosition until the test lets it go. */
+    class GatedPlayHead final : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            entered.signal();
+            go.wait (-1);
+            return position;
+        }
+
+        PositionInfo position;
+        juce::WaitableEvent entered, go;
+    };
+
+    renderer.prepareToPlay (rate, blockSize, 2);
+    renderer.startCapture (folder.getChildFile ("last-block.wav"));
+    const auto played = play (Transport(), 0.0, 0.1, 0);
+
+    GatedPlayHead gated;
+    gated.position = Transport { 90.0 }.at (0.1); // a tempo change: a record of its own
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        block.clear();
+        renderer.process (block, &gated, playHeadState);
+    });
+
+    gated.entered.wait (-1);
+    std::thread host ([&]
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        gated.go.signal();
+    });
+
+    const auto result = renderer.stopCapture();
+    audio.join();
+    host.join();
+
+    EXPECT_DOUBLE_EQ (result.lengthSeconds, (double) (played + blockSize) / rate);
+    const auto& snapshots = renderer.getTransportSnapshots();
+    ASSERT_EQ (snapshots.size(), 2u);
+    EXPECT_DOUBLE_EQ (snapshots.back().bpm, 90.0);
+    EXPECT_DOUBLE_EQ (snapshots.back().timeSeconds, 0.1);
+}
+
 // A capture whose file cannot be written stays flagged (the view shows it running) but
 // records nothing: the track keeps playing, the reason is logged once, and the result is
 // no clip. Stopping again, or without a start, also gives no clip.
@@ -316,6 +369,50 @@ TEST_F (NonAraRendererTest, KeyboardNotesAreAddedToEveryBlock)
     }
 
     EXPECT_EQ (longBlock.getMagnitude (2, 0, longBlock.getNumSamples()), 0.0f);
+}
+
+// The audio path while capturing, the transport moving and a key of the on-screen keyboard
+// sounding, neither allocates nor frees.
+TEST_F (NonAraRendererTest, CapturingAllocatesNothing)
+{
+    renderer.setGroupName ("T");
+    renderer.getMidiRenderer().syncGroupSettings ("T");
+    renderer.prepareToPlay (rate, blockSize, 2);
+    const auto file = folder.getChildFile ("counted.wav");
+    renderer.startCapture (file);
+    keyboard.noteOn (1, 60, 0.8f);
+
+    constexpr int blocks = 500;
+    const Transport transport { 133.0, 3, 4, 0.0, 0.0 };
+    juce::AudioBuffer<float> block (2, blockSize);
+    int allocations = -1, frees = -1;
+    playHeadState.update (std::optional<PositionInfo> (transport.at (0.0)), false); // the host starts: posted once
+    {
+        support::AllocationCounter counter;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto position = transport.at (b * blockSeconds);
+            playHead.position = position;
+            playHeadState.update (std::optional<PositionInfo> (position), false);
+            block.clear();
+            renderer.process (block, &playHead, playHeadState);
+        }
+
+        counter.stop();
+        allocations = counter.getAllocations();
+        frees = counter.getFrees();
+    }
+
+    keyboard.noteOff (1, 60, 0.0f);
+    const auto result = renderer.stopCapture();
+    EXPECT_EQ (result.filePath, file.getFullPathName());
+    EXPECT_DOUBLE_EQ (result.lengthSeconds, blocks * blockSeconds);
+    EXPECT_EQ (renderer.getTransportSnapshots().size(), 4u); // the first block, bars at 1.35, 2.71, 4.06 s
+    EXPECT_GT (block.getRMSLevel (0, 0, blockSize), 0.001f);   // the key sounded
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (frees, 0);
 }
 
 // Destroying the renderer in the middle of a capture closes a complete file.

@@ -1,4 +1,5 @@
 #include "analysis/runtime/OnnxModelRunner.h"
+#include "support/StderrLines.h"
 #include "support/TestModels.h"
 
 #include <gmock/gmock.h>
@@ -9,29 +10,8 @@
 
 using testing::HasSubstr;
 using testing::StartsWith;
-
-namespace
-{
-/** Runs a load and returns what it wrote to standard error. */
-template <typename Statement>
-std::string stderrOf (Statement&& statement)
-{
-    testing::internal::CaptureStderr();
-    statement();
-    return testing::internal::GetCapturedStderr();
-}
-
-juce::StringArray errorLines (const std::string& output)
-{
-    juce::StringArray lines;
-
-    for (const auto& line : juce::StringArray::fromLines (juce::String (output)))
-        if (line.startsWith ("ERROR"))
-            lines.add (line);
-
-    return lines;
-}
-} // namespace
+using testsupport::linesStartingWith;
+using testsupport::stderrLinesOf;
 
 TEST (OnnxModelRunnerSession, LoadingTwiceHoldsOnlyTheNewSession)
 {
@@ -73,12 +53,12 @@ TEST (OnnxModelRunnerSession, CorruptModelFailsWithOneLineAndKeepsThePreviousSes
         const auto held = runner.getSession();
 
         bool loaded = true;
-        const auto output = stderrOf ([&] { loaded = runner.createSession (bytes.getData(), bytes.getSize()); });
+        const auto output = stderrLinesOf ([&] { loaded = runner.createSession (bytes.getData(), bytes.getSize()); });
 
         // The runtime may add warnings of its own; this system writes exactly one line.
-        const auto errors = errorLines (output);
+        const auto errors = linesStartingWith (output, "ERROR");
         EXPECT_FALSE (loaded);
-        ASSERT_EQ (errors.size(), 1) << output;
+        ASSERT_EQ (errors.size(), 1) << output.joinIntoString ("\n");
         EXPECT_THAT (errors[0].toStdString(), StartsWith ("ERROR Loading model: "));
         EXPECT_GT (errors[0].length(), juce::String ("ERROR Loading model: ").length()) << "the runtime's message is missing";
         EXPECT_EQ (runner.getSession(), held);

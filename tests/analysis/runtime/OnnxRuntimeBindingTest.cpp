@@ -1,6 +1,7 @@
 #include "analysis/runtime/OnnxModelRunner.h"
 #include "analysis/runtime/OnnxRuntimeBinding.h"
 #include "analysis/runtime/OrtApi.h"
+#include "support/StderrLines.h"
 #include "support/TestModels.h"
 
 #include <gmock/gmock.h>
@@ -13,29 +14,11 @@
 
 using testing::HasSubstr;
 using testing::StartsWith;
+using testsupport::linesStartingWith;
+using testsupport::stderrLinesOf;
 
 namespace
 {
-/** The lines a statement writes to standard error (where log lines go while no log is open). */
-template <typename Statement>
-juce::StringArray stderrLinesOf (Statement&& statement)
-{
-    testing::internal::CaptureStderr();
-    statement();
-    return juce::StringArray::fromLines (juce::String (testing::internal::GetCapturedStderr()).trimEnd());
-}
-
-int countStartingWith (const juce::StringArray& lines, const juce::String& prefix)
-{
-    int count = 0;
-
-    for (const auto& line : lines)
-        if (line.startsWith (prefix))
-            ++count;
-
-    return count;
-}
-
 juce::File bundledRuntime()
 {
     return getPluginFolder().getChildFile (OnnxRuntimeBinding::libraryFileName);
@@ -128,7 +111,7 @@ TEST (OnnxRuntimeBinding, MissingRuntimeDisablesLoadingWithOneErrorLine)
         const auto bindLines = stderrLinesOf ([&] { binding = std::make_unique<OnnxRuntimeBinding> (c.library); });
 
         EXPECT_FALSE (binding->isAvailable());
-        EXPECT_EQ (countStartingWith (bindLines, "ERROR"), 1) << bindLines.joinIntoString ("\n");
+        EXPECT_EQ (linesStartingWith (bindLines, "ERROR").size(), 1) << bindLines.joinIntoString ("\n");
         EXPECT_THAT (bindLines.joinIntoString ("\n").toStdString(), HasSubstr (c.reason));
         EXPECT_THROW (binding->getEnvironment(), Ort::Exception);
 
