@@ -81,7 +81,8 @@ TEST_F (NonAraGlobalStateTest, AnUnreadableClipDropsItsTaskAndTheNextOneRuns)
 {
     state->addTrack ("Broken");
     state->addTrack ("Good");
-    state->getClipFile ("broken.wav").replaceWithText ("not audio");
+    state->getClipFile ("broken.wav").getParentDirectory().createDirectory();
+    state->getClipFile ("broken.wav").create(); // empty: no format reads it
     writeClip (*state, "good.wav", 1.0);
 
     state->addClip ("Broken", "broken.wav", 0.0, 1.0);

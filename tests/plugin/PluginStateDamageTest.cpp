@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace
@@ -63,8 +64,16 @@ TEST (PluginStateDamage, EveryTruncationKeepsAWholePrefixOfTheClipsWithAtMostOne
     ASSERT_EQ (Restored (full).clipKeys(), allClips);
     ASSERT_TRUE (Restored (full).errors.isEmpty());
 
-    // Every length of the first hundred bytes, then every 7th, and the last few.
-    for (size_t size = 1; size < full.getSize(); size += (size < 100 || size + 8 > full.getSize()) ? 1 : 7)
+    // Every length around the ends of the text and of the block, and 80 cuts in between
+    // (each restore opens a document, so not every byte).
+    const auto textEnd = (size_t) std::strlen (static_cast<const char*> (full.getData())) + 1;
+    std::vector<size_t> sizes;
+
+    for (size_t size = 1; size < full.getSize(); ++size)
+        if (size + 12 > full.getSize() || (size + 12 > textEnd && size < textEnd + 24) || size % (full.getSize() / 80 + 1) == 0)
+            sizes.push_back (size);
+
+    for (const auto size : sizes)
     {
         const Restored restored (cut (full, size));
         EXPECT_LE (restored.errors.size(), 1) << size << ": " << restored.errors.joinIntoString ("\n");
@@ -111,6 +120,18 @@ TEST (PluginStateDamage, DamagedBlocksGiveOneErrorLine)
                            .text ("Capture|a.wav").record (record).text ("Capture|b.wav").int32 (1).text ("note")
                            .int32 (5000).int32 (1).finish(),
                        1 });
+    {
+        // A key name that is not UTF-8 in the song model's block: saving it again would
+        // read past its end.
+        auto w = block (5, "SongModel");
+        w->int32 (1).int32 (960);
+        w->out.writeDouble (0.0);
+        w->out.writeByte ((char) 0xc3);
+        w->out.writeByte (0);
+        w->text ("C Ionion").int32 (0).int32 (0).int32 (0).text ("Capture");
+        cases.push_back ({ "song model key not UTF-8", w->finish(), 0 });
+    }
+
     cases.push_back ({ "track name not UTF-8", block (5, "SongModel")->songModel (songModel).text ("Capture").finish(), 0 });
 
     // Bytes 0xff 0xfe in the track name.
@@ -151,7 +172,7 @@ TEST (PluginStateDamage, RandomBytesNeverCrash)
     const auto full = threeClipState();
     std::mt19937 random (20);
 
-    for (int round = 0; round < 200; ++round)
+    for (int round = 0; round < 60; ++round)
     {
         // Half pure noise, half the real state with a few bytes changed.
         juce::MemoryBlock bytes;

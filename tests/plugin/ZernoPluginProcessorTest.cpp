@@ -120,7 +120,9 @@ TEST (ZernoPluginProcessor, CaptureLeavesTheHostAudioUnchangedWhateverTheTrackGa
     p.processBlock (buffer, midi);
     EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
 
-    p.startCapture (fixture.state().getClipFile ("gain.wav"));
+    const auto clip = fixture.state().getClipFile ("gain.wav");
+    clip.getParentDirectory().createDirectory();
+    p.startCapture (clip);
 
     for (int i = 0; i < 4; ++i)
     {
