@@ -76,10 +76,17 @@ void writeKey (juce::OutputStream& out, const KeySignatureEntry& key, bool& ok)
     ok = out.writeInt (key.usesFlats) && ok;
 }
 
+bool isUtf8 (const std::string& text)
+{
+    return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size());
+}
+
+/** Key names must be UTF-8: saving them again goes through the framework's text class,
+    which reads past the end of malformed UTF-8. */
 bool readKey (CheckedStreamReader& in, KeySignatureEntry& key)
 {
-    return in.readDouble (key.time) && in.readString (key.rootName)
-        && in.readString (key.keyName) && in.readInt (key.usesFlats);
+    return in.readDouble (key.time) && in.readString (key.rootName) && isUtf8 (key.rootName)
+        && in.readString (key.keyName) && isUtf8 (key.keyName) && in.readInt (key.usesFlats);
 }
 
 bool readSnapshot (CheckedStreamReader& in, TransportSnapshot& snapshot)
@@ -506,7 +513,7 @@ bool SongModelNonAra::readState (juce::InputStream& in)
     for (int i = 0; i < keyCount; ++i)
     {
         if (! readKey (reader, storedKeys.emplace_back()))
-            return fail ("block truncated");
+            return fail ("key signature cut short or not UTF-8");
     }
 
     int snapshotCount = 0;

@@ -4,6 +4,7 @@
 #include "model/Identifiers.h"
 #include "plugin/Logging.h"
 #include "plugin/PitchDataRecord.h"
+#include "plugin/TreeText.h"
 
 namespace AraDocumentArchive
 {
@@ -44,16 +45,6 @@ bool documentBlockFollows (juce::InputStream& input)
         && std::memcmp (bytes + 4, "<?xml", 5) == 0;
 }
 
-/** Whether the framework's XML parser may be given the text. It reads past the end of
-    malformed UTF-8 and loops for ever on a processing instruction inside an element's
-    text; the writer never puts one anywhere but in the header, nor comments or CDATA. */
-bool isParsableTreeText (const std::string& text)
-{
-    return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size())
-        && text.find ("<?", 1) == std::string::npos
-        && text.find ("<!") == std::string::npos;
-}
-
 bool readGroupTree (CheckedStreamReader& reader, bool apply, const ReadCallbacks& callbacks)
 {
     std::string text;
@@ -64,8 +55,7 @@ bool readGroupTree (CheckedStreamReader& reader, bool apply, const ReadCallbacks
     if (! apply)
         return true;
 
-    const auto tree = isParsableTreeText (text) ? juce::ValueTree::fromXml (juce::String::fromUTF8 (text.data(), (int) text.size()))
-                                                : juce::ValueTree();
+    const auto tree = TreeText::parse (text);
 
     // A tree that is not the pitch model's would wipe the tracks: keep them instead.
     if (tree.isValid() && tree.hasType (IDs::PitchViewer))
@@ -81,17 +71,6 @@ bool readGroupTree (CheckedStreamReader& reader, bool apply, const ReadCallbacks
     return true;
 }
 
-/** False for a string cut short or one that is not UTF-8. */
-bool readString (CheckedStreamReader& reader, juce::String& value)
-{
-    std::string text;
-
-    if (! reader.readString (text) || ! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()))
-        return false;
-
-    value = juce::String::fromUTF8 (text.data(), (int) text.size());
-    return true;
-}
 } // namespace
 
 bool read (juce::InputStream& input, bool readDocumentData, const ReadCallbacks& callbacks)
@@ -134,7 +113,7 @@ bool read (juce::InputStream& input, bool readDocumentData, const ReadCallbacks&
         juce::String ignored;
         int regionCount = 0;
 
-        if (! readString (reader, ignored) || (version >= 4 && ! readString (reader, ignored)) || ! reader.readInt (regionCount))
+        if (! TreeText::readUtf8 (reader, ignored) || (version >= 4 && ! TreeText::readUtf8 (reader, ignored)) || ! reader.readInt (regionCount))
             return fail ("audio modification cut short");
 
         if (! reader.canHold (regionCount, minimumRegionSize))
@@ -144,7 +123,7 @@ bool read (juce::InputStream& input, bool readDocumentData, const ReadCallbacks&
         {
             RegionRecord region;
 
-            if (! readString (reader, ignored) || ! readString (reader, region.regionKey) || ! readString (reader, region.sequenceName))
+            if (! TreeText::readUtf8 (reader, ignored) || ! TreeText::readUtf8 (reader, region.regionKey) || ! TreeText::readUtf8 (reader, region.sequenceName))
                 return fail ("region cut short");
 
             region.record = readPitchDataRecord (input, version);

@@ -80,6 +80,14 @@ ZernoEditor* GlobalState::findEditorOfTrack (const juce::String& trackName) cons
 
 void GlobalState::showMessageBox (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
 {
+    // A host run without a display (a render server, a headless test) cannot show a
+    // window; the alert goes to the log instead, unanswered.
+    if (juce::Desktop::getInstance().isHeadless())
+    {
+        logLine ("Alert not shown (no display): " + options.getTitle() + ": " + options.getMessage());
+        return;
+    }
+
     messageBoxes.erase (std::remove_if (messageBoxes.begin(), messageBoxes.end(),
                                         [] (const ScopedMessageBox& box) { return ! box.isShowing(); }),
                         messageBoxes.end());

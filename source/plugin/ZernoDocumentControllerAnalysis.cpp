@@ -5,6 +5,7 @@
 #include "plugin/ZernoDocumentController.h"
 
 #include "analysis/tasks/NoteAnalysisResult.h"
+#include "analysis/tasks/StoredNoteRecord.h"
 
 #include "platform/ara/ARAAudioModification.h"
 #include "platform/ara/ARAAudioSource.h"
@@ -17,7 +18,6 @@ namespace
 {
 constexpr int collectionIntervalMs = 200;
 constexpr size_t maxRunningSpectrogramTasks = 5;
-constexpr float noteLatencySeconds = 0.048f; // 768 leading zero samples at 16 kHz
 
 const juce::String noteTaskName ("AudioToMidi");
 const juce::String spectrogramTaskName ("Spectrogram");
@@ -285,31 +285,12 @@ void ZernoDocumentController::startNextSpectrogramTask()
 std::shared_ptr<AAudioToPitch::OutputResults> ZernoDocumentController::makeRegionRecord (const AAudioToPitch::OutputResults& result,
                                                                                          const ara::ARAPlaybackRegion* region) const
 {
-    auto record = std::make_shared<AAudioToPitch::OutputResults>();
-
-    if (const auto note = result.activations.find ("note"); note != result.activations.end())
-        record->activations["note"] = note->second;
-
+    auto record = makeStoredNoteRecord (result);
     record->playbackStart = region->getStartInPlaybackTime();
     record->playbackEnd = region->getEndInPlaybackTime();
     record->sourceStart = region->getStartInAudioModificationTime();
     record->sourceEnd = region->getEndInAudioModificationTime();
     record->colour = (std::int32_t) replaceDarkColour (getRegionColour (region));
-    record->referenceHz = result.referenceHz;
-    record->centsOffset = result.centsOffset;
-    record->notes = std::make_shared<NoteEventList>();
-
-    // The analysis put 768 zero samples before the audio: every note is that much late.
-    if (result.notes != nullptr)
-    {
-        for (const auto& note : result.notes->byStart)
-        {
-            auto copy = std::make_unique<NoteEvent> (*note);
-            copy->startTime = juce::jmax (0.0f, copy->startTime - noteLatencySeconds);
-            copy->endTime = juce::jmax (0.0f, copy->endTime - noteLatencySeconds);
-            record->notes->insert (std::move (copy));
-        }
-    }
 
     return record;
 }

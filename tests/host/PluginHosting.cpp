@@ -1,5 +1,7 @@
 // Loads the built bundle through JUCE's own VST3 hosting and checks what a host sees.
 #include "AllocationCounter.h"
+#include "support/TemporaryHome.h"
+#include "support/TransportPlayHead.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,35 +28,96 @@ struct HostedPlugin
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
-/** A host transport at 120 bpm in 4/4 that moves on by one block per call of advance(). */
-class TransportPlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setTimeInSamples (samplePosition);
-        info.setTimeInSeconds (static_cast<double> (samplePosition) / sampleRate);
-        info.setBpm (120.0);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setPpqPosition (static_cast<double> (samplePosition) / sampleRate * 2.0);
-        info.setBarCount (static_cast<int> (static_cast<double> (samplePosition) / sampleRate / 2.0));
-        return info;
-    }
-
-    void advance (int samples) { samplePosition += samples; }
-
-    bool playing = true;
-    juce::int64 samplePosition = 0;
-    double sampleRate = 48000.0;
-};
-
 void fillWithSine (juce::AudioBuffer<float>& buffer, int block)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (ch, i, 0.25f * std::sin (0.05f * float (block * buffer.getNumSamples() + i)));
+}
+
+/** A saved state of the plug-in outside ARA hosts, written here byte by byte from the
+    format (not by the plug-in's own code): the track "Capture" with one analysed clip of
+    40 notes over 10 s, its notes played through the sampler and its audio muted. */
+juce::MemoryBlock stateWithNotes()
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+
+    juce::ValueTree tree ("pluginState");
+    tree.appendChild (juce::ValueTree ("ui"), nullptr);
+    out.writeString (tree.toXmlString());
+
+    out.writeInt (5);
+    out.writeString ("SongModel");
+
+    // Song model block: version 1, 960 ticks, C major, no keys, no transport snapshots.
+    out.writeInt (1);
+    out.writeInt (960);
+    out.writeDouble (0.0);
+    out.writeString ("C");
+    out.writeString ("C Ionion");
+    out.writeInt (0);
+    out.writeInt (0);
+    out.writeInt (0);
+
+    out.writeString ("Capture");
+    out.writeInt (1);
+    out.writeString ("Capture|take-1.wav");
+
+    // Analysis record: the "note" matrix as bytes, 40 shown notes, none held back.
+    out.writeInt (1);
+    out.writeString ("note");
+    out.writeInt (88);
+    out.writeInt (4);
+
+    for (int i = 0; i < 88 * 4; ++i)
+        out.writeByte ((char) (i % 7 == 0 ? 200 : 0));
+
+    constexpr int numNotes = 40;
+    out.writeInt64 (numNotes);
+
+    for (int n = 0; n < numNotes; ++n)
+    {
+        out.writeFloat (0.25f * (float) n);
+        out.writeFloat (0.25f * (float) n + 0.5f);
+        out.writeByte ((char) (48 + n % 25));
+        out.writeFloat (0.75f);
+        out.writeFloat (1.0f);
+    }
+
+    out.writeInt64 (0);
+    out.writeFloat (0.3f);      // threshold last applied: the track's sensitivity below
+    out.writeDouble (0.0);      // song window
+    out.writeDouble (12.0);
+    out.writeDouble (0.0);      // source window
+    out.writeDouble (12.0);
+    out.writeFloat (440.0f);
+    out.writeInt (0);
+    out.writeInt (-1);
+
+    // Track settings.
+    out.writeBool (false);      // ShowSpectrogram
+    out.writeBool (false);      // ShowNotes
+    out.writeBool (true);       // ShowMidi
+    out.writeString ("grand piano");
+    out.writeString ("grand piano");
+    out.writeFloat (0.3f);      // NoteStart
+    out.writeBool (false);      // ShowPitchbends
+    out.writeBool (false);      // PlayAudio
+    out.writeBool (true);       // PlayMidi
+    out.writeFloat (1.0f);      // MidiVol
+    out.writeFloat (0.0f);      // MidiPan
+    out.writeFloat (1.0f);      // AudioPlayVol
+    out.writeFloat (0.0f);      // AudioPlayPan
+    out.flush();
+    return block;
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    return state;
 }
 } // namespace
 
@@ -112,13 +175,58 @@ TEST (PluginHosting, ProcessesBlocks)
     p.setStateInformation (state.getData(), (int) state.getSize());
 }
 
+TEST (PluginHosting, AStateGoesIntoOneInstanceWhichPlaysItsNotesAndOnIntoASecond)
+{
+    HostedPlugin first, second;
+    ASSERT_NE (first.instance, nullptr);
+    ASSERT_NE (second.instance, nullptr);
+
+    const auto saved = stateWithNotes();
+    auto& p = *first.instance;
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (stateOf (p), saved) << "the instance writes back what it read";
+
+    testsupport::TransportPlayHead transport;
+    p.setPlayHead (&transport);
+    p.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    float loudest = 0.0f;
+
+    // Silent input and the track's audio muted: what sounds is the notes.
+    for (int block = 0; block < 200; ++block)
+    {
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        transport.advance (512);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+
+        loudest = std::max (loudest, buffer.getMagnitude (0, 0, 512));
+    }
+
+    EXPECT_GT (loudest, 0.01f);
+    p.releaseResources();
+    p.setPlayHead (nullptr);
+
+    const auto fromFirst = stateOf (p);
+    second.instance->setStateInformation (fromFirst.getData(), (int) fromFirst.getSize());
+    EXPECT_EQ (stateOf (*second.instance), fromFirst);
+}
+
 TEST (PluginHosting, SteadyBlocksAllocateNothing)
 {
     HostedPlugin plugin;
     ASSERT_NE (plugin.instance, nullptr);
 
     auto& p = *plugin.instance;
-    TransportPlayHead transport;
+    const auto saved = stateWithNotes();
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    testsupport::TransportPlayHead transport;
     p.setPlayHead (&transport);
     p.prepareToPlay (48000.0, 512);
 
@@ -133,17 +241,20 @@ TEST (PluginHosting, SteadyBlocksAllocateNothing)
         transport.advance (512);
     }
 
+    float loudest = 0.0f;
     ScopedAllocationCount count;
 
-    for (int block = 16; block < 400; ++block)
+    for (int block = 16; block < 816; ++block)
     {
         fillWithSine (buffer, block);
         p.processBlock (buffer, midi);
+        loudest = std::max (loudest, buffer.getMagnitude (0, 0, 512));
         transport.advance (512);
     }
 
     EXPECT_EQ (count.getAllocations(), 0u);
     EXPECT_EQ (count.getDeallocations(), 0u);
+    EXPECT_GT (loudest, 0.01f) << "notes were playing";
 
     p.releaseResources();
     p.setPlayHead (nullptr);
@@ -151,6 +262,9 @@ TEST (PluginHosting, SteadyBlocksAllocateNothing)
 
 int main (int argc, char** argv)
 {
+    // The loaded plug-in writes its settings and logs under HOME.
+    testsupport::TemporaryHome home;
+
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
