@@ -4,6 +4,7 @@
 #include "ui/CommandIDs.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
