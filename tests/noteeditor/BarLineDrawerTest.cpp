@@ -29,6 +29,7 @@ struct BarLineDrawerTest : public ::testing::Test
         ruler.setSize (600, 30);
         view.setSize (600, 200);
         viewModel.setTotalTimeRange ({ 0.0, 1000.0 });
+        songModel.addTransportSnapshots (steadySnapshots());
         view.drawer = &drawer;
     }
 
@@ -96,7 +97,7 @@ TEST_F (BarLineDrawerTest, LineColoursAreTheRulersBarLineColourDarkenedAndFaded)
 
 TEST_F (BarLineDrawerTest, TheSnapGridIsThinnedToTwelvePixelCells)
 {
-    // 4/4 at 120 bpm from the model's default: bars of 2 s; 600 pixels wide.
+    // 4/4 at 120 bpm: bars of 2 s; 600 pixels wide.
     struct Case
     {
         std::optional<double> grid;
@@ -117,13 +118,17 @@ TEST_F (BarLineDrawerTest, TheSnapGridIsThinnedToTwelvePixelCells)
         songModel.setSnapGrid ("grid", c.grid, false);
         const auto lines = linesFor (0.0, 1200.0 / c.barPixels);
         EXPECT_EQ (innerPattern (lines), c.pattern) << c.barPixels;
-        EXPECT_FLOAT_EQ (barLineXs (lines, 600.0f)[1], (float) c.barPixels);
+        const auto bars = barLineXs (lines, 600.0f);
+        ASSERT_GE (bars.size(), 2u);
+        EXPECT_FLOAT_EQ (bars[1], (float) c.barPixels);
     }
 
     // A bar of 8 quarters without a grid gets one line in its middle.
-    songModel.addTransportSnapshots ({ testsupport::snapshotAtBarStart (0.0, 0.0, 120.0, 8, 4, 1) });
-    songModel.setSnapGrid ("None", std::nullopt, false);
-    const auto lines = linesFor (0.0, 20.0);
+    SongModelNonAra eightFour;
+    eightFour.addTransportSnapshots ({ testsupport::snapshotAtBarStart (0.0, 0.0, 120.0, 8, 4, 1) });
+    BarLineDrawer eightFourDrawer { &view, &ruler, viewModel, playHead, eightFour };
+    viewModel.setVisibleTimeRange ({ 0.0, 20.0 });
+    const auto lines = eightFourDrawer.getLines (view.getLocalBounds());
     ASSERT_GE (lines.size(), 3u);
     EXPECT_EQ (lines[2], (BarLineDrawer::Line { 60.0f, drawer.getBeatColour() }));
 }

@@ -26,6 +26,7 @@ struct BarTrackTest : public ::testing::Test, public HostTransport
     {
         viewModel.setTotalTimeRange ({ 0.0, 100.0 });
         viewModel.setVisibleTimeRange ({ 0.0, 8.0 });
+        songModel.addTransportSnapshots (steadySnapshots());
         songModel.setSnapGrid ("1/4", 1.0, false);
         ruler.setBounds (0, 0, 800, 30);
     }

@@ -18,6 +18,7 @@ struct LoopPointsMarkerTest : public ::testing::Test, public HostTransport
     {
         viewModel.setTotalTimeRange ({ 0.0, 100.0 });
         viewModel.setVisibleTimeRange ({ 0.0, 10.0 });
+        songModel.addTransportSnapshots (steadySnapshots());
         songModel.setSnapGrid ("1/4", 1.0, false);
         markers.setBounds (0, 0, 800, 20);
         markers.setVisible (true);
@@ -28,9 +29,13 @@ struct LoopPointsMarkerTest : public ::testing::Test, public HostTransport
     /** Drags a marker from one point to another, both in the container's coordinates. */
     void dragMarker (BaseMarker& marker, juce::Point<int> from, juce::Point<int> to, int modifierFlags = SyntheticMouse::left)
     {
+        // Each event in the marker's coordinates of its moment: the marker follows the loop.
         SyntheticMouse mouse (marker);
         const auto local = [&] (juce::Point<int> p) { return marker.getLocalPoint (&markers, p.toFloat()); };
-        mouse.drag (local (from), { local ((from + to) / 2), local (to) }, modifierFlags);
+        mouse.press (local (from), modifierFlags);
+        mouse.dragTo (local ((from + to) / 2));
+        mouse.dragTo (local (to));
+        mouse.release (local (to));
     }
 
     /** A left double-click on a marker. */

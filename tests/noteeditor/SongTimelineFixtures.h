@@ -12,6 +12,13 @@
 
 namespace noteeditortest
 {
+/** 4/4 at 120 bpm from bar 1 at 0 s; a captured song knows its bars up to 104 s. */
+inline std::vector<TransportSnapshot> steadySnapshots()
+{
+    return { testsupport::snapshotAtBarStart (0.0, 0.0, 120.0, 4, 4, 1),
+             testsupport::snapshotAtBarStart (100.0, 200.0, 120.0, 4, 4, 51) };
+}
+
 /** One song in both song models, with tempo and meter changes:
     4/4 at 120 bpm from 0 s (bars of 2 s), 3/4 at 90 bpm from 4 s (bars of 2 s),
     6/8 at 60 bpm from 8 s (bars of 3 s). */
@@ -20,13 +27,15 @@ struct ChangingSong
     /** Bar starts in seconds, from the first bar. */
     static std::vector<double> barStarts() { return { 0.0, 2.0, 4.0, 6.0, 8.0, 11.0, 14.0, 17.0 }; }
 
-    /** As the captured host transport: a snapshot at the first bar of each meter. */
+    /** As the captured host transport: a snapshot at the first bar of each meter, and a
+        later one, since a captured song knows its bars only up to its last snapshot. */
     static std::unique_ptr<SongDataModel> captured()
     {
         auto model = std::make_unique<SongModelNonAra>();
         model->addTransportSnapshots ({ testsupport::snapshotAtBarStart (0.0, 0.0, 120.0, 4, 4, 1),
                                         testsupport::snapshotAtBarStart (4.0, 8.0, 90.0, 3, 4, 3),
-                                        testsupport::snapshotAtBarStart (8.0, 14.0, 60.0, 6, 8, 5) });
+                                        testsupport::snapshotAtBarStart (8.0, 14.0, 60.0, 6, 8, 5),
+                                        testsupport::snapshotAtBarStart (17.0, 23.0, 60.0, 6, 8, 8) });
         return model;
     }
 
