@@ -4,8 +4,8 @@
 #include "noteeditor/TrackGroupLookup.h"
 #include "ui/ZernoLookAndFeel.h"
 
-GroupWithBorderComponent::GroupWithBorderComponent (const juce::String& componentName, const juce::String& title)
-    : juce::GroupComponent (componentName, title)
+GroupWithBorderComponent::GroupWithBorderComponent (const juce::String& groupName, const juce::String& title)
+    : juce::GroupComponent (groupName, title)
 {
     setTextLabelPosition (juce::Justification::left);
     setInterceptsMouseClicks (false, true);

@@ -10,7 +10,7 @@
 class GroupWithBorderComponent : public juce::GroupComponent
 {
 public:
-    GroupWithBorderComponent (const juce::String& componentName, const juce::String& title);
+    GroupWithBorderComponent (const juce::String& groupName, const juce::String& title);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GroupWithBorderComponent)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 const juce::Colour focusRing (0xe7cfb65b);
@@ -199,15 +201,22 @@ TEST_F (ControlsWindow, InfoButtonOpensItsCallOutAndTheMixButtonItsPopup)
     window.addAndMakeVisible (mix);
     mix.triggerClick();
 
+    // The popup holds the controls somewhere inside its window.
+    std::function<PitchTrackMixControls* (juce::Component&)> findControls = [&] (juce::Component& c) -> PitchTrackMixControls*
+    {
+        if (auto* found = dynamic_cast<PitchTrackMixControls*> (&c))
+            return found;
+
+        for (auto* child : c.getChildren())
+            if (auto* found = findControls (*child))
+                return found;
+
+        return nullptr;
+    };
+
     PitchTrackMixControls* controls = nullptr;
     ASSERT_TRUE (support::pumpMessagesUntil ([&] {
-        findOnDesktop ([&] (juce::Component* c) {
-            for (auto* child : c->getChildren())
-                for (auto* inner : child->getChildren())
-                    if (auto* found = dynamic_cast<PitchTrackMixControls*> (inner))
-                        controls = found;
-            return controls != nullptr;
-        });
+        findOnDesktop ([&] (juce::Component* c) { return (controls = findControls (*c)) != nullptr; });
         return controls != nullptr;
     }));
 

@@ -1,6 +1,7 @@
 #include "noteeditor/NoteEditorFixture.h"
 #include "noteeditor/ViewModel.h"
 #include "support/MessageLoop.h"
+#include "support/gui/SyntheticMouse.h"
 #include "ui/ViewScrollbarWithZoom.h"
 #include "ui/ZernoLookAndFeel.h"
 
@@ -8,15 +9,6 @@
 
 namespace
 {
-juce::MouseEvent eventOn (juce::Component& component, juce::Point<int> at)
-{
-    return { juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY, &component, &component, juce::Time::getCurrentTime(),
-             at.toFloat(), juce::Time::getCurrentTime(), 1, false };
-}
-
 class ViewScrollbarTest : public ::testing::Test
 {
 protected:
@@ -79,13 +71,14 @@ TEST_F (ViewScrollbarTest, APressHoldsFollowingUntilTheRelease)
     ViewScrollbar notes (viewModel, true);
     time.setBounds (0, 0, 300, 14);
 
-    time.mouseDown (eventOn (time, { 50, 7 }));
-    notes.mouseDown (eventOn (notes, { 5, 5 }));
+    testsupport::SyntheticMouse onTime (time), onNotes (notes);
+    onTime.press ({ 50.0f, 7.0f });
+    onNotes.press ({ 5.0f, 5.0f });
     EXPECT_EQ (viewModel.getFollowHoldCount(), 2);
-    time.mouseUp (eventOn (time, { 50, 7 }));
-    notes.mouseUp (eventOn (notes, { 5, 5 }));
+    onTime.release();
+    onNotes.release();
     EXPECT_EQ (viewModel.getFollowHoldCount(), 0);
-    notes.mouseUp (eventOn (notes, { 5, 5 }));
+    onNotes.release();
     EXPECT_EQ (viewModel.getFollowHoldCount(), 0) << "never below 0";
 }
 
