@@ -42,7 +42,7 @@ public:
     juce::GroupComponent& getMidiGroup() noexcept { return midiGroup; }
 
 private:
-    using Setter = void (PitchModel::*) (int, float);
+    using Setter = void (*) (PitchModel&, int, float);
 
     void bind (juce::Slider&, const juce::Identifier& property, Setter);
     void layOutGroup (juce::GroupComponent&, juce::Slider& pan, juce::Slider& volume, int height);

@@ -106,7 +106,9 @@ TEST_F (ViewScrollbarTest, ZoomSliderShowsOnLongBarsAndZoomsTheTimeAxis)
         bar.setSize (c.width, c.height);
         EXPECT_EQ (bar.getZoomSlider().isVisible(), c.sliderShown) << c.width << " x " << c.height;
         if (c.sliderShown)
+        {
             EXPECT_EQ (bar.getZoomSlider().getBounds(), c.slider) << c.width << " x " << c.height;
+        }
         EXPECT_EQ (bar.getScrollBar().getBounds(), c.bar) << c.width << " x " << c.height;
     }
 
@@ -118,7 +120,7 @@ TEST_F (ViewScrollbarTest, ZoomSliderShowsOnLongBarsAndZoomsTheTimeAxis)
     EXPECT_DOUBLE_EQ (slider.getDoubleClickReturnValue(), 1.0);
     EXPECT_EQ (slider.getTooltip(), "Zoom in/out");
 
-    slider.setValue (0.5, juce::dontSendNotification);
+    slider.setValue (0.4, juce::dontSendNotification);
     EXPECT_EQ (viewModel.getVisibleTimeRange(), juce::Range<double> (10.0, 20.0)) << "set by the editor: no change";
 
     slider.setValue (0.5, juce::sendNotificationSync);
