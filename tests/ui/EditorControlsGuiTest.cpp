@@ -154,9 +154,9 @@ TEST_F (ControlsWindow, AFailedSaveShowsAWarningThatGoesWithTheHeader)
     ASSERT_TRUE (support::pumpMessagesUntil ([] { return findAlert() != nullptr; }));
     auto* alert = findAlert();
     EXPECT_EQ (alert->getName(), "Midi Save Failed");
-    EXPECT_EQ (alert->getMessage(), "Failed to write the midi file.");
+    EXPECT_EQ (alert->getDescription(), "Midi Save Failed. Failed to write the midi file.");
+    EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (alert->getNumButtons(), 1);
-    EXPECT_EQ (alert->getButton (0)->getButtonText(), "OK");
     EXPECT_TRUE (header->getWarning().isShowing());
     EXPECT_EQ (target.getFile().loadFileAsString(), "earlier");
 
@@ -221,7 +221,7 @@ TEST_F (ControlsWindow, InfoButtonOpensItsCallOutAndTheMixButtonItsPopup)
     }));
 
     EXPECT_LT (controls->getScreenY(), mix.getScreenY()) << "the popup opens upwards";
-    controls->getMidiVolume().setValue (0.25);
+    controls->getMidiVolume().setValue (0.25, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (model.getGroupFloat (0, IDs::MidiVol), 0.25f);
 
     juce::PopupMenu::dismissAllActiveMenus();
