@@ -102,6 +102,11 @@ NoteEditor::NoteEditor (PlayHeadState& playHeadState, PitchModel& pitchModelToUs
 
 NoteEditor::~NoteEditor()
 {
+    previewNote (-99);
+
+    if (commandManager.getFirstCommandTarget (0) == this)
+        commandManager.setFirstCommandTarget (nullptr);
+
     refreshTimer->stopTimer();
     songModel.removeListener (this);
     viewModel.removeListener (this);
@@ -720,6 +725,80 @@ void NoteEditor::visibilityChanged()
 juce::ApplicationCommandTarget* NoteEditor::getNextCommandTarget()
 {
     return findFirstTargetParentComponent();
+}
+
+void NoteEditor::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    if (noteEditMode && activeLayer != nullptr)
+        activeLayer->getAllCommands (commands);
+}
+
+void NoteEditor::getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& result)
+{
+    if (noteEditMode && activeLayer != nullptr)
+        activeLayer->getCommandInfo (command, result);
+}
+
+bool NoteEditor::perform (const InvocationInfo& info)
+{
+    return noteEditMode && activeLayer != nullptr && activeLayer->perform (info);
+}
+
+//==============================================================================
+void NoteEditor::previewNote (int noteNumber)
+{
+    if (noteNumber == previewNoteNumber)
+        return;
+
+    if (previewNoteNumber != -99)
+        keyboardState.noteOff (1, previewNoteNumber, 1.0f);
+
+    if (noteNumber >= 0 && noteNumber <= 127)
+    {
+        keyboardState.noteOn (1, noteNumber, 1.0f);
+        previewNoteNumber = noteNumber;
+    }
+    else
+    {
+        previewNoteNumber = -99;
+    }
+}
+
+void NoteEditor::mouseMove (const juce::MouseEvent& event)
+{
+    if (noteEditMode && activeLayer != nullptr)
+        activeLayer->updateMouseCursor (event);
+    else
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void NoteEditor::mouseDown (const juce::MouseEvent& event)
+{
+    // The edit commands of the menu and the keys now reach this editor first.
+    commandManager.setFirstCommandTarget (this);
+
+    if (noteEditMode && activeLayer != nullptr)
+        activeLayer->mouseDown (event);
+}
+
+void NoteEditor::mouseDrag (const juce::MouseEvent& event)
+{
+    if (noteEditMode && activeLayer != nullptr)
+        activeLayer->mouseDrag (event);
+}
+
+void NoteEditor::mouseUp (const juce::MouseEvent& event)
+{
+    if (noteEditMode && activeLayer != nullptr)
+        activeLayer->mouseUp (event);
+
+    if (event.mods.isLeftButtonDown())
+        previewNote (-99);
+}
+
+bool NoteEditor::keyPressed (const juce::KeyPress& key)
+{
+    return noteEditMode && activeLayer != nullptr && activeLayer->keyPressed (key);
 }
 
 juce::String NoteEditor::getTooltip()

@@ -86,6 +86,9 @@ public:
     const std::vector<std::int32_t>& getRowToMidi() const noexcept { return rowToMidi; }
     ViewModel& getViewModel() const noexcept { return viewModel; }
     SongDataModel& getSongModel() const noexcept { return songModel; }
+    PitchModel& getPitchModel() const noexcept { return pitchModel; }
+    PlayHeadState& getPlayHeadState() const noexcept { return playHead; }
+    juce::ApplicationCommandManager& getCommandManager() const noexcept { return commandManager; }
 
     //==============================================================================
     // Layers
@@ -125,6 +128,11 @@ public:
     void setVelocityEditMode (bool);
     bool isRowShading() const noexcept { return rowShading; }
 
+    /** Sounds a note on the keyboard while notes are drawn or moved, releasing the one
+        sounding before; a value outside 0 to 127 only releases it. */
+    void previewNote (int noteNumber);
+    int getPreviewNoteNumber() const noexcept { return previewNoteNumber; }
+
     /** The analysis gauges shown, by task name. */
     const std::map<juce::String, std::shared_ptr<ProgressGaugeGuiAttachment>>& getProgressGauges() const noexcept { return progressGauges; }
 
@@ -140,11 +148,18 @@ public:
     juce::String getTooltip() override;
     juce::String getTooltipAt (juce::Point<int> position) const;
 
-    // ApplicationCommandTarget
+    // Input, handed to the active note layer while note editing is on
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // ApplicationCommandTarget: the standard edit commands of the active note layer
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
-    void getAllCommands (juce::Array<juce::CommandID>&) override {}
-    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
-    bool perform (const InvocationInfo&) override { return false; }
+    void getAllCommands (juce::Array<juce::CommandID>&) override;
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
+    bool perform (const InvocationInfo&) override;
 
     // PitchModel::Listener
     void layerVisibilityChanged (const juce::String& group, std::int32_t kind, bool visible) override;
@@ -204,6 +219,7 @@ private:
     bool rowShading = true;
     bool noteEditMode = true;
     bool velocityEditMode = false;
+    int previewNoteNumber = -99;
 
     std::map<juce::String, std::shared_ptr<ProgressGaugeGuiAttachment>> progressGauges;
     std::unique_ptr<LambdaTimer> refreshTimer;

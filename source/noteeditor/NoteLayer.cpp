@@ -3,6 +3,7 @@
 #include "model/SongDataModel.h"
 #include "noteeditor/MidiNoteName.h"
 #include "noteeditor/NoteEditor.h"
+#include "noteeditor/PencilCursor.h"
 
 #include <algorithm>
 
@@ -26,7 +27,8 @@ NoteLayer::NoteLayer (juce::String layerKey, std::int32_t layerColour, std::shar
       snapper (snapperToUse),
       clipboardOwner (clipboard),
       undoManager (undoManagerToUse),
-      decoder (std::move (decoderToUse))
+      decoder (std::move (decoderToUse)),
+      addNoteCursor (PencilCursor::create())
 {
     setColour (layerColour);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/algorithm/APitchActivationsToNotes.h"
+#include "analysis/notes/NoteClipboard.h"
 #include "analysis/notes/SelectedNotes.h"
 #include "analysis/pitchmodel/PitchProfile.h"
 #include "analysis/pitchmodel/ViewableLayer.h"
@@ -109,6 +110,96 @@ public:
     /** Draws the notes inside the visible time; greyed dims a layer that is not being edited. */
     void paint (juce::Graphics& g, bool greyed);
 
+    //==============================================================================
+    // Mouse and key gestures. A gesture edits the list live, under its lock, so the player
+    // hears it at once; the release replays the change as one named undo transaction.
+
+    enum class DragMode
+    {
+        none = 0,
+        addNote,
+        moveNotes,
+        adjustStart,
+        adjustEnd,
+        adjustVelocity
+    };
+
+    /** The note editor's mouse events, relayed while this layer is active; true when used. */
+    bool mouseDown (const juce::MouseEvent& event);
+    bool mouseDrag (const juce::MouseEvent& event);
+    bool mouseUp (const juce::MouseEvent& event);
+
+    /** Escape cancels a drag or rubber band (and is reported unused); Delete and Backspace
+        delete the selection; shift+ctrl+left/right extend it by a neighbour. */
+    bool keyPressed (const juce::KeyPress& press);
+
+    /** What a press on this note (or on empty space) at the event's position would do. */
+    DragMode getDragMode (const NoteEvent* note, const juce::MouseEvent& event) const;
+
+    /** The snap mode of the gestures: 0 means no snapping. */
+    int getSnapMode() const;
+
+    /** Puts the dragged notes back as they were at the press, or ends the rubber band; the
+        rest of the gesture is then ignored up to its release. */
+    void cancelGesture();
+
+    /** Sets the track's "NotesEdited" flag when an edit went into the history since the last call. */
+    void markNotesEdited();
+
+    /** Sets the note editor's cursor for what a press at this position would do. */
+    void updateMouseCursor (const juce::MouseEvent& event);
+
+    bool isDragging() const noexcept { return dragging; }
+    DragMode getCurrentDragMode() const noexcept { return dragMode; }
+    std::optional<juce::Rectangle<int>> getRubberBand() const noexcept { return rubberBand; }
+    juce::Point<float> getMouseDownPosition() const noexcept { return mouseDownPosition; }
+    const juce::MouseCursor& getAddNoteCursor() const noexcept { return addNoteCursor; }
+
+    //==============================================================================
+    // Edit operations. Each is one undo transaction of its own, and first puts back the
+    // notes of a drag that is still running.
+
+    /** Adds a note of the least length at an editor position (snapped when asked) and makes
+        it the pressed and only selected note; nothing off the note axis. */
+    void addNoteAt (juce::Point<float> position, bool snap);
+
+    /** Adds a copy of the note; the index at which it was filed. */
+    int addNote (const NoteEvent& note);
+    void removeNote (NoteEvent* note);
+
+    void copySelected();
+    void cutSelected();
+
+    /** Pastes the clipboard with its earliest note at this song time; the pasted notes
+        become the selection. */
+    void pasteNotes (float songTime);
+    void deleteSelected();
+    void selectAll();
+    void quantizeNotes (bool starts, bool durations);
+
+    /** Splits the first selected note where the mouse was last pressed. */
+    void splitNote();
+
+    /** Merges the selected notes of each pitch into one. */
+    void joinNotes();
+    void removeOverlapPerRow();
+    void removeOverlapMonophonic();
+
+    /** Undoes (or redoes) one transaction and clears the selection; whether it did. */
+    bool undoRedo (bool undo);
+    bool hasClipboardNotes() const;
+
+    /** The note editor's menu of edit commands, at the mouse; nothing without a display. */
+    void showContextMenu();
+
+    /** The framework's seven standard edit commands, which the note editor hands on. */
+    void getAllCommands (juce::Array<juce::CommandID>& commands) const;
+    void getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& result) const;
+    bool perform (const juce::ApplicationCommandTarget::InvocationInfo& info);
+
+    /** The context menu's own item. */
+    static constexpr int restorePreviousZoomItem = 10;
+
     /** The stamp of the note list as this layer last took note of it. */
     std::uint32_t seenChangeStamp = 0;
 
@@ -116,6 +207,19 @@ public:
     float newNoteVelocity = 0.75f;
 
 private:
+    void dragUpdate (const juce::MouseEvent& event);
+    void commitDrag (bool cancel);
+    void startDrag();
+    void updateRubberBand (const juce::MouseEvent& event);
+    void moveLive (NoteEvent& note, float start, float end, int pitch);
+    bool isSnapping (const juce::MouseEvent& event) const;
+    float leastLengthAt (float songTime, int mode) const;
+    bool performAction (juce::UndoableAction* action);
+    NoteEvent* performAdd (const NoteEvent& note);
+    void beginOperation();
+    void nameTransaction (const juce::String& name);
+    void sortSelection();
+    void removeOverlaps (const std::vector<std::vector<NoteEvent*>>& runs);
     void drawNote (juce::Graphics& g, const NoteEvent& note, bool selected, bool greyed, float strokeWidth);
     void drawPitchBends (juce::Graphics& g, const NoteEvent& note, juce::Rectangle<float> area, float strokeWidth);
     void repaintEditor();
@@ -136,6 +240,22 @@ private:
     std::shared_ptr<NoteEventList> notes;
     AAudioToPitch::ActivationMap activations;
     std::shared_ptr<APitchActivationsToNotes> decoder;
+
+    // Gesture state
+    float minimumLength = 0.05f;
+    DragMode dragMode = DragMode::none;
+    NoteEvent* pressedNote = nullptr;
+    int pressModifiers = 0;
+    juce::Point<float> mouseDownPosition;
+    NoteClipboard dragSnapshot;
+    int anchorIndex = -1;
+    bool pressedWasSelected = false;
+    bool dragging = false;
+    bool gestureCancelled = false;   // after Escape the gesture is ignored up to its release
+    int lastPitchDifference = 0;     // kept while the pointer is off the note axis
+    float addedNoteEnd = 0.0f;       // the end a drawn note had when it was added
+    bool editRecorded = false;       // an edit went into the history since the last markNotesEdited
+    juce::MouseCursor addNoteCursor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoteLayer)
 };

@@ -93,6 +93,11 @@ public:
     */
     void setPlayPosition (double seconds);
 
+    /** Message thread: whether the host offers a playback controller, so that transport
+        requests (looping, loop range, play position) reach it.
+    */
+    bool hasHostPlaybackController() const noexcept { return getHostPlaybackController() != nullptr; }
+
 private:
     enum class ChangeKind : std::uint8_t
     {

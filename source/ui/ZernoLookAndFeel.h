@@ -66,6 +66,37 @@ public:
     juce::Typeface::Ptr getButtonTypeface() const { return buttonTypeface; }
 
     //==============================================================================
+    // Buttons, toggles, fields, combo boxes, labels and sliders.
+    // A button named "Text" is drawn as a text link, one named "OnDlg" (or with the
+    // property "HasFocus" set) gets a focus ring while it holds the keyboard focus.
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool isHighlighted, bool isDown) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
+
+    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
+                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+
+    /** Names and property the button drawing reads. */
+    static constexpr const char* textButtonName = "Text";
+    static constexpr const char* dialogButtonName = "OnDlg";
+    static constexpr const char* hasFocusProperty = "HasFocus";
+
+    /** A control's face: its control background with the accent laid over at 0.04
+        pressed, 0.16 hovered, else 0.08, or grey at 0.3 when it or an ancestor is
+        disabled. Colours are looked up on the component itself.
+    */
+    static juce::Colour getTintedFaceColour (juce::Component&, bool isHighlighted, bool isDown);
+    //==============================================================================
     // Popups, alerts and bars (ZernoLookAndFeelPopups.cpp); toolbar, tabs, groups,
     // property rows and the file browser (ZernoLookAndFeelPanels.cpp).
 

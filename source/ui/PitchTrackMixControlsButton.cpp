@@ -1,0 +1,24 @@
+#include "ui/PitchTrackMixControlsButton.h"
+
+#include "BinaryData.h"
+#include "noteeditor/PitchTrackMixControls.h"
+#include "ui/ZernoLookAndFeel.h"
+
+PitchTrackMixControlsButton::PitchTrackMixControlsButton (PitchModel& model)
+    : SvgButton2 ("mixControls", BinaryData::mix_faders_svg, (size_t) BinaryData::mix_faders_svgSize),
+      pitchModel (model)
+{
+    tintIcon (ZernoLookAndFeel::highlightColourId);
+    setClickingTogglesState (false);
+}
+
+void PitchTrackMixControlsButton::clicked()
+{
+    const auto trackName = trackNameProvider != nullptr ? trackNameProvider() : juce::String();
+
+    juce::PopupMenu menu;
+    menu.addCustomItem (-1, std::make_unique<PitchTrackMixControls> (pitchModel, trackName), nullptr, {});
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withTargetComponent (this)
+                            .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::upwards));
+}
