@@ -33,7 +33,7 @@ void ColorEditorComponent::showPopupIfNotActive()
         return;
 
     popupActive = true;
-    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<ColorEditorComponent> (this)]
+    juce::MessageManager::callAsync ([weakThis = juce::Component::SafePointer<ColorEditorComponent> (this)]
                                      {
                                          if (weakThis != nullptr)
                                              weakThis->showPopup();
@@ -45,7 +45,7 @@ void ColorEditorComponent::showPopup()
     popupActive = true;
 
     auto popup = std::make_unique<PopupColorPicker> (value, defaultColour, showReset, *picker);
-    popup->onClose = [weakThis = juce::WeakReference<ColorEditorComponent> (this)]
+    popup->onClose = [weakThis = juce::Component::SafePointer<ColorEditorComponent> (this)]
     {
         if (weakThis != nullptr)
         {

@@ -44,6 +44,5 @@ private:
     bool popupActive = false;
     juce::Component::SafePointer<juce::CallOutBox> callOutBox;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (ColorEditorComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColorEditorComponent)
 };

@@ -1,5 +1,7 @@
 #include "ui/DialogPanelWithOkClose.h"
 
+#include "ui/ZernoLookAndFeel.h"
+
 DialogPanelWithOkClose::DialogPanelWithOkClose (std::unique_ptr<juce::Component> contentToOwn, int marginSize,
                                                 juce::Colour backgroundColour)
     : content (std::move (contentToOwn)), background (backgroundColour), margin (marginSize)
@@ -14,8 +16,8 @@ DialogPanelWithOkClose::DialogPanelWithOkClose (std::unique_ptr<juce::Component>
     cancelButton.addShortcut (juce::KeyPress (juce::KeyPress::escapeKey));
 
     // The look-and-feel draws buttons of this name in its dialog style.
-    okButton.setName ("OnDlg");
-    cancelButton.setName ("OnDlg");
+    okButton.setName (ZernoLookAndFeel::dialogButtonName);
+    cancelButton.setName (ZernoLookAndFeel::dialogButtonName);
 
     setSize (content->getWidth() + 2 * margin, content->getHeight() + 2 * margin + 50);
 }

@@ -11,7 +11,7 @@ FilePathPropertyComponent::FilePathPropertyComponent (const juce::Value& valueTo
 
     addAndMakeVisible (text);
 
-    browseButton.setName ("Text");
+    browseButton.setName (ZernoLookAndFeel::textButtonName);
     browseButton.onClick = [this] { browse(); };
     addAndMakeVisible (browseButton);
 

@@ -22,8 +22,8 @@ juce::PropertyComponent* withTooltip (juce::PropertyComponent* row, const juce::
 } // namespace
 
 GeneralSettingsComponent::GeneralSettingsComponent (AppSettings& appSettings, bool showCapture,
-                                                    ZernoLookAndFeel& laf, juce::Component* settingsOwner)
-    : settings (appSettings), showCaptureSettings (showCapture), lookAndFeel (laf), owner (settingsOwner)
+                                                    ZernoLookAndFeel& colours, juce::Component* settingsOwner)
+    : settings (appSettings), showCaptureSettings (showCapture), zernoLookAndFeel (colours), owner (settingsOwner)
 {
     if (showCaptureSettings)
     {
@@ -37,7 +37,7 @@ GeneralSettingsComponent::GeneralSettingsComponent (AppSettings& appSettings, bo
 
     const juce::Font titleFont (16.0f, juce::Font::bold);
     const auto title = [this, &titleFont] (const juce::String& text)
-    { return new ZernoLabelPropertyComponent (lookAndFeel, text, titleFont, juce::Justification::centredLeft); };
+    { return new ZernoLabelPropertyComponent (zernoLookAndFeel, text, titleFont, juce::Justification::centredLeft); };
 
     PropertyListBuilder rows;
 

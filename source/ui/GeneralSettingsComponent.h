@@ -19,7 +19,7 @@ class GeneralSettingsComponent : public juce::Component,
 public:
     /** settingsOwner is the component whose life bounds the settings (the editor view):
         a move question answered after it went does nothing. */
-    GeneralSettingsComponent (AppSettings& settings, bool showCaptureSettings, ZernoLookAndFeel& lookAndFeel,
+    GeneralSettingsComponent (AppSettings& appSettings, bool showCapture, ZernoLookAndFeel& colours,
                               juce::Component* settingsOwner);
     ~GeneralSettingsComponent() override;
 
@@ -60,7 +60,7 @@ private:
     PropertyGroupComponent group { "General Settings" };
     AppSettings& settings;
     const bool showCaptureSettings;
-    ZernoLookAndFeel& lookAndFeel;
+    ZernoLookAndFeel& zernoLookAndFeel;
     juce::Component::SafePointer<juce::Component> owner;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GeneralSettingsComponent)

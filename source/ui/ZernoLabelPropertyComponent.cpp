@@ -1,8 +1,8 @@
 #include "ui/ZernoLabelPropertyComponent.h"
 
-ZernoLabelPropertyComponent::ZernoLabelPropertyComponent (ZernoLookAndFeel& lookAndFeel, const juce::String& text,
+ZernoLabelPropertyComponent::ZernoLabelPropertyComponent (ZernoLookAndFeel& colourSource, const juce::String& text,
                                                           const juce::Font& font, juce::Justification justification)
-    : juce::PropertyComponent (text, 25), colours (lookAndFeel)
+    : juce::PropertyComponent (text, 25), colours (colourSource)
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (font);

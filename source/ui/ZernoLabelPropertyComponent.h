@@ -9,7 +9,7 @@
 class ZernoLabelPropertyComponent : public juce::PropertyComponent
 {
 public:
-    ZernoLabelPropertyComponent (ZernoLookAndFeel& lookAndFeel, const juce::String& text, const juce::Font& font,
+    ZernoLabelPropertyComponent (ZernoLookAndFeel& colourSource, const juce::String& text, const juce::Font& font,
                                  juce::Justification justification);
     ~ZernoLabelPropertyComponent() override;
 

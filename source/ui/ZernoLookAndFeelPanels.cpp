@@ -113,11 +113,7 @@ void ZernoLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics
     const auto alphaFactor = ! enabled ? 0.3f : (isMouseOver || isMouseDown) ? 1.0f : 0.8f;
     const auto textColour = front ? accent : withAlphaScaled (accent, alphaFactor);
 
-    const auto controlBackground = button.findColour (controlBackgroundColourId);
-    const auto face = enabled ? controlBackground.overlaidWith (button.findColour (accentColourId)
-                                                                    .withAlpha (isMouseDown ? 0.04f : isMouseOver ? 0.16f : 0.08f))
-                              : disabledTint (controlBackground);
-    g.setColour (face);
+    g.setColour (getTintedFaceColour (button, isMouseOver, isMouseDown));
     g.fillRect (area);
 
     if (front)

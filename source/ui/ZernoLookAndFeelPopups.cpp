@@ -1,6 +1,7 @@
 #include "ui/ZernoLookAndFeel.h"
 
 #include "BinaryData.h"
+#include "ui/AssetHelpers.h"
 
 namespace
 {
@@ -40,9 +41,8 @@ std::unique_ptr<juce::Drawable> createAlertIcon (juce::MessageBoxIconType type, 
                                                      static_cast<size_t> (warning ? BinaryData::alertwarning_svgSize
                                                                                   : BinaryData::alertquestion_svgSize));
 
-    // The icons are drawn in black only, so one replacement tints every stroke and dot.
     if (icon != nullptr)
-        icon->replaceColour (juce::Colours::black, colour);
+        AssetHelpers::ApplyToggleStyle (*icon, colour);
 
     return icon;
 }
@@ -170,7 +170,7 @@ juce::AlertWindow* ZernoLookAndFeel::createAlertWindow (const juce::String& titl
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
         {
             button->setTopLeftPosition (button->getPosition().translated (20, 0));
-            button->getProperties().set ("HasFocus", true);
+            button->getProperties().set (hasFocusProperty, true);
         }
 
     return alert;

@@ -46,13 +46,13 @@ private:
 } // namespace
 
 juce::DialogWindow* ZernoSettingsDialog::showSettings (juce::Component* parent, bool showCaptureSettings,
-                                                       ZernoLookAndFeel& lookAndFeel)
+                                                       ZernoLookAndFeel& colours)
 {
     auto tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
     tabs->setTabBarDepth (30);
     tabs->setSize (500, 600);
 
-    auto* page = new GeneralSettingsComponent (settings, showCaptureSettings, lookAndFeel, parent);
+    auto* page = new GeneralSettingsComponent (settings, showCaptureSettings, colours, parent);
     page->setSize (400, 400);
     tabs->addTab ("General", juce::Colour (0x00000000), page, true);
 
@@ -75,7 +75,7 @@ juce::DialogWindow* ZernoSettingsDialog::showSettings (juce::Component* parent, 
     };
 
     const auto background = parent != nullptr ? parent->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId)
-                                              : lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
+                                              : colours.findColour (juce::ResizableWindow::backgroundColourId);
     auto* window = new SettingsWindow (parent, background);
     window->setUsingNativeTitleBar (false);
     window->setContentOwned (panel.release(), true);

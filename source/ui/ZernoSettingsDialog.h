@@ -12,13 +12,13 @@ class ZernoLookAndFeel;
 class ZernoSettingsDialog
 {
 public:
-    explicit ZernoSettingsDialog (AppSettings& settings) : settings (settings) {}
+    explicit ZernoSettingsDialog (AppSettings& appSettings) : settings (appSettings) {}
 
     /** Builds the window, centred on the parent, and starts it modal; returns at once.
         Ok writes the pages' values and saves the settings file; Cancel, Escape and the
         close button write nothing. The window cancels itself when the parent goes.
         Returns the window (owned by the modal manager). */
-    juce::DialogWindow* showSettings (juce::Component* parent, bool showCaptureSettings, ZernoLookAndFeel& lookAndFeel);
+    juce::DialogWindow* showSettings (juce::Component* parent, bool showCaptureSettings, ZernoLookAndFeel& colours);
 
     static constexpr auto windowTitle = "Settings";
 

@@ -21,8 +21,12 @@ int numModalComponents()
 class AlertAndAboutGuiTest : public ::testing::Test
 {
 protected:
+    // The alert windows draw with the default look-and-feel, as the framework's own do.
+    void SetUp() override { juce::LookAndFeel::setDefaultLookAndFeel (&laf); }
+
     void TearDown() override
     {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         support::pumpMessagesFor (30);
         EXPECT_EQ (numModalComponents(), 0) << "nothing is left open";
     }

@@ -146,11 +146,11 @@ TEST_F (SettingsComponentsTest, ViewShowsTheStoredFolderWithoutAShell)
     const juce::String oldPath (std::getenv ("PATH"));
     ::setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
 
+    // A shell would create the marker in the working folder.
     juce::TemporaryFile folderHolder;
-    const auto marker = folderHolder.getFile().getSiblingFile ("zerno-shell-ran");
+    const auto marker = juce::File::getCurrentWorkingDirectory().getChildFile ("zerno-shell-ran");
     marker.deleteFile();
-    const auto folder = folderHolder.getFile().getSiblingFile ("caps $(touch " + marker.getFullPathName() + ") `touch "
-                                                               + marker.getFullPathName() + "`");
+    const auto folder = folderHolder.getFile().getSiblingFile ("caps $(touch zerno-shell-ran) `touch zerno-shell-ran`");
     ASSERT_TRUE (folder.createDirectory());
 
     AppSettings settings;

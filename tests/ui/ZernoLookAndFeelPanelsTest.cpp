@@ -167,14 +167,12 @@ TEST_F (ZernoLookAndFeelPanelsTest, TabsShareTheBarUpTo200PixelsAndTheFrontTabIs
         auto* front = tabs.getTabButton (0);
 
         const auto image = paintToImage (*front);
-        const auto x = front->getWidth() / 2 + 30;
+        const auto face = ZernoLookAndFeel::getTintedFaceColour (*front, false, false);
+        const auto x = front->getWidth() / 2;
 
         for (int i = 1; i <= 3; ++i)
-        {
-            const auto pixel = image.getPixelAt (x, front->getHeight() - i);
-            EXPECT_EQ (pixel.getARGB() == juce::Colour (0xff151a1f).overlaidWith (underline).getARGB() || pixel == underline,
-                       i <= lines) << height << " row " << i;
-        }
+            EXPECT_EQ (image.getPixelAt (x, front->getHeight() - i), i <= lines ? face.overlaidWith (underline) : face)
+                << height << " row " << i;
 
         if (height == 30)
             writeSnapshot (paintToImage (tabs), "laf-tabs");
