@@ -41,6 +41,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** Opens the About window, or brings the open one to the front. */
+    void showAboutWindow();
+
+    /** The open About window, null when none. */
+    juce::DialogWindow* getAboutWindow() const noexcept { return aboutWindow.getComponent(); }
+
 protected:
     juce::ValueTree uiState;
     GlobalState& globalState;
@@ -49,5 +55,7 @@ protected:
     juce::String editingTrack;
 
 private:
+    juce::Component::SafePointer<juce::DialogWindow> aboutWindow;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZernoEditorViewBase)
 };

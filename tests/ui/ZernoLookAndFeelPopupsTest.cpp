@@ -1,0 +1,170 @@
+#include "noteeditor/NoteEditorFixture.h"
+#include "ui/ZernoLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using noteeditortest::writeSnapshot;
+
+class ZernoLookAndFeelPopupsTest : public ::testing::Test
+{
+protected:
+    /** What a drawing call leaves in a cleared image of the given size. */
+    template <typename Draw>
+    static juce::Image draw (int width, int height, Draw&& drawCall)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        drawCall (g);
+        return image;
+    }
+
+    ZernoLookAndFeel laf;
+};
+
+TEST_F (ZernoLookAndFeelPopupsTest, TooltipsOpenAwayFromTheNearestCornerAndKeepTheirLines)
+{
+    const juce::Rectangle<int> parent (0, 0, 1000, 800);
+    const juce::String tip ("Shows the folder");
+
+    struct Case
+    {
+        const char* where;
+        juce::Point<int> point;
+        bool left, above;
+    };
+
+    const Case cases[] = {
+        { "upper left", { 200, 200 }, false, false },
+        { "lower right", { 800, 600 }, true, true },
+        { "upper right", { 800, 200 }, true, false },
+        { "lower left", { 200, 600 }, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto bounds = laf.getTooltipBounds (tip, c.point, parent);
+        EXPECT_EQ (bounds.getX(), c.left ? c.point.x - bounds.getWidth() - 12 : c.point.x + 24) << c.where;
+        EXPECT_EQ (bounds.getY(), c.above ? c.point.y - bounds.getHeight() - 6 : c.point.y + 6) << c.where;
+    }
+
+    // Near the parent's edge the tip is moved inside it.
+    EXPECT_TRUE (parent.contains (laf.getTooltipBounds (tip, { 990, 5 }, parent)));
+
+    const auto oneLine = laf.getTooltipBounds ("first second", { 10, 10 }, parent).getHeight();
+    const auto twoLines = laf.getTooltipBounds ("first\nsecond", { 10, 10 }, parent).getHeight();
+    EXPECT_GT (twoLines, oneLine + 10) << "a line feed gives exactly a second line";
+    EXPECT_LT (twoLines, oneLine * 2 + 10);
+
+    const auto longTip = juce::String ("word ").repeatedString ("word ", 80);
+    const auto wrapped = laf.getTooltipBounds (longTip, { 10, 10 }, parent);
+    EXPECT_LE (wrapped.getWidth(), 400 + 18);
+    EXPECT_GT (wrapped.getHeight(), oneLine * 3) << "wrapped into several balanced lines";
+}
+
+TEST_F (ZernoLookAndFeelPopupsTest, TooltipsAndMenusDrawOpaqueBackgroundsWithSquareOutlines)
+{
+    const auto tooltip = draw (120, 30, [this] (juce::Graphics& g) { laf.drawTooltip (g, "Tip", 120, 30); });
+    EXPECT_EQ (tooltip.getPixelAt (0, 0).getARGB(), 0xff7f88ffu) << "square corner in the outline colour";
+    EXPECT_EQ (tooltip.getPixelAt (4, 4).getARGB(), 0xff141414u) << "the translucent colour made opaque";
+    writeSnapshot (tooltip, "laf-tooltip");
+
+    const auto menu = draw (100, 60, [this] (juce::Graphics& g) { laf.drawPopupMenuBackground (g, 100, 60); });
+    EXPECT_EQ (menu.getPixelAt (0, 30).getARGB(), 0xff7f88ffu);
+    EXPECT_EQ (menu.getPixelAt (50, 30).getARGB(), laf.findColour (juce::PopupMenu::backgroundColourId).getARGB());
+}
+
+TEST_F (ZernoLookAndFeelPopupsTest, CallOutBoxesHaveAShadowAnOpaqueBodyAndAnAccentEdge)
+{
+    juce::Label content;
+    content.setSize (60, 40);
+    juce::CallOutBox box (content, { 0, 0, 10, 10 }, nullptr);
+    box.setSize (120, 100);
+
+    juce::Path path;
+    path.addRectangle (20.0f, 20.0f, 80.0f, 60.0f);
+    juce::Image cache;
+
+    const auto image = draw (120, 100, [&] (juce::Graphics& g) { laf.drawCallOutBoxBackground (box, g, path, cache); });
+    EXPECT_TRUE (cache.isValid()) << "the shadow is kept for the next paint";
+    EXPECT_EQ (image.getPixelAt (60, 50).getARGB(), 0xff141414u);
+    EXPECT_EQ (image.getPixelAt (20, 50).getARGB(), 0xffceaf5au) << "2 px accent edge";
+    EXPECT_GT (image.getPixelAt (60, 83).getAlpha(), 0) << "shadow below the body";
+}
+
+TEST_F (ZernoLookAndFeelPopupsTest, ProgressBarsFillTheirPartOrShowStripesWhenIndeterminate)
+{
+    double unused = 0.0;
+    juce::ProgressBar bar (unused);
+    bar.setSize (200, 20);
+    const auto background = bar.findColour (juce::ProgressBar::backgroundColourId);
+    const auto foreground = bar.findColour (juce::ProgressBar::foregroundColourId);
+
+    const auto half = draw (200, 20, [&] (juce::Graphics& g) { laf.drawProgressBar (g, bar, 200, 20, 0.5, {}); });
+    EXPECT_EQ (half.getPixelAt (50, 10), foreground);
+    EXPECT_EQ (half.getPixelAt (150, 10), background);
+    EXPECT_EQ (half.getPixelAt (1, 10), foreground) << "square end, not clipped to the rounded shape";
+    writeSnapshot (half, "laf-progress-half");
+
+    for (const auto progress : { 1.5, -1.0 })
+    {
+        const auto stripes = draw (200, 20, [&] (juce::Graphics& g) { laf.drawProgressBar (g, bar, 200, 20, progress, {}); });
+        int foregroundLike = 0, backgroundLike = 0;
+
+        for (int x = 10; x < 190; ++x)
+        {
+            const auto pixel = stripes.getPixelAt (x, 10);
+            foregroundLike += pixel.getRed() > background.getRed() + 60 ? 1 : 0;
+            backgroundLike += pixel == background ? 1 : 0;
+        }
+
+        EXPECT_GT (foregroundLike, 40) << progress;
+        EXPECT_GT (backgroundLike, 40) << progress;
+    }
+}
+
+TEST_F (ZernoLookAndFeelPopupsTest, ScrollThumbsAreHalfTransparentUntilTheMouseIsOverThem)
+{
+    juce::ScrollBar bar (true);
+    bar.setSize (8, 100);
+    const auto thumb = bar.findColour (juce::ScrollBar::thumbColourId);
+
+    for (const auto over : { false, true })
+    {
+        const auto image = draw (8, 100, [&] (juce::Graphics& g) { laf.drawScrollbar (g, bar, 0, 0, 8, 100, true, 20, 40, over, false); });
+        EXPECT_EQ (image.getPixelAt (4, 40).getAlpha(), over ? 255 : 128) << over;
+        EXPECT_EQ (image.getPixelAt (4, 40).withAlpha (1.0f), thumb.withAlpha (1.0f));
+        EXPECT_EQ (image.getPixelAt (4, 10).getAlpha(), 0) << "no track is drawn";
+        EXPECT_EQ (image.getPixelAt (0, 40).getAlpha(), 0) << "inset by 1 px";
+    }
+}
+
+TEST_F (ZernoLookAndFeelPopupsTest, ResizerBarsShowADarkAccentStripWhileHoveredOrDragged)
+{
+    const auto panel = laf.findColour (ZernoLookAndFeel::panelBackgroundColourId);
+    const auto strip = panel.overlaidWith (juce::Colour (0x80937d40));
+
+    struct Case
+    {
+        bool vertical, over, dragging;
+        juce::Point<int> inside, edge;
+    };
+
+    const Case cases[] = {
+        { true, true, false, { 5, 20 }, { 1, 20 } },
+        { true, false, true, { 5, 20 }, { 1, 20 } },
+        { false, true, false, { 20, 5 }, { 20, 1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image = draw (40, 40, [&] (juce::Graphics& g) { laf.drawStretchableLayoutResizerBar (g, 40, 40, c.vertical, c.over, c.dragging); });
+        EXPECT_EQ (image.getPixelAt (c.inside.x, c.inside.y), strip) << c.vertical;
+        EXPECT_EQ (image.getPixelAt (c.edge.x, c.edge.y), panel) << c.vertical;
+    }
+
+    const auto idle = draw (40, 40, [&] (juce::Graphics& g) { laf.drawStretchableLayoutResizerBar (g, 40, 40, true, false, false); });
+    EXPECT_EQ (idle.getPixelAt (20, 20), panel);
+}
+} // namespace
