@@ -1,5 +1,11 @@
 #include "ui/BlankEditorView.h"
 
+BlankEditorView::BlankEditorView (juce::ValueTree tree, GlobalState& state, ZernoPluginProcessor& owner, bool isAra)
+    : ZernoEditorViewBase (std::move (tree), state, owner, isAra, isAra)
+{
+    finishConstruction();
+}
+
 void BlankEditorView::restoreUiState()
 {
     editingTrack = uiState.getProperty (editingTrackKey).toString();
@@ -8,4 +14,9 @@ void BlankEditorView::restoreUiState()
 void BlankEditorView::selectEditingTrack (const juce::String& trackName)
 {
     editingTrack = trackName;
+}
+
+void BlankEditorView::resized()
+{
+    toolbar.setBounds (getLocalBounds().removeFromTop (50));
 }

@@ -41,19 +41,25 @@ void ZernoToolbarFactory::getAllToolbarItemIds (juce::Array<int>& ids)
 
 void ZernoToolbarFactory::getDefaultItemSet (juce::Array<int>& ids)
 {
-    ids.add (logoItem);
+    const auto append = [&ids] (std::initializer_list<int> items)
+    {
+        for (auto id : items)
+            ids.add (id);
+    };
+
+    append ({ logoItem });
 
     if (araMode)
-        ids.addArray ({ trackItem, followDawItem });
+        append ({ trackItem, followDawItem });
     else
-        ids.addArray ({ spacerId, captureItem });
+        append ({ spacerId, captureItem });
 
-    ids.addArray ({ spacerId, algorithmItem, reanalyseItem, spacerId, snapItem });
+    append ({ spacerId, algorithmItem, reanalyseItem, spacerId, snapItem });
 
     if (araMode && hasLoopItem)
-        ids.addArray ({ spacerId, loopItem });
+        append ({ spacerId, loopItem });
 
-    ids.addArray ({ flexibleSpacerId, undoItem, redoItem, settingsItem, helpItem, websiteItem });
+    append ({ flexibleSpacerId, undoItem, redoItem, settingsItem, helpItem, websiteItem });
 }
 
 juce::ToolbarItemComponent* ZernoToolbarFactory::makeButton (int itemId, Icon icon, const juce::String& tooltip,
