@@ -317,6 +317,7 @@ void NoteLayer::paint (juce::Graphics& g, bool greyed)
     if (editor == nullptr)
         return;
 
+    dropNotesNoLongerListed();
     const auto semitoneHeight = editor->getSemitoneHeight();
     const auto strokeWidth = semitoneHeight < 12.0 ? 1.0f : semitoneHeight < 22.0 ? 3.0f : 5.0f;
 
