@@ -270,7 +270,10 @@ TEST_F (NoteLayerGestureTest, VelocityDragsCoverTheRangeAndCountAsEdits)
     EXPECT_EQ (lastUndoName(), "Adjust Note Volumes");
     EXPECT_TRUE (notesEdited()) << "a velocity edit is an edit";
 
+    // Zoomed in so the notes are tall enough to show their velocity lines.
+    editor.setViewRect ({ 0, 380, 100, 120 });
     writeSnapshot (paintToImage (editor), "NoteLayer-velocities");
+    editor.setViewRect ({ 0, 0, 100, 792 });
 
     mouse.drag (at (1.5f, 60), { at (1.5f, 60) + juce::Point<float> (0.0f, 400.0f) });
     EXPECT_EQ (notesNow()[0].velocity, 0.0f) << "limited to 0";
