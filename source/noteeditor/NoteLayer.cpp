@@ -317,6 +317,7 @@ void NoteLayer::paint (juce::Graphics& g, bool greyed)
     if (editor == nullptr)
         return;
 
+    dropNotesNoLongerListed();
     const auto semitoneHeight = editor->getSemitoneHeight();
     PaintContext context;
     context.clip = g.getClipBounds();

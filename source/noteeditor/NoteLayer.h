@@ -209,6 +209,7 @@ public:
 
 private:
     void dragUpdate (const juce::MouseEvent& event);
+    void dropNotesNoLongerListed();
     void commitDrag (bool cancel);
     void startDrag();
     void updateRubberBand (const juce::MouseEvent& event);

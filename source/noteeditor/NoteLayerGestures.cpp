@@ -106,11 +106,29 @@ void NoteLayer::updateMouseCursor (const juce::MouseEvent& event)
     }
 }
 
+void NoteLayer::dropNotesNoLongerListed()
+{
+    // An undo through the view's own command can take selected notes out of the list.
+    if (notes == nullptr || dragging)
+        return;
+
+    const auto listed = [this] (const NoteEvent* note)
+    {
+        const auto index = notes->indexOf (note);
+        return index >= 0 && notes->byStart[(size_t) index].get() == note;
+    };
+
+    selectedNotes.erase (std::remove_if (selectedNotes.begin(), selectedNotes.end(), [&] (const NoteEvent* n) { return ! listed (n); }),
+                         selectedNotes.end());
+}
+
 //==============================================================================
 bool NoteLayer::mouseDown (const juce::MouseEvent& event)
 {
     if (editor == nullptr)
         return false;
+
+    dropNotesNoLongerListed();
 
     // A drag whose release never came leaves no live edit outside the history.
     cancelGesture();
@@ -462,6 +480,8 @@ bool NoteLayer::mouseUp (const juce::MouseEvent& event)
 
 bool NoteLayer::keyPressed (const juce::KeyPress& press)
 {
+    dropNotesNoLongerListed();
+
     if (press == juce::KeyPress::escapeKey)
     {
         cancelGesture();

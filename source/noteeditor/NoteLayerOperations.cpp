@@ -48,6 +48,7 @@ NoteEvent* NoteLayer::performAdd (const NoteEvent& note)
 void NoteLayer::beginOperation()
 {
     cancelGesture();
+    dropNotesNoLongerListed();
 
     if (undoManager != nullptr)
         undoManager->beginNewTransaction();

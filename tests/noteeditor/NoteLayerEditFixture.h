@@ -15,7 +15,7 @@ struct PlainNote
 {
     float start, end;
     int pitch;
-    float velocity;
+    float velocity = 0.5f; // the fixtures' velocity
 
     auto tied() const { return std::tie (start, end, pitch, velocity); }
     bool operator== (const PlainNote& other) const { return tied() == other.tied(); }

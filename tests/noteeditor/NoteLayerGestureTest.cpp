@@ -10,15 +10,16 @@ struct NoteLayerGestureTest : public NoteLayerEditFixture
 {
     void expectUndoRedo (const std::vector<PlainNote>& before, const std::vector<PlainNote>& after)
     {
-        ASSERT_TRUE (undoManager.undo());
+        ASSERT_TRUE (layer->undoRedo (true));
         EXPECT_EQ (notesNow(), before);
         expectConsistent();
-        ASSERT_TRUE (undoManager.redo());
+        ASSERT_TRUE (layer->undoRedo (false));
         EXPECT_EQ (notesNow(), after);
         expectConsistent();
     }
 
-    /** A grid of sixteenth notes: 0.125 s at the default 120 bpm. */
+    /** A grid of sixteenth notes: snapping every 0.125 s at the default 120 bpm; without a
+        tempo map the song model gives 0.25 s as the least grid length. */
     void useSixteenthGrid() { songModel.setSnapGrid ("1/16", 0.25, false); }
 };
 } // namespace
@@ -82,7 +83,7 @@ TEST_F (NoteLayerGestureTest, EdgesResizeWithinTheLeastLength)
         { "start past the end", 1.05f, 3.0f, false, 0, { 1.95f, 2.0f, 60, 0.5f }, "Adjust Note Start" },
         { "end later", 1.95f, 2.5f, false, 0, { 1.0f, 2.55f, 60, 0.5f }, "Adjust Note End" },
         { "end before the start, no grid: 0.05 s", 1.95f, 0.2f, false, 0, { 1.0f, 1.05f, 60, 0.5f }, "Adjust Note End" },
-        { "end before the start, grid: one cell", 1.95f, 0.2f, true, 0, { 1.0f, 1.125f, 60, 0.5f }, "Adjust Note End" },
+        { "end before the start, grid: one cell", 1.95f, 0.2f, true, 0, { 1.0f, 1.25f, 60, 0.5f }, "Adjust Note End" },
         { "end snapped to the grid", 1.95f, 2.31f, true, 0, { 1.0f, 2.375f, 60, 0.5f }, "Adjust Note End" },
         { "shift: no snapping, 0.05 s", 1.95f, 0.2f, true, M::shift, { 1.0f, 1.05f, 60, 0.5f }, "Adjust Note End" },
     };
@@ -171,7 +172,7 @@ TEST_F (NoteLayerGestureTest, DrawingANoteIsOneAddStep)
     expectUndoRedo (before, notesNow());
 
     // The whole gesture undoes as one step: the note goes.
-    undoManager.undo();
+    layer->undoRedo (true);
     EXPECT_EQ (notesNow(), before);
 }
 
@@ -215,7 +216,7 @@ TEST_F (NoteLayerGestureTest, EscapeCancelsAndTheRestOfTheGestureIsIgnored)
     ASSERT_EQ (notesNow().size(), 2u);
     EXPECT_EQ (notesNow()[1], (PlainNote { 5.0f, 5.0f + 0.05f - 0.00001f, 64, 0.75f }));
     EXPECT_EQ (undoSteps(), 1);
-    undoManager.undo();
+    layer->undoRedo (true);
     EXPECT_EQ (notesNow(), before) << "undo takes back the very note that was added";
     expectConsistent();
 }
@@ -269,7 +270,10 @@ TEST_F (NoteLayerGestureTest, VelocityDragsCoverTheRangeAndCountAsEdits)
     EXPECT_EQ (lastUndoName(), "Adjust Note Volumes");
     EXPECT_TRUE (notesEdited()) << "a velocity edit is an edit";
 
+    // Zoomed in so the notes are tall enough to show their velocity lines.
+    editor.setViewRect ({ 0, 380, 100, 120 });
     writeSnapshot (paintToImage (editor), "NoteLayer-velocities");
+    editor.setViewRect ({ 0, 0, 100, 792 });
 
     mouse.drag (at (1.5f, 60), { at (1.5f, 60) + juce::Point<float> (0.0f, 400.0f) });
     EXPECT_EQ (notesNow()[0].velocity, 0.0f) << "limited to 0";
@@ -374,4 +378,17 @@ TEST_F (NoteLayerGestureTest, ThePencilCursorIsDrawnWithItsTipOnTheHotSpot)
     EXPECT_EQ (image.getPixelAt (31, 31).getAlpha(), 0);
 
     writeSnapshot (image.rescaled (128, 128, juce::Graphics::lowResamplingQuality), "PencilCursor");
+}
+
+TEST_F (NoteLayerGestureTest, AnUndoOutsideTheLayerLeavesNoRemovedNoteSelected)
+{
+    showNotes ({ { 1.0f, 2.0f, 60 } });
+    mouse.click (at (5.0f, 64), M::left | M::alt);
+    ASSERT_EQ (layer->getNumSelected(), 1);
+
+    // The view's own undo command goes to the undo manager directly.
+    undoManager.undo();
+    paintToImage (editor);
+    expectConsistent();
+    EXPECT_FALSE (layer->hasSelection());
 }

@@ -39,11 +39,12 @@ TEST_F (NoteLayerOperationsTest, QuantisingSnapsStartsAndEndsOnTheGrid)
         std::vector<PlainNote> expected;
     };
 
-    // Sixteenths at 120 bpm: 0.125 s. The second note is shorter than one cell.
+    // Sixteenths at 120 bpm snap every 0.125 s; without a tempo map the song model gives
+    // 0.25 s as the least grid length. The second note is shorter than that.
     const Case cases[] = {
         { true, false, { { 1.0f, 1.27f, 60 }, { 2.0f, 2.04999f, 62 } } },
-        { false, true, { { 1.03f, 1.27999f, 60 }, { 2.0f, 2.12499f, 62 } } },
-        { true, true, { { 1.0f, 1.24999f, 60 }, { 2.0f, 2.12499f, 62 } } },
+        { false, true, { { 1.03f, 1.27999f, 60 }, { 2.0f, 2.24999f, 62 } } },
+        { true, true, { { 1.0f, 1.24999f, 60 }, { 2.0f, 2.24999f, 62 } } },
     };
 
     showNotes ({});
@@ -221,7 +222,7 @@ TEST_F (NoteLayerOperationsTest, EveryOperationIsAStepOfItsOwn)
     layer->addNoteAt (layer->getMouseDownPosition(), true);
     EXPECT_EQ (lastUndoName(), "Add Note");
     EXPECT_EQ (undoSteps(), 3);
-    EXPECT_EQ (selectedNow(), (std::vector<PlainNote> { { 8.0f, 8.0f + 0.125f - 0.00001f, 70, 0.75f } }));
+    EXPECT_EQ (selectedNow(), (std::vector<PlainNote> { { 8.0f, 8.0f + 0.25f - 0.00001f, 70, 0.75f } }));
 }
 
 TEST_F (NoteLayerOperationsTest, ACommandDuringADragFirstPutsTheNotesBack)

@@ -43,7 +43,7 @@ inline std::pair<RandomEdit, bool> applyRandomEdit (NoteLayerEditFixture& f, std
     {
         case 0: case 1: case 2: case 3: case 4: case 5: case 6:
         {
-            auto mods = M::left;
+            int mods = M::left;
             mods |= chance (20) ? M::shift : 0;
             mods |= chance (15) ? M::alt : 0;
             mods |= chance (5) ? M::ctrl : 0;
