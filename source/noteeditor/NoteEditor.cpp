@@ -460,10 +460,11 @@ void NoteEditor::addSpectrogramLayer (const juce::String& key, std::shared_ptr<S
 
 void NoteEditor::clearLayers()
 {
+    // Before the lists let the layers go: the active one is told it is no longer edited.
+    setActiveLayer (nullptr);
     registeredLayers.clear();
     shownLayers.clear();
     refreshPending = false;
-    setActiveLayer (nullptr);
     updateShownLayersState();
     repaint();
 }

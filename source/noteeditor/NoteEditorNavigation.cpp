@@ -305,8 +305,8 @@ void NoteEditor::setZoom (double newScaleX, double newScaleY)
         return;
 
     scaleX = std::isnan (newScaleX) ? viewModel.minZoom : juce::jlimit (viewModel.minZoom, viewModel.maxZoom, newScaleX);
-    scaleY = shownLayers.empty() ? 1.0
-                                 : std::isnan (newScaleY) ? minimumRowScale : juce::jlimit (minimumRowScale, 1.0, newScaleY);
+    const auto rowScale = shownLayers.empty() ? 1.0
+                                              : std::isnan (newScaleY) ? minimumRowScale : juce::jlimit (minimumRowScale, 1.0, newScaleY);
 
     const auto visible = viewModel.getVisibleTimeRange();
     const auto timeAnchor = [&]
@@ -335,6 +335,8 @@ void NoteEditor::setZoom (double newScaleX, double newScaleY)
     else
         viewModel.setVisibleTimeRange (newTime);
 
+    // The time step's refresh may have set the row scale of the old rows.
+    scaleY = rowScale;
     const auto newHeight = std::max (scaleY * totalRect.getHeight(), 0.01);
     const auto y = rows.getY(), h = rows.getHeight();
     auto r = viewRect.withY (h > 0.0 ? rowAnchor - (rowAnchor - y) / h * newHeight : y).withHeight (newHeight);

@@ -112,6 +112,7 @@ TEST_F (NoteEditorTracksTest, ASensitivityChangeKeepsTheUsersEdits)
 
 TEST_F (NoteEditorTracksTest, RowShadingFollowsTheModelSetting)
 {
+    viewModel.setVisibleNoteRange ({ 0.0, 792.0 }); // y 5 is C8, a white key
     EXPECT_EQ (pixel (700, 5), juce::Colour (0xff25282b));
     editor.modelSettingChanged (2, 0.0f, {});
     EXPECT_FALSE (editor.isRowShading());
@@ -129,7 +130,8 @@ TEST_F (NoteEditorTracksTest, ThePlayheadIsFollowedUnlessAButtonIsHeld)
     KeySignatureEntry sharps, flats;
     flats.time = 50.0;
     flats.usesFlats = 1;
-    juce::MemoryInputStream in (testsupport::makeSongStateBlock (1, 960, sharps, { sharps, flats }, {}), false);
+    const auto block = testsupport::makeSongStateBlock (1, 960, sharps, { sharps, flats }, {});
+    juce::MemoryInputStream in (block, false);
     ASSERT_TRUE (songModel.readState (in));
 
     viewModel.followMode = ViewModel::followPage;

@@ -55,7 +55,8 @@ struct PianoVerticalTest : public NoteEditorFixture
         KeySignatureEntry flats;
         flats.rootName = "Bb";
         flats.usesFlats = 1;
-        juce::MemoryInputStream in (testsupport::makeSongStateBlock (1, 960, flats, { flats }, {}), false);
+        const auto block = testsupport::makeSongStateBlock (1, 960, flats, { flats }, {});
+        juce::MemoryInputStream in (block, false);
         ASSERT_TRUE (songModel.readState (in));
     }
 
@@ -134,7 +135,7 @@ TEST_F (PianoVerticalTest, BelowSevenPixelsASemitoneOnlyLinesAndMarkerShow)
     for (const auto pitch : { 21, 60, 61, 108 })
         EXPECT_FALSE (bandHasInk (image, pitch)) << pitch;
 
-    EXPECT_EQ (image.getPixelAt (5, juce::roundToInt (editor.rowToY (792))), juce::Colour (0xff808080)) << "the bottom line";
+    EXPECT_EQ (image.getPixelAt (5, juce::roundToInt (editor.rowToY (783))), juce::Colour (0xff808080)) << "A0's line";
     EXPECT_EQ (image.getPixelAt (52, 1), juce::Colour (0xff555555)) << "the marker at 0";
 
     // The marker follows the mouse only once the editor has layers.
