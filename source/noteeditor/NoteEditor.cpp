@@ -191,10 +191,16 @@ void NoteEditor::setViewRect (juce::Rectangle<double> r)
     if (r == viewRect)
         return;
 
+    const auto rowsMoved = r.getY() != viewRect.getY();
     viewRect = r;
     viewModel.setVisibleNoteRange ({ r.getY(), r.getBottom() });
     scaleX = r.getWidth() / totalRect.getWidth();
     scaleY = r.getHeight() / totalRect.getHeight();
+    notifyZoomChanged();
+
+    if (rowsMoved)
+        repaintPiano();
+
     repaint();
 }
 
@@ -208,6 +214,7 @@ NoteEditor::LayerPtr NoteEditor::findLayer (const juce::String& key) const
 
 void NoteEditor::notifyLayersChanged (bool hasLayers)
 {
+    updateShownLayersState();
     const auto hasShown = ! shownLayers.empty();
     listeners.call ([=] (Listener& l) { l.layersChanged (hasLayers, hasShown); });
 }
@@ -303,6 +310,7 @@ void NoteEditor::hideLayer (const juce::String& key)
     }
 
     repaint();
+    updateShownLayersState();
 
     if (shownLayers.empty())
         notifyLayersChanged (! registeredLayers.empty());
@@ -424,6 +432,7 @@ void NoteEditor::addResultLayers (const juce::String& key, const PitchModel::Res
             shownLayers.push_back (layer);
     }
 
+    updateShownLayersState();
     repaint();
 }
 
@@ -444,6 +453,7 @@ void NoteEditor::addSpectrogramLayer (const juce::String& key, std::shared_ptr<S
     if (show)
     {
         shownLayers.push_back (std::move (spectrogram));
+        updateShownLayersState();
         repaint();
     }
 }
@@ -454,6 +464,7 @@ void NoteEditor::clearLayers()
     shownLayers.clear();
     refreshPending = false;
     setActiveLayer (nullptr);
+    updateShownLayersState();
     repaint();
 }
 
@@ -588,6 +599,8 @@ void NoteEditor::layerVisibilityChanged (const juce::String& group, std::int32_t
         if (kind != PitchModel::spectrogramKind)
             updateFilledNotes (key);
     }
+
+    updateShownLayersState();
 }
 
 void NoteEditor::layerRemoved (const juce::String& group, const juce::String& source)
@@ -634,6 +647,8 @@ void NoteEditor::layerNotesChanged (const juce::String& resultKey, bool showMidi
 
     if (noteLayer == nullptr || pitchLayer == nullptr)
         addResultLayers (resultKey, result, showNotes, showMidi);
+
+    updateShownLayersState();
 }
 
 void NoteEditor::spectrogramLayerChanged (const juce::String& resultKey, std::shared_ptr<SpectrogramBase> spectrogram, bool show)
@@ -698,6 +713,10 @@ void NoteEditor::visibleTimeRangeChanged (juce::Range<double> range)
 
 void NoteEditor::visibleNoteRangeChanged (juce::Range<double> range)
 {
+    // Already shown: a zoom stores its rows unrounded before telling the view model.
+    if (range == juce::Range<double> (viewRect.getY(), viewRect.getBottom()))
+        return;
+
     setViewRect ({ viewRect.getX(), range.getStart(), viewRect.getWidth(), range.getLength() });
 }
 
@@ -744,63 +763,6 @@ bool NoteEditor::perform (const InvocationInfo& info)
     return noteEditMode && activeLayer != nullptr && activeLayer->perform (info);
 }
 
-//==============================================================================
-void NoteEditor::previewNote (int noteNumber)
-{
-    if (noteNumber == previewNoteNumber)
-        return;
-
-    if (previewNoteNumber != -99)
-        keyboardState.noteOff (1, previewNoteNumber, 1.0f);
-
-    if (noteNumber >= 0 && noteNumber <= 127)
-    {
-        keyboardState.noteOn (1, noteNumber, 1.0f);
-        previewNoteNumber = noteNumber;
-    }
-    else
-    {
-        previewNoteNumber = -99;
-    }
-}
-
-void NoteEditor::mouseMove (const juce::MouseEvent& event)
-{
-    if (noteEditMode && activeLayer != nullptr)
-        activeLayer->updateMouseCursor (event);
-    else
-        setMouseCursor (juce::MouseCursor::NormalCursor);
-}
-
-void NoteEditor::mouseDown (const juce::MouseEvent& event)
-{
-    // The edit commands of the menu and the keys now reach this editor first.
-    commandManager.setFirstCommandTarget (this);
-
-    if (noteEditMode && activeLayer != nullptr)
-        activeLayer->mouseDown (event);
-}
-
-void NoteEditor::mouseDrag (const juce::MouseEvent& event)
-{
-    if (noteEditMode && activeLayer != nullptr)
-        activeLayer->mouseDrag (event);
-}
-
-void NoteEditor::mouseUp (const juce::MouseEvent& event)
-{
-    if (noteEditMode && activeLayer != nullptr)
-        activeLayer->mouseUp (event);
-
-    if (event.mods.isLeftButtonDown())
-        previewNote (-99);
-}
-
-bool NoteEditor::keyPressed (const juce::KeyPress& key)
-{
-    return noteEditMode && activeLayer != nullptr && activeLayer->keyPressed (key);
-}
-
 juce::String NoteEditor::getTooltip()
 {
     return getTooltipAt (getMouseXYRelative());
@@ -824,20 +786,7 @@ juce::String NoteEditor::getTooltipAt (juce::Point<int> position) const
 //==============================================================================
 void NoteEditor::paint (juce::Graphics& g)
 {
-    const auto clip = g.getClipBounds();
-
-    if (rowShading)
-        paintKeyRows (g, clip);
-    else
-        g.fillAll (juce::Colours::black);
-
-    const auto visibleStart = viewModel.getVisibleTimeRange().getStart();
-    const auto visibleEnd = visibleStart + viewModel.visibleLength;
-
-    for (const auto& layer : shownLayers)
-        if (auto* image = dynamic_cast<SpectrogramBase*> (layer.get()))
-            if (layer->playbackStart < visibleEnd && layer->playbackEnd > visibleStart)
-                paintImageLayer (g, *image, kindOf (layer->key));
+    paintBackground (g);
 
     juce::StringArray regionsDrawn;
 
@@ -849,6 +798,75 @@ void NoteEditor::paint (juce::Graphics& g)
         if (auto* noteLayer = asNoteLayer (layer))
             noteLayer->paint (g, noteEditMode && noteLayer != activeLayer);
     }
+
+    if (zoomRectActive)
+        paintZoomRect (g);
+}
+
+void NoteEditor::paintBackground (juce::Graphics& g)
+{
+    // The key rows and the image layers change far less often than the editor repaints
+    // (the playhead, the mouse marker and every note edit repaint it), and scaling a long
+    // spectrogram is the dearest part of a paint: they are kept in an image of the view.
+    const auto visibleStart = viewModel.getVisibleTimeRange().getStart();
+    const auto visibleEnd = visibleStart + viewModel.visibleLength;
+
+    auto& state = nextBackgroundState;
+    state.size = getLocalBounds();
+    state.visibleStart = visibleStart;
+    state.visibleLength = viewModel.visibleLength;
+    state.rows = { viewRect.getY(), viewRect.getBottom() };
+    state.rowShading = rowShading;
+    state.layers.clear();
+
+    for (const auto& layer : shownLayers)
+        if (auto* image = dynamic_cast<SpectrogramBase*> (layer.get()))
+            if (layer->playbackStart < visibleEnd && layer->playbackEnd > visibleStart)
+                state.layers.push_back ({ image, image->getImage (0, 0.0).get(), layer->colour, layer->playbackStart,
+                                          layer->playbackEnd, layer->sourceStart, layer->sourceEnd });
+
+    if (state.size.isEmpty())
+        return;
+
+    if (! background.isValid() || ! (state == backgroundState))
+    {
+        if (background.getBounds() != state.size)
+            background = juce::Image (juce::Image::RGB, state.size.getWidth(), state.size.getHeight(), false);
+
+        juce::Graphics cached (background);
+
+        if (rowShading)
+            paintKeyRows (cached, state.size);
+        else
+            cached.fillAll (juce::Colours::black);
+
+        for (const auto& layer : state.layers)
+            paintImageLayer (cached, *layer.layer, kindOf (layer.layer->key));
+
+        std::swap (backgroundState, nextBackgroundState);
+    }
+
+    g.drawImageAt (background, 0, 0);
+}
+
+void NoteEditor::paintZoomRect (juce::Graphics& g) const
+{
+    const juce::Colour outline { 0xfff0f8ff };
+    const auto bounds = getLocalBounds();
+    const auto r = zoomRect.getIntersection (bounds);
+
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 128));
+    g.fillRect (bounds.withBottom (r.getY()));
+    g.fillRect (bounds.withTop (r.getBottom()));
+    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (0, r.getY(), r.getX(), r.getBottom()));
+    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (r.getRight(), r.getY(), bounds.getRight(), r.getBottom()));
+
+    g.setColour (outline);
+    g.drawRect (zoomRect, 1);
+
+    if (zoomRect.getWidth() > 30 && zoomRect.getHeight() > 14)
+        g.drawText ("Zoom", zoomRect.withTrimmedLeft (4).withTrimmedRight (4).withTrimmedTop (2).withTrimmedBottom (2),
+                    juce::Justification::topLeft, false);
 }
 
 void NoteEditor::paintKeyRows (juce::Graphics& g, juce::Rectangle<int> clip) const

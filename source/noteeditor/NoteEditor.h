@@ -2,6 +2,8 @@
 
 #include "analysis/pitchmodel/PitchModel.h"
 #include "model/SongDataModel.h"
+#include "noteeditor/EditorCursors.h"
+#include "noteeditor/MidiFileExporter.h"
 #include "noteeditor/NoteRows.h"
 #include "noteeditor/ProgressMonitorSite.h"
 #include "noteeditor/ViewModel.h"
@@ -10,6 +12,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,6 +20,7 @@
 class AppSettings;
 class LambdaTimer;
 class NoteLayer;
+class PianoVertical;
 class ProgressGaugeGuiAttachment;
 
 /** The piano-roll canvas of an editor view: the editing track's spectrogram, pitch
@@ -36,7 +40,8 @@ class NoteEditor : public juce::Component,
                    public PlayHeadState::Listener,
                    public SongDataModel::Listener,
                    public juce::TooltipClient,
-                   public ProgressMonitorSite
+                   public ProgressMonitorSite,
+                   public MidiFileExporter
 {
 public:
     class Listener
@@ -52,6 +57,21 @@ public:
     };
 
     using LayerPtr = std::shared_ptr<ViewableLayer>;
+
+    /** What a press does: hand the input to the active note layer, pan, or draw a zoom rectangle. */
+    enum MouseMode
+    {
+        passToLayer = 0,
+        pan = 1,
+        zoomRectangle = 3
+    };
+
+    /** A view the zoom rectangle left, to go back to. */
+    struct ZoomHistoryEntry
+    {
+        juce::Rectangle<double> viewRect;
+        juce::Range<double> visibleTime;
+    };
 
     /** Everything is borrowed and must outlive the editor. */
     NoteEditor (PlayHeadState& playHeadState, PitchModel& pitchModel, ViewModel& viewModel, SongDataModel& songModel,
@@ -128,10 +148,58 @@ public:
     void setVelocityEditMode (bool);
     bool isRowShading() const noexcept { return rowShading; }
 
-    /** Sounds a note on the keyboard while notes are drawn or moved, releasing the one
-        sounding before; a value outside 0 to 127 only releases it. */
-    void previewNote (int noteNumber);
+    /** For the command table: the notes selected in the active layer (0 without one), and
+        whether a selection can be edited now (one exists and no drag runs). */
+    int getNumSelectedNotes() const noexcept;
+    bool canEditSelection() const noexcept;
+
+    /** Makes the first shown note layer of that region or clip (source key) the active one. */
+    void activateSourceLayer (const juce::String& sourceKey);
+
+    /** Follows the play position (the workspaces' timer) and spells the piano's names for
+        the key signature in force there. Only while visible. */
+    void updatePlayhead (double playPosition);
+
+    /** Sounds a MIDI note (0-127) on the keyboard state, releasing the previous one; any other
+        value only releases. */
+    void previewNote (int midiNote);
     int getPreviewNoteNumber() const noexcept { return previewNoteNumber; }
+
+    /** The piano beside the editor, which it repaints, feeds with the key signature and moves
+        the mouse marker of; may be null. */
+    void setVerticalPiano (PianoVertical* piano);
+
+    /** Told the zoom factors (time, rows) whenever they change, for the scroll bars' zoom
+        sliders, which must not notify back. */
+    std::function<void (double scaleX, double scaleY)> onZoomChanged;
+
+    /** Told whether some layer is shown, whenever the shown layers change: the vertical
+        scroll bar is usable only then. */
+    std::function<void (bool anyLayerShown)> onShownLayersChanged;
+
+    //==============================================================================
+    // Navigation
+    /** Zooms both axes: time around the view model's zoom anchor, rows around the row under
+        the mouse; rows only down to a tenth of the axis, and not at all while no layer shows. */
+    void setZoom (double newScaleX, double newScaleY);
+
+    /** Goes back to the view before the last zoom rectangle; nothing when there is none. */
+    void restorePreviousZoom();
+    const std::vector<ZoomHistoryEntry>& getZoomHistory() const noexcept { return zoomHistory; }
+
+    /** Starts a pan as a press at that point would, for the piano's shift-drag. */
+    void beginPan (juce::Point<int> pressPoint);
+
+    int getMouseMode() const noexcept { return mouseMode; }
+    bool isZoomRectActive() const noexcept { return zoomRectActive; }
+    juce::Rectangle<int> getZoomRect() const noexcept { return zoomRect; }
+
+    //==============================================================================
+    // MidiFileExporter
+    /** The editing track's notes (the host's loop while it loops, else every region) as a
+        Standard MIDI File with the song's tempo and meter. */
+    bool exportMidiFile (const juce::File& file) override;
+    juce::File getDefaultMidiFile() override;
 
     /** The analysis gauges shown, by task name. */
     const std::map<juce::String, std::shared_ptr<ProgressGaugeGuiAttachment>>& getProgressGauges() const noexcept { return progressGauges; }
@@ -141,19 +209,19 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override {}
     void resized() override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void mouseMagnify (const juce::MouseEvent&, float scaleFactor) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void visibilityChanged() override;
     void lookAndFeelChanged() override {}
 
     /** The note under the mouse with its MIDI number; empty without layers or off the axis. */
     juce::String getTooltip() override;
     juce::String getTooltipAt (juce::Point<int> position) const;
-
-    // Input, handed to the active note layer while note editing is on
-    void mouseMove (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    bool keyPressed (const juce::KeyPress&) override;
 
     // ApplicationCommandTarget: the standard edit commands of the active note layer
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
@@ -162,10 +230,18 @@ public:
     bool perform (const InvocationInfo&) override;
 
     // PitchModel::Listener
+    void groupRenamed (const juce::String& oldName, const juce::String& newName) override;
     void layerVisibilityChanged (const juce::String& group, std::int32_t kind, bool visible) override;
     void layerRemoved (const juce::String& group, const juce::String& source) override;
+    void layerColourChanged (const juce::String& group, const juce::String& source, std::int32_t colour) override;
+    void layerPlaybackRangeChanged (const juce::String& group, const juce::String& source, double oldStart, double start, double end) override;
+    void layerSourceRangeChanged (const juce::String& group, const juce::String& source, double oldStart, double start, double end) override;
+    void layerRenamed (const std::string& group, const std::string& oldSource, const std::string& newSource) override;
     void layerNotesChanged (const juce::String& resultKey, bool showMidi, bool showNotes) override;
     void spectrogramLayerChanged (const juce::String& resultKey, std::shared_ptr<SpectrogramBase>, bool show) override;
+    void layerNotesFiltered (const juce::String& group, const juce::String& source) override;
+    void groupSettingChanged (const juce::String& group, std::int32_t groupIndex, std::int32_t setting, float value, const juce::String& text) override;
+    void modelSettingChanged (std::int32_t setting, float value, const juce::String& text) override;
     void analysisStarted (const juce::String& taskName, const juce::String& group) override;
     void analysisFinished (const juce::String& taskName, const juce::String& group) override;
 
@@ -183,6 +259,7 @@ public:
     static constexpr int refreshDelayMilliseconds = 300;
 
 private:
+    void paintBackground (juce::Graphics&);
     void paintKeyRows (juce::Graphics&, juce::Rectangle<int> clip) const;
     void paintImageLayer (juce::Graphics&, SpectrogramBase&, const juce::String& kind) const;
     void paintRegionBounds (juce::Graphics&, const ViewableLayer&) const;
@@ -192,6 +269,14 @@ private:
     juce::uint32 getNoteColour (const PitchModel::Results&, int trackIndex) const;
     void refreshShownTracks();
     void updateFilledNotes (const juce::String& resultKey);
+    void paintZoomRect (juce::Graphics&) const;
+    void updateShownLayersState();
+    void notifyZoomChanged();
+    void repaintPiano();
+    void updateCursor (const juce::MouseEvent&);
+    void applyZoomRect();
+    void showView (juce::Rectangle<double> rect, juce::Range<double> time);
+    template <typename Fn> void forEachSourceLayer (const juce::String& group, const juce::String& source, Fn&& fn);
 
     PlayHeadState& playHead;
     PitchModel& pitchModel;
@@ -220,6 +305,47 @@ private:
     bool noteEditMode = true;
     bool velocityEditMode = false;
     int previewNoteNumber = -99;
+
+    PianoVertical* piano = nullptr;
+
+    int mouseMode = passToLayer;
+    juce::Point<int> pressPosition;
+    juce::ModifierKeys pressModifiers;
+    bool panning = false;
+    double panStartTime = 0.0;
+    juce::Rectangle<double> panStartRect;
+    bool zoomRectActive = false;
+    bool zoomRectCancelled = false;
+    juce::Rectangle<int> zoomRect;
+    juce::Point<int> lastMousePosition;
+    std::vector<ZoomHistoryEntry> zoomHistory;
+    const juce::MouseCursor zoomCursor = EditorCursors::zoomCursor();
+
+    /** What the cached picture of the key rows and image layers shows. */
+    struct BackgroundState
+    {
+        struct ImageLayer
+        {
+            SpectrogramBase* layer = nullptr;
+            const juce::Image* image = nullptr;
+            std::int32_t colour = 0;
+            double playbackStart = 0.0, playbackEnd = 0.0, sourceStart = 0.0, sourceEnd = 0.0;
+
+            bool operator== (const ImageLayer&) const = default;
+        };
+
+        juce::Rectangle<int> size;
+        double visibleStart = 0.0;
+        double visibleLength = 0.0;
+        juce::Range<double> rows;
+        bool rowShading = true;
+        std::vector<ImageLayer> layers;
+
+        bool operator== (const BackgroundState&) const = default;
+    };
+
+    juce::Image background;
+    BackgroundState backgroundState, nextBackgroundState;
 
     std::map<juce::String, std::shared_ptr<ProgressGaugeGuiAttachment>> progressGauges;
     std::unique_ptr<LambdaTimer> refreshTimer;

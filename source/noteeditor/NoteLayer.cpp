@@ -318,7 +318,14 @@ void NoteLayer::paint (juce::Graphics& g, bool greyed)
         return;
 
     const auto semitoneHeight = editor->getSemitoneHeight();
-    const auto strokeWidth = semitoneHeight < 12.0 ? 1.0f : semitoneHeight < 22.0 ? 3.0f : 5.0f;
+    PaintContext context;
+    context.clip = g.getClipBounds();
+    context.visibleRows = editor->getViewRect();
+    context.strokeWidth = semitoneHeight < 12.0 ? 1.0f : semitoneHeight < 22.0 ? 3.0f : 5.0f;
+    context.greyed = greyed;
+    context.velocityMode = editor->isVelocityEditMode();
+    context.pitchBends = decoder != nullptr && decoder->getParameters().pitchBends;
+    context.labelFont = g.getCurrentFont().withHeight ((float) juce::jlimit (1.0, 12.0, semitoneHeight - 2.0));
 
     if (notes != nullptr)
     {
@@ -331,13 +338,13 @@ void NoteLayer::paint (juce::Graphics& g, bool greyed)
                 break;
 
             if (timeOffset + note->endTime >= visibleStart)
-                drawNote (g, *note, false, greyed, strokeWidth);
+                drawNote (g, *note, false, context);
         }
 
         if (editable)
             for (const auto* note : selectedNotes)
                 if (timeOffset + note->endTime >= visibleStart && timeOffset + note->startTime <= visibleEnd)
-                    drawNote (g, *note, true, greyed, strokeWidth);
+                    drawNote (g, *note, true, context);
     }
 
     if (rubberBand.has_value())
@@ -358,56 +365,62 @@ void NoteLayer::paint (juce::Graphics& g, bool greyed)
     }
 }
 
-void NoteLayer::drawNote (juce::Graphics& g, const NoteEvent& note, bool selected, bool greyed, float strokeWidth)
+void NoteLayer::drawNote (juce::Graphics& g, const NoteEvent& note, bool selected, const PaintContext& context)
 {
     const auto firstRow = NoteRows::firstRowOf (note.pitch);
     const auto lastRow = firstRow + NoteRows::rowsPerSemitone;
-    const auto visibleRows = editor->getViewRect();
 
-    if (lastRow < visibleRows.getY() || firstRow > visibleRows.getBottom())
+    if (lastRow < context.visibleRows.getY() || firstRow > context.visibleRows.getBottom())
         return;
 
-    const auto x = (float) editor->timeToX (timeOffset + note.startTime);
-    const auto width = (float) editor->timeToX (timeOffset + note.endTime) - x;
-    const auto y = (float) editor->rowToY (firstRow);
-    const auto height = (float) editor->rowToY (lastRow) - y;
-    const juce::Rectangle<float> area { x, y, std::max (0.0f, width), std::max (0.0f, height) };
-    const auto inner = area.reduced (1.0f);
+    // Whole pixels: the renderer fills those without building an edge table per note, and
+    // a note shorter than a pixel still shows as one.
+    const auto left = juce::roundToInt (editor->timeToX (timeOffset + note.startTime));
+    const auto right = juce::roundToInt (editor->timeToX (timeOffset + note.endTime));
+    const auto top = juce::roundToInt (editor->rowToY (firstRow));
+    const auto bottom = juce::roundToInt (editor->rowToY (lastRow));
+    const juce::Rectangle<int> area { left, top, std::max (note.endTime > note.startTime ? 1 : 0, right - left),
+                                      std::max (0, bottom - top) };
+
+    if (! area.intersects (context.clip))
+        return;
+
+    const auto width = area.getWidth();
+    const auto height = area.getHeight();
+    const auto inner = area.reduced (1);
     const auto base = getColour();
 
     if (filled)
     {
+        // The outline is what the inner fill leaves of a black rectangle.
         g.setColour (juce::Colours::black);
-        g.drawRect (area, 1.0f);
-        g.setColour (selected ? selectedColour : greyed ? greyedNoteColour : base);
+        g.fillRect (area);
+        g.setColour (selected ? selectedColour : context.greyed ? greyedNoteColour : base);
         g.fillRect (inner);
     }
     else
     {
         g.setColour (selected ? selectedColour : contrastColour);
-        g.drawRect (area, 2.0f);
+        g.drawRect (area, 2);
     }
 
-    const auto velocityMode = editor->isVelocityEditMode();
-
-    if (velocityMode && height > 10.0f && width > 6.0f)
+    if (context.velocityMode && height > 10 && width > 6)
     {
         const auto indent = selected ? 5.0f : 3.0f;
-        const auto length = std::max (0.0f, (width - 2.0f * indent) * note.loadVelocity());
+        const auto length = std::max (0.0f, ((float) width - 2.0f * indent) * note.loadVelocity());
         g.setColour (selected ? base : selectedColour);
-        g.drawLine (x + indent, inner.getCentreY(), x + indent + length, inner.getCentreY(), 2.0f);
+        g.fillRect (juce::Rectangle<float> ((float) left + indent, inner.toFloat().getCentreY() - 1.0f, length, 2.0f));
     }
 
-    if (decoder != nullptr && decoder->getParameters().pitchBends)
-        drawPitchBends (g, note, area, strokeWidth);
+    if (context.pitchBends)
+        drawPitchBends (g, note, area.toFloat(), context.strokeWidth);
 
-    if (! velocityMode && height > 8.0f && width > 6.0f)
+    if (! context.velocityMode && height > 8 && width > 6)
     {
         const auto flats = snapper != nullptr && snapper->getKeySignatureAt (timeOffset + note.startTime).usesFlats != 0;
         g.setColour (filled ? base.contrasting (1.0f) : selectedColour);
-        g.setFont (std::min (12.0f, std::max (1.0f, inner.getHeight())));
-        g.drawText (midiNoteName (note.pitch, flats), juce::Rectangle<float> (x, y + 1.0f, width, inner.getHeight()),
-                    juce::Justification::centred, false);
+        labelCache.drawCentred (g, note.pitch, flats, context.labelFont,
+                                juce::Rectangle<int> (left, top + 1, width, inner.getHeight()).toFloat());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "analysis/notes/SelectedNotes.h"
 #include "analysis/pitchmodel/PitchProfile.h"
 #include "analysis/pitchmodel/ViewableLayer.h"
+#include "noteeditor/NoteLabelCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -220,7 +221,19 @@ private:
     void nameTransaction (const juce::String& name);
     void sortSelection();
     void removeOverlaps (const std::vector<std::vector<NoteEvent*>>& runs);
-    void drawNote (juce::Graphics& g, const NoteEvent& note, bool selected, bool greyed, float strokeWidth);
+    /** What the notes of one paint share, worked out once per paint. */
+    struct PaintContext
+    {
+        juce::Rectangle<int> clip;
+        juce::Rectangle<double> visibleRows;
+        float strokeWidth = 1.0f;
+        bool greyed = false;
+        bool velocityMode = false;
+        bool pitchBends = false;
+        juce::Font labelFont;
+    };
+
+    void drawNote (juce::Graphics& g, const NoteEvent& note, bool selected, const PaintContext& context);
     void drawPitchBends (juce::Graphics& g, const NoteEvent& note, juce::Rectangle<float> area, float strokeWidth);
     void repaintEditor();
     void selectNeighbour (const NoteEvent* note, bool extend, int step);
@@ -240,6 +253,7 @@ private:
     std::shared_ptr<NoteEventList> notes;
     AAudioToPitch::ActivationMap activations;
     std::shared_ptr<APitchActivationsToNotes> decoder;
+    NoteLabelCache labelCache;
 
     // Gesture state
     float minimumLength = 0.05f;

@@ -4,8 +4,8 @@
 #include "noteeditor/TrackGroupLookup.h"
 #include "ui/ZernoLookAndFeel.h"
 
-GroupWithBorderComponent::GroupWithBorderComponent (const juce::String& componentName, const juce::String& title)
-    : juce::GroupComponent (componentName, title)
+GroupWithBorderComponent::GroupWithBorderComponent (const juce::String& groupName, const juce::String& title)
+    : juce::GroupComponent (groupName, title)
 {
     setTextLabelPosition (juce::Justification::left);
     setInterceptsMouseClicks (false, true);
@@ -18,10 +18,10 @@ PitchTrackMixControls::PitchTrackMixControls (PitchModel& model, const juce::Str
     for (auto* child : std::initializer_list<juce::Component*> { &midiGroup, &midiVolume, &midiPan, &audioGroup, &audioVolume, &audioPan })
         addAndMakeVisible (child);
 
-    bind (audioVolume, IDs::AudioPlayVol, &PitchModel::setAudioPlayVol);
-    bind (audioPan, IDs::AudioPlayPan, &PitchModel::setAudioPlayPan);
-    bind (midiVolume, IDs::MidiVol, &PitchModel::setMidiVol);
-    bind (midiPan, IDs::MidiPan, &PitchModel::setMidiPan);
+    bind (audioVolume, IDs::AudioPlayVol, [] (PitchModel& m, int i, float v) { m.setAudioPlayVol (i, v); });
+    bind (audioPan, IDs::AudioPlayPan, [] (PitchModel& m, int i, float v) { m.setAudioPlayPan (i, v); });
+    bind (midiVolume, IDs::MidiVol, [] (PitchModel& m, int i, float v) { m.setMidiVol (i, v); });
+    bind (midiPan, IDs::MidiPan, [] (PitchModel& m, int i, float v) { m.setMidiPan (i, v); });
 }
 
 PitchTrackMixControls::~PitchTrackMixControls() = default;
@@ -29,12 +29,12 @@ PitchTrackMixControls::~PitchTrackMixControls() = default;
 void PitchTrackMixControls::bind (juce::Slider& slider, const juce::Identifier& property, Setter setter)
 {
     slider.setValue (pitchModel.getGroupFloat (findTrackGroupIndex (pitchModel, trackName), property), juce::dontSendNotification);
-    slider.onValueChange = [this, &slider, setter]
+    slider.onValueChange = [this, target = &slider, setter]
     {
         const auto index = findTrackGroupIndex (pitchModel, trackName);
 
         if (index >= 0)
-            (pitchModel.*setter) (index, (float) slider.getValue());
+            setter (pitchModel, index, (float) target->getValue());
     };
 }
 

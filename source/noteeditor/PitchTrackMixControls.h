@@ -10,7 +10,7 @@
 class GroupWithBorderComponent : public juce::GroupComponent
 {
 public:
-    GroupWithBorderComponent (const juce::String& componentName, const juce::String& title);
+    GroupWithBorderComponent (const juce::String& groupName, const juce::String& title);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GroupWithBorderComponent)
@@ -42,7 +42,7 @@ public:
     juce::GroupComponent& getMidiGroup() noexcept { return midiGroup; }
 
 private:
-    using Setter = void (PitchModel::*) (int, float);
+    using Setter = void (*) (PitchModel&, int, float);
 
     void bind (juce::Slider&, const juce::Identifier& property, Setter);
     void layOutGroup (juce::GroupComponent&, juce::Slider& pan, juce::Slider& volume, int height);

@@ -40,16 +40,16 @@ juce::Colour AudioTrackHeaderAra::getTrackColour()
 }
 
 void AudioTrackHeaderAra::willUpdateRegionSequenceProperties (ara::ARARegionSequence* sequence,
-                                                              const ara::ARARegionSequenceProperties* properties)
+                                                              const ara::ARARegionSequenceProperties* newProperties)
 {
-    if (sequence != regionSequence || properties == nullptr)
+    if (sequence != regionSequence || newProperties == nullptr)
         return;
 
     // A field the host leaves out keeps its current value.
-    if (properties->name.has_value() && *properties->name != sequence->getName())
-        setTrackLabel (properties->name->value_or ("No track name"));
+    if (newProperties->name.has_value() && *newProperties->name != sequence->getName())
+        setTrackLabel (newProperties->name->value_or ("No track name"));
 
-    if (properties->color.has_value() && *properties->color != sequence->getColor())
+    if (newProperties->color.has_value() && *newProperties->color != sequence->getColor())
         repaint();
 }
 

@@ -22,7 +22,7 @@ public:
     /** The sequence's colour at full opacity, or light grey when it has none. */
     juce::Colour getTrackColour() override;
 
-    void willUpdateRegionSequenceProperties (ara::ARARegionSequence*, const ara::ARARegionSequenceProperties*) override;
+    void willUpdateRegionSequenceProperties (ara::ARARegionSequence*, const ara::ARARegionSequenceProperties* newProperties) override;
     void willDestroyRegionSequence (ara::ARARegionSequence*) override;
 
 private:

@@ -11,15 +11,15 @@ constexpr float maxLineWidth = 400.0f;
 } // namespace
 
 InfoButton::InfoWindow::InfoWindow (const juce::String& helpText)
-    : text (helpText)
+    : shownText (helpText)
 {
-    setSize (getIdealBounds (text).getWidth(), getIdealBounds (text).getHeight());
+    setSize (getIdealBounds (shownText).getWidth(), getIdealBounds (shownText).getHeight());
 }
 
-juce::Rectangle<int> InfoButton::InfoWindow::getIdealBounds (const juce::String& text)
+juce::Rectangle<int> InfoButton::InfoWindow::getIdealBounds (const juce::String& helpText)
 {
     juce::GlyphArrangement layout;
-    layout.addJustifiedText (juce::Font (textHeight), text, textX, textBaseline, maxLineWidth, juce::Justification::left, 0.0f);
+    layout.addJustifiedText (juce::Font (textHeight), helpText, textX, textBaseline, maxLineWidth, juce::Justification::left, 0.0f);
     const auto box = layout.getBoundingBox (0, -1, true);
     return { juce::roundToInt (box.getWidth()) + 20, juce::roundToInt (box.getHeight()) + 16 };
 }
@@ -28,14 +28,14 @@ void InfoButton::InfoWindow::paint (juce::Graphics& g)
 {
     g.setColour (findColour (ZernoLookAndFeel::tooltipTextColourId));
     g.setFont (textHeight);
-    g.drawMultiLineText (text, (int) textX, (int) textBaseline, juce::jmax (getWidth() - 10, 0), juce::Justification::left, 0.0f);
+    g.drawMultiLineText (shownText, (int) textX, (int) textBaseline, juce::jmax (getWidth() - 10, 0), juce::Justification::left, 0.0f);
 }
 
-InfoButton::InfoButton (const juce::String& text)
+InfoButton::InfoButton (const juce::String& helpText)
     : juce::Button ({})
 {
-    if (text.isNotEmpty())
-        infoText = text;
+    if (helpText.isNotEmpty())
+        infoText = helpText;
 }
 
 void InfoButton::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown)

@@ -12,22 +12,22 @@ public:
     class InfoWindow : public juce::Component
     {
     public:
-        explicit InfoWindow (const juce::String& text);
+        explicit InfoWindow (const juce::String& helpText);
 
         /** The size that holds the text laid out 400 px wide at most. */
-        static juce::Rectangle<int> getIdealBounds (const juce::String& text);
+        static juce::Rectangle<int> getIdealBounds (const juce::String& helpText);
 
         void paint (juce::Graphics&) override;
 
     private:
-        const juce::String text;
+        const juce::String shownText;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoWindow)
     };
 
-    explicit InfoButton (const juce::String& infoText = {});
+    explicit InfoButton (const juce::String& helpText = {});
 
-    void setInfoText (const juce::String& text) { infoText = text; }
+    void setInfoText (const juce::String& newText) { infoText = newText; }
     const juce::String& getInfoText() const noexcept { return infoText; }
 
     /** Opens the call-out pointing at the button; the call-out owns its window. */
@@ -37,6 +37,7 @@ public:
 
 protected:
     void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
+    using juce::Button::clicked;
     void clicked() override;
     void mouseEnter (const juce::MouseEvent&) override;
 

@@ -49,5 +49,5 @@ void MidiDragSourceControl::mouseDown (const juce::MouseEvent&)
 
 void MidiDragSourceControl::startFileDrag (const juce::String& path)
 {
-    juce::DragAndDropContainer::performExternalDragDropOfFiles ({ path }, false, this);
+    juce::DragAndDropContainer::performExternalDragDropOfFiles (juce::StringArray (path), false, this);
 }

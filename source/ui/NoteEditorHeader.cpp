@@ -129,10 +129,10 @@ void NoteEditorHeader::chooseFileAndSave()
     fileChooser = std::make_unique<juce::FileChooser> ("Select file to save midi to", exporter.getDefaultMidiFile(),
                                                        "*.mid;*.midi", true, false);
 
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                        | juce::FileBrowserComponent::warnAboutOverwriting;
 
-    fileChooser->launchAsync (flags, [safeThis = juce::Component::SafePointer<NoteEditorHeader> (this)] (const juce::FileChooser& chooser)
+    fileChooser->launchAsync (chooserFlags, [safeThis = juce::Component::SafePointer<NoteEditorHeader> (this)] (const juce::FileChooser& chooser)
                               {
                                   if (safeThis != nullptr)
                                       safeThis->saveToChosenFile (chooser.getResult());

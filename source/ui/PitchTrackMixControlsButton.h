@@ -20,6 +20,7 @@ public:
     std::function<juce::String()> trackNameProvider;
 
     /** Opens the popup menu with the mix controls. */
+    using juce::Button::clicked;
     void clicked() override;
 
 private:

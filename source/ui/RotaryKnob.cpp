@@ -7,19 +7,19 @@ void RotaryKnob::paint (juce::Graphics& g)
     if (style == juce::Slider::IncDecButtons)
         return;
 
-    auto& lookAndFeel = getLookAndFeel();
-    const auto area = lookAndFeel.getSliderLayout (*this).sliderBounds;
+    auto& laf = getLookAndFeel();
+    const auto area = laf.getSliderLayout (*this).sliderBounds;
 
     if (isRotary())
     {
         const auto rotary = getRotaryParameters();
-        lookAndFeel.drawRotarySlider (g, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+        laf.drawRotarySlider (g, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                       (float) valueToProportionOfLength (getValue()),
                                       rotary.startAngleRadians, rotary.endAngleRadians, *this);
         return;
     }
 
-    lookAndFeel.drawLinearSlider (g, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+    laf.drawLinearSlider (g, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                   getPositionOfValue (getValue()),
                                   getPositionOfValue (getMinValueObject().getValue()),
                                   getPositionOfValue (getMaxValueObject().getValue()),

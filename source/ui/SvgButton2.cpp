@@ -35,7 +35,8 @@ void SvgButton2::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown
 {
     getLookAndFeel().drawButtonBackground (g, *this, findColour (juce::TextButton::buttonOnColourId), isHighlighted, isDown);
 
-    if (drawable != nullptr)
+    // A button too small for its icon shows none (the icon keeps its last fit otherwise).
+    if (drawable != nullptr && ! getLocalBounds().reduced (3).isEmpty())
         drawable->draw (g, isDown ? 0.6f : (isHighlighted ? 0.8f : 1.0f));
 }
 

@@ -64,8 +64,8 @@ TEST_F (PitchTrackMixControlsTest, ShowsTheTracksMixAndWritesEachMove)
     EXPECT_FLOAT_EQ ((float) controls.getMidiPan().getValue(), 0.75f);
     takeCalls();
 
-    controls.getMidiVolume().setValue (0.8);
-    controls.getAudioPan().setValue (0.3);
+    controls.getMidiVolume().setValue (0.8, juce::sendNotificationSync);
+    controls.getAudioPan().setValue (0.3, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (keys (IDs::MidiVol), 0.8f);
     EXPECT_FLOAT_EQ (keys (IDs::AudioPlayPan), 0.3f);
     EXPECT_FLOAT_EQ (model.getGroupFloat (0, IDs::MidiVol), 1.0f) << "the other track is untouched";
@@ -74,7 +74,7 @@ TEST_F (PitchTrackMixControlsTest, ShowsTheTracksMixAndWritesEachMove)
     for (auto* slider : std::initializer_list<juce::Slider*> { &controls.getAudioVolume(), &controls.getMidiVolume() })
         EXPECT_DOUBLE_EQ (slider->getDoubleClickReturnValue(), 1.0);
 
-    controls.getMidiVolume().setValue (controls.getMidiVolume().getDoubleClickReturnValue());
+    controls.getMidiVolume().setValue (controls.getMidiVolume().getDoubleClickReturnValue(), juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (keys (IDs::MidiVol), 1.0f);
 
     // Another editor changing the mix does not move an open popup.
@@ -89,14 +89,14 @@ TEST_F (PitchTrackMixControlsTest, FollowsTheTrackByNameAndWritesNothingWhenItIs
     // The track moves to index 0: the popup still writes to it, not to what now sits at 1.
     model.removeGroup ("Bass");
     model.addGroup ("Drums", "Drums", 0xff808080);
-    controls.getMidiPan().setValue (-0.5);
+    controls.getMidiPan().setValue (-0.5, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (keys (IDs::MidiPan), -0.5f);
     EXPECT_FLOAT_EQ (model.getGroupFloat (1, IDs::MidiPan), 0.0f);
 
     model.removeGroup ("Keys");
     takeCalls();
-    controls.getMidiPan().setValue (0.9);
-    controls.getAudioVolume().setValue (1.2);
+    controls.getMidiPan().setValue (0.9, juce::sendNotificationSync);
+    controls.getAudioVolume().setValue (1.2, juce::sendNotificationSync);
     EXPECT_TRUE (takeCalls().empty()) << "no track: no write";
     EXPECT_FLOAT_EQ (model.getGroupFloat (0, IDs::MidiPan), 0.0f);
 }

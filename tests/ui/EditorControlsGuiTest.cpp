@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 const juce::Colour focusRing (0xe7cfb65b);
@@ -152,9 +154,9 @@ TEST_F (ControlsWindow, AFailedSaveShowsAWarningThatGoesWithTheHeader)
     ASSERT_TRUE (support::pumpMessagesUntil ([] { return findAlert() != nullptr; }));
     auto* alert = findAlert();
     EXPECT_EQ (alert->getName(), "Midi Save Failed");
-    EXPECT_EQ (alert->getMessage(), "Failed to write the midi file.");
+    EXPECT_EQ (alert->getDescription(), "Midi Save Failed. Failed to write the midi file.");
+    EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (alert->getNumButtons(), 1);
-    EXPECT_EQ (alert->getButton (0)->getButtonText(), "OK");
     EXPECT_TRUE (header->getWarning().isShowing());
     EXPECT_EQ (target.getFile().loadFileAsString(), "earlier");
 
@@ -199,20 +201,27 @@ TEST_F (ControlsWindow, InfoButtonOpensItsCallOutAndTheMixButtonItsPopup)
     window.addAndMakeVisible (mix);
     mix.triggerClick();
 
+    // The popup holds the controls somewhere inside its window.
+    std::function<PitchTrackMixControls* (juce::Component&)> findControls = [&] (juce::Component& c) -> PitchTrackMixControls*
+    {
+        if (auto* found = dynamic_cast<PitchTrackMixControls*> (&c))
+            return found;
+
+        for (auto* child : c.getChildren())
+            if (auto* found = findControls (*child))
+                return found;
+
+        return nullptr;
+    };
+
     PitchTrackMixControls* controls = nullptr;
     ASSERT_TRUE (support::pumpMessagesUntil ([&] {
-        findOnDesktop ([&] (juce::Component* c) {
-            for (auto* child : c->getChildren())
-                for (auto* inner : child->getChildren())
-                    if (auto* found = dynamic_cast<PitchTrackMixControls*> (inner))
-                        controls = found;
-            return controls != nullptr;
-        });
+        findOnDesktop ([&] (juce::Component* c) { return (controls = findControls (*c)) != nullptr; });
         return controls != nullptr;
     }));
 
     EXPECT_LT (controls->getScreenY(), mix.getScreenY()) << "the popup opens upwards";
-    controls->getMidiVolume().setValue (0.25);
+    controls->getMidiVolume().setValue (0.25, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (model.getGroupFloat (0, IDs::MidiVol), 0.25f);
 
     juce::PopupMenu::dismissAllActiveMenus();

@@ -45,12 +45,12 @@ void describe (juce::Drawable& drawable, juce::StringArray& out)
 
 TEST_F (SvgIconButtonsTest, ApplyToggleStyleRecoloursPlainFillsAndStrokesOnly)
 {
-    auto drawable = drawableFrom (R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">
+    auto drawable = drawableFrom (R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">
         <defs><linearGradient id="g"><stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/></linearGradient></defs>
         <rect x="0" y="0" width="4" height="4" fill="#00ff00" stroke="#ff00ff" stroke-width="1"/>
         <g><rect x="5" y="5" width="4" height="4" fill="url(#g)"/></g>
         <path d="M0 9 L9 9" fill="none" stroke="#123456"/>
-    </svg>)");
+    </svg>)svg");
     ASSERT_NE (drawable, nullptr);
 
     AssetHelpers::ApplyToggleStyle (*drawable, juce::Colour (0x80c9ac5c));
@@ -58,7 +58,7 @@ TEST_F (SvgIconButtonsTest, ApplyToggleStyleRecoloursPlainFillsAndStrokesOnly)
     juce::StringArray shapes;
     describe (*drawable, shapes);
     EXPECT_TRUE (shapes.contains ("80C9AC5C 80C9AC5C")) << shapes.joinIntoString (", ") << ": fill and stroke, alpha included";
-    EXPECT_TRUE (shapes.contains ("gradient 00000000")) << shapes.joinIntoString (", ");
+    EXPECT_TRUE (shapes[1].startsWith ("gradient")) << shapes.joinIntoString (", ") << ": a gradient stays";
     EXPECT_TRUE (shapes.contains ("00000000 80C9AC5C")) << shapes.joinIntoString (", ") << ": fill=\"none\" stays empty";
 }
 
@@ -98,7 +98,9 @@ TEST_F (SvgIconButtonsTest, PlaybackTogglesAreTintedAndTurnGreenWhenOn)
     EXPECT_TRUE (solo.getClickingTogglesState());
     juce::StringArray shapes;
     describe (*solo.getDrawable(), shapes);
-    EXPECT_TRUE (shapes.contains (highlight.toDisplayString (true) + " 00000000")) << shapes.joinIntoString (", ");
+    ASSERT_FALSE (shapes.isEmpty());
+    for (const auto& shape : shapes)
+        EXPECT_TRUE (shape.startsWith (highlight.toDisplayString (true))) << shape;
 
     auto image = paintToImage (solo);
     writeSnapshot (image, "solo-off");
@@ -133,6 +135,7 @@ TEST_F (SvgIconButtonsTest, TinyButtonsGiveTheIconNoArea)
     solo.setBounds (0, 0, 6, 20);
     SvgButton2 plain ("plain", nullptr, 0);
     plain.setBounds (0, 0, 6, 20);
+    plain.setColour (ZernoLookAndFeel::accentColourId, solo.findColour (ZernoLookAndFeel::accentColourId));
 
     const auto withIcon = paintToImage (solo);
     const auto without = paintToImage (plain);

@@ -90,7 +90,7 @@ TEST_F (TrackHeadersTest, ButtonsStartFromTheGroupAndWriteItByItsCurrentName)
 
     AudioTrackHeader header (model, "Keys", juce::Colours::orange);
     EXPECT_FALSE (header.getSoloButton().getToggleState());
-    EXPECT_TRUE (header.getMidiPlayButton().getToggleState());
+    EXPECT_FALSE (header.getMidiPlayButton().getToggleState());
     EXPECT_TRUE (header.getLayerButton (PitchModel::spectrogramKind).getToggleState());
     EXPECT_FALSE (header.getLayerButton (PitchModel::pitchKind).getToggleState());
     EXPECT_EQ (header.getSoloButton().getTooltip(), "Toggle playing/muting audio playback");
@@ -103,8 +103,8 @@ TEST_F (TrackHeadersTest, ButtonsStartFromTheGroupAndWriteItByItsCurrentName)
     click (header.getSoloButton());
     EXPECT_TRUE (keys (IDs::PlayAudio));
     click (header.getMidiPlayButton());
-    EXPECT_FALSE (keys (IDs::PlayMidi));
-    EXPECT_TRUE (model.getGroupBool (1, IDs::PlayMidi)) << "the other track keeps playing";
+    EXPECT_TRUE (keys (IDs::PlayMidi));
+    EXPECT_FALSE (model.getGroupBool (1, IDs::PlayMidi)) << "the track now in the old slot is untouched";
     click (header.getLayerButton (PitchModel::pitchKind));
     EXPECT_TRUE (keys (IDs::ShowNotes));
     ASSERT_NE (header.getMixButton().trackNameProvider, nullptr);
@@ -117,9 +117,9 @@ TEST_F (TrackHeadersTest, PlaybackButtonsFollowTheModelButLayerTogglesOnlyWrite)
     EXPECT_TRUE (header.getSoloButton().getToggleState()) << "the separator is removed before the lookup";
 
     model.setPlayAudio (1, false);
-    model.setPlayMidi (1, false);
+    model.setPlayMidi (1, true);
     EXPECT_FALSE (header.getSoloButton().getToggleState());
-    EXPECT_FALSE (header.getMidiPlayButton().getToggleState());
+    EXPECT_TRUE (header.getMidiPlayButton().getToggleState());
 
     model.setPlayAudio (0, false);
     model.setPlayAudio (1, true);
@@ -157,7 +157,7 @@ TEST_F (AraTrackHeaderTest, ShowsAndFollowsTheRegionSequence)
     EXPECT_EQ (header.getNameLabel().getText(), "Keys");
     EXPECT_EQ (header.getTitle(), "Keys");
     EXPECT_EQ (header.getTrackColour(), juce::Colour (0xffd3d3d3)) << "no colour from the host";
-    EXPECT_TRUE (header.getMidiPlayButton().getToggleState());
+    EXPECT_FALSE (header.getMidiPlayButton().getToggleState());
 
     host.updateRegionSequence (sequence, [] (ara::ARARegionSequenceProperties& p) { p.color = ara::ARAColor { 1.0f, 0.0f, 0.0f }; });
     EXPECT_EQ (header.getTrackColour(), juce::Colours::red);
@@ -169,7 +169,7 @@ TEST_F (AraTrackHeaderTest, ShowsAndFollowsTheRegionSequence)
     EXPECT_EQ (header.getNameLabel().getText(), "Piano");
     EXPECT_EQ (header.getNameLabel().getTooltip(), "Piano");
     click (header.getMidiPlayButton());
-    EXPECT_FALSE (model.getGroupBool (1, IDs::PlayMidi));
+    EXPECT_TRUE (model.getGroupBool (1, IDs::PlayMidi));
 
     host.updateRegionSequence (sequence, [] (ara::ARARegionSequenceProperties& p) { p.name = std::optional<juce::String>(); });
     EXPECT_EQ (header.getNameLabel().getText(), "No track name");

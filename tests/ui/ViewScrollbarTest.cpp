@@ -1,6 +1,7 @@
 #include "noteeditor/NoteEditorFixture.h"
 #include "noteeditor/ViewModel.h"
 #include "support/MessageLoop.h"
+#include "support/gui/SyntheticMouse.h"
 #include "ui/ViewScrollbarWithZoom.h"
 #include "ui/ZernoLookAndFeel.h"
 
@@ -8,15 +9,6 @@
 
 namespace
 {
-juce::MouseEvent eventOn (juce::Component& component, juce::Point<int> at)
-{
-    return { juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY, &component, &component, juce::Time::getCurrentTime(),
-             at.toFloat(), juce::Time::getCurrentTime(), 1, false };
-}
-
 class ViewScrollbarTest : public ::testing::Test
 {
 protected:
@@ -79,13 +71,14 @@ TEST_F (ViewScrollbarTest, APressHoldsFollowingUntilTheRelease)
     ViewScrollbar notes (viewModel, true);
     time.setBounds (0, 0, 300, 14);
 
-    time.mouseDown (eventOn (time, { 50, 7 }));
-    notes.mouseDown (eventOn (notes, { 5, 5 }));
+    testsupport::SyntheticMouse onTime (time), onNotes (notes);
+    onTime.press ({ 50.0f, 7.0f });
+    onNotes.press ({ 5.0f, 5.0f });
     EXPECT_EQ (viewModel.getFollowHoldCount(), 2);
-    time.mouseUp (eventOn (time, { 50, 7 }));
-    notes.mouseUp (eventOn (notes, { 5, 5 }));
+    onTime.release();
+    onNotes.release();
     EXPECT_EQ (viewModel.getFollowHoldCount(), 0);
-    notes.mouseUp (eventOn (notes, { 5, 5 }));
+    onNotes.release();
     EXPECT_EQ (viewModel.getFollowHoldCount(), 0) << "never below 0";
 }
 
@@ -113,7 +106,9 @@ TEST_F (ViewScrollbarTest, ZoomSliderShowsOnLongBarsAndZoomsTheTimeAxis)
         bar.setSize (c.width, c.height);
         EXPECT_EQ (bar.getZoomSlider().isVisible(), c.sliderShown) << c.width << " x " << c.height;
         if (c.sliderShown)
+        {
             EXPECT_EQ (bar.getZoomSlider().getBounds(), c.slider) << c.width << " x " << c.height;
+        }
         EXPECT_EQ (bar.getScrollBar().getBounds(), c.bar) << c.width << " x " << c.height;
     }
 
@@ -125,7 +120,7 @@ TEST_F (ViewScrollbarTest, ZoomSliderShowsOnLongBarsAndZoomsTheTimeAxis)
     EXPECT_DOUBLE_EQ (slider.getDoubleClickReturnValue(), 1.0);
     EXPECT_EQ (slider.getTooltip(), "Zoom in/out");
 
-    slider.setValue (0.5, juce::dontSendNotification);
+    slider.setValue (0.4, juce::dontSendNotification);
     EXPECT_EQ (viewModel.getVisibleTimeRange(), juce::Range<double> (10.0, 20.0)) << "set by the editor: no change";
 
     slider.setValue (0.5, juce::sendNotificationSync);
