@@ -44,9 +44,9 @@ inline std::pair<RandomEdit, bool> applyRandomEdit (NoteLayerEditFixture& f, std
         case 0: case 1: case 2: case 3: case 4: case 5: case 6:
         {
             int mods = M::left;
-            mods |= chance (20) ? M::shift : 0;
-            mods |= chance (15) ? M::alt : 0;
-            mods |= chance (5) ? M::ctrl : 0;
+            mods |= chance (20) ? (int) M::shift : 0;
+            mods |= chance (15) ? (int) M::alt : 0;
+            mods |= chance (5) ? (int) M::ctrl : 0;
 
             if (chance (10))
                 f.editor.setVelocityEditMode (! f.editor.isVelocityEditMode());
@@ -66,11 +66,11 @@ inline std::pair<RandomEdit, bool> applyRandomEdit (NoteLayerEditFixture& f, std
         }
 
         case 7:
-            f.mouse.click (somePoint(), M::right | (chance (30) ? M::shift : 0));
+            f.mouse.click (somePoint(), M::right | (chance (30) ? (int) M::shift : 0));
             return { RandomEdit::gesture, true };
 
         case 8:
-            f.key (juce::KeyPress::deleteKey, chance (20) ? M::ctrl : 0);
+            f.key (juce::KeyPress::deleteKey, chance (20) ? (int) M::ctrl : 0);
             return { RandomEdit::operation, true };
 
         case 9:
