@@ -57,6 +57,18 @@ def schedule(events, upto_step):
     return ", ".join(parts)
 
 
+def priority_text(runs):
+    """The scheduling priority the runs recorded (niceness 19 is the lowest)."""
+    nices = sorted({r["nice"] for r in runs if "nice" in r})
+    unknown = sum("nice" not in r for r in runs)
+    parts = []
+    if nices:
+        parts.append("niceness " + ", ".join(str(n) for n in nices) + (" (lowest priority)" if nices == [19] else ""))
+    if unknown:
+        parts.append(f"{unknown} run(s) without a recorded niceness")
+    return "; ".join(parts)
+
+
 def sets_text(sets):
     return ", ".join(f"{SET_TITLES[s]} ({FAMILIES_OF_SETS[s]} family)" if s != "synth" else SET_TITLES[s] for s in sets)
 
@@ -76,8 +88,8 @@ def training_lines(model, cfg, exp, events):
         f"- Learning rate as it ran: {schedule(events, step)} (halved after {first['patience']} validations "
         f"without a new best, not below {first['min_lr']:g}).",
         f"- CPU time up to the exported checkpoint: {cpu / 3600:.2f} CPU-hours "
-        f"({', '.join(sorted({str(r['threads']) for r in runs}))} torch thread(s), lowest priority, on a machine "
-        "shared with builds).",
+        f"({', '.join(sorted({str(r['threads']) for r in runs}))} torch thread(s), {priority_text(runs)}, on a "
+        "machine shared with builds).",
     ]
     if all_vals:
         last = all_vals[-1]

@@ -34,10 +34,12 @@ CROP = 128000         # 8 s: the network sees 1.5 s of context each way
 BATCH = 4
 
 
-def load_split(model, split):
+def load_split(model, split, skip=()):
     files = sorted(glob.glob(os.path.join(HERE, "work", model, split, "*.npz")))
     out = []
     for f in files:
+        if os.path.basename(f) in skip:
+            continue
         d = np.load(f)
         out.append((os.path.basename(f), d["audio"].astype(np.float32) / 32767.0, d["notes"]))
     return out
@@ -146,6 +148,7 @@ def main():
     ap.add_argument("--steps", type=int, default=1000000)
     ap.add_argument("--threads", type=int, default=2)
     ap.add_argument("--val-every", type=int, default=300)
+    ap.add_argument("--save-every", type=int, default=50, help="steps between resumable checkpoints")
     ap.add_argument("--lr", type=float, default=1e-3, help="rate of a fresh run")
     ap.add_argument("--min-lr", type=float, default=1e-4)
     ap.add_argument("--patience", type=int, default=4,
@@ -183,7 +186,7 @@ def main():
             warm_start(net, ck["model"])
             origin = f"warm start from the earlier network's {os.path.basename(resume)} (step {ck['step']})"
         print(f"resumed from {origin} at step {state['step']}, best f1 {state['best_f1']:.4f}", flush=True)
-    record(a.model, event="run", origin=origin, step=state["step"], lr=state["lr"], threads=a.threads,
+    record(a.model, event="run", origin=origin, step=state["step"], lr=state["lr"], threads=a.threads, nice=os.nice(0),
            batch=BATCH, crop_seconds=CROP / 16000, train_files=len(train), train_minutes=round(train_minutes, 1),
            val_clips=len(val), minutes_limit=a.minutes, patience=a.patience, min_lr=a.min_lr)
 
@@ -219,11 +222,17 @@ def main():
             print(f"step {step} note {run[0]:.4f} onset {run[1]:.4f} vel {run[2]:.4f} "
                   f"{(time.time() - t0) / 60:.1f} min", flush=True)
         if step % a.val_every == 0:
+            # Pieces the render step finished since the start join the material.
+            added = load_split(a.model, "train", {x[0] for x in train})
+            if added:
+                train.extend(added)
+                record(a.model, event="data", step=step, train_files=len(train),
+                       train_minutes=round(sum(len(x[1]) for x in train) / 16000 / 60, 1))
             f1_sens, f1_best, thr = (float(v) for v in validate(net, val, cfg["sensitivity"]))
             state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
-            improved = f1_best > state["best_f1"]
+            improved = bool(f1_best > state["best_f1"])
             if improved:
-                state["best_f1"] = f1_best
+                state["best_f1"] = float(f1_best)
                 state["stale"] = 0
                 save(os.path.join(ckdir, "best.pt"), False)
             else:
@@ -236,9 +245,12 @@ def main():
                 state["lr"] = max(a.min_lr, state["lr"] / 2)
                 state["stale"] = 0
                 record(a.model, event="lr", step=step, lr=state["lr"])
-            save(last, True)
             print(f"VAL step {step} f1@{cfg['sensitivity']} {f1_sens:.4f} best f1 {f1_best:.4f} "
                   f"@ {thr} (best so far {state['best_f1']:.4f}) lr {state['lr']:g}", flush=True)
+        if step % a.save_every == 0 or step % a.val_every == 0:
+            # Often, so that a stopped run loses little.
+            state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
+            save(last, True)
     state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
     save(last, True)
     record(a.model, event="stop", step=state["step"], cpu_seconds=round(state["cpu_seconds"]))
