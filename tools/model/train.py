@@ -221,7 +221,7 @@ def main():
         if step % 50 == 0:
             print(f"step {step} note {run[0]:.4f} onset {run[1]:.4f} vel {run[2]:.4f} "
                   f"{(time.time() - t0) / 60:.1f} min", flush=True)
-        if step % a.val_every == 0:
+        if step % a.save_every == 0 and len(train) < cfg["train_files"]:
             # Pieces the render step finished since the start join the material.
             added = load_split(a.model, "train", {x[0] for x in train})
             if added:
