@@ -138,8 +138,8 @@ def main():
     exp = load(os.path.join(res, f"{model}.export.json"))
     test = load(os.path.join(res, f"{model}.test.json"))
     bp = load(os.path.join(res, f"{model}.basic_pitch.json"))
-    if bp and bp.get("clips") != test.get("clips"):
-        bp = None   # scored on other clips: not comparable
+    if bp and (bp.get("clips_digest") != test.get("clips_digest") or not test.get("clips_digest")):
+        bp = None   # scored on other clips (or on clips that cannot be told apart): not comparable
     events = read_record(model)
     promotions = load(os.path.join(res, f"{model}.promotion.json"), [])
     p, u = test["profile"], test["unfiltered"]
