@@ -228,6 +228,7 @@ def main():
                 train.extend(added)
                 record(a.model, event="data", step=step, train_files=len(train),
                        train_minutes=round(sum(len(x[1]) for x in train) / 16000 / 60, 1))
+        if step % a.val_every == 0:
             f1_sens, f1_best, thr = (float(v) for v in validate(net, val, cfg["sensitivity"]))
             state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
             improved = bool(f1_best > state["best_f1"])
