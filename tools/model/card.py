@@ -150,6 +150,8 @@ def main():
         cfg = dict(cfg, train_sets=["fluid", "synth"], val_sets=["timgm"], train_mix={"figures": 1.0})
         events = []
     first_run = next((e for e in events if e["event"] == "run"), None)
+    # Pieces join a run while the render step goes on: the count the exported step had.
+    material = next((e for e in reversed(events) if e["event"] in ("run", "data") and e["step"] <= exp["step"]), None)
     uses_salamander = "salamander" in cfg["train_sets"] + cfg["val_sets"] + cfg["test_sets"]
     lines = [
         f"# Note model \"{cfg['name']}\"",
@@ -174,8 +176,8 @@ def main():
         "",
         "## Data",
         f"- Training: {sets_text(cfg['train_sets'])}; "
-        + (f"{first_run['train_files']} generated pieces of {SONG_SECONDS:.0f} s ({first_run['train_minutes']:.0f} min)"
-           if first_run else "generated pieces")
+        + (f"{material['train_files']} generated pieces of {SONG_SECONDS:.0f} s ({material['train_minutes']:.0f} min) "
+           f"by the exported step" if material else "generated pieces")
         + f"; material {', '.join(TEXTURES[k].split(' (')[0] for k in cfg['train_mix'])}.",
         f"- Validation (checkpoint choice and onset calibration): {sets_text(cfg['val_sets'])}, "
         f"{cfg['val_clips']} clips of {VAL_SECONDS:.0f} s. Test (the scores below): {sets_text(cfg['test_sets'])}, "
