@@ -75,7 +75,9 @@ def sets_text(sets):
 
 def training_lines(model, cfg, exp, events):
     step = exp["step"]
-    runs = [e for e in events if e["event"] == "run" and e["step"] <= step]
+    # A run that starts at the exported step added nothing to it.
+    runs = [e for e in events if e["event"] == "run" and e["step"] < step] or \
+        [e for e in events if e["event"] == "run"][:1]
     vals = [e for e in events if e["event"] == "val" and e["step"] <= step]
     if not runs:
         return [f"Checkpoint of step {step}; this model's training left no record (made before records were kept)."]
@@ -151,7 +153,8 @@ def main():
         events = []
     first_run = next((e for e in events if e["event"] == "run"), None)
     # Pieces join a run while the render step goes on: the count the exported step had.
-    material = next((e for e in reversed(events) if e["event"] in ("run", "data") and e["step"] <= exp["step"]), None)
+    material = next((e for e in reversed(events) if (e["event"] == "data" and e["step"] <= exp["step"])
+                     or (e["event"] == "run" and e["step"] < exp["step"])), None)
     uses_salamander = "salamander" in cfg["train_sets"] + cfg["val_sets"] + cfg["test_sets"]
     lines = [
         f"# Note model \"{cfg['name']}\"",
