@@ -34,14 +34,16 @@ CROP = 128000         # 8 s: the network sees 1.5 s of context each way
 BATCH = 4
 
 
-def load_split(model, split, skip=()):
+def load_split(model, split, skip=(), raw=False):
+    """[(name, audio, notes)] of a split; raw keeps the audio as stored (int16, half the memory)."""
     files = sorted(glob.glob(os.path.join(HERE, "work", model, split, "*.npz")))
     out = []
     for f in files:
         if os.path.basename(f) in skip:
             continue
         d = np.load(f)
-        out.append((os.path.basename(f), d["audio"].astype(np.float32) / 32767.0, d["notes"]))
+        audio = d["audio"] if raw else d["audio"].astype(np.float32) / 32767.0
+        out.append((os.path.basename(f), audio, d["notes"]))
     return out
 
 
@@ -93,7 +95,7 @@ def batches(data, model, seed, out_q):
         for _ in range(BATCH):
             name, audio, notes = data[rng.integers(0, len(data))]
             start = int(rng.integers(0, len(audio) - CROP))
-            x = augment(audio[start:start + CROP].astype(np.float64), rng, model)
+            x = augment(audio[start:start + CROP].astype(np.float64) / 32767.0, rng, model)
             xs.append(x)
             ys.append(labels(notes, start, CROP))
         out_q.put((torch.from_numpy(np.stack(xs)),
@@ -161,7 +163,8 @@ def main():
     os.makedirs(ckdir, exist_ok=True)
     os.makedirs(os.path.join(HERE, "results"), exist_ok=True)
 
-    train = load_split(a.model, "train")
+    # The training audio stays int16 (crops are converted as they are cut): the machine is shared.
+    train = load_split(a.model, "train", raw=True)
     val = load_split(a.model, "val")
     train_minutes = sum(len(x[1]) for x in train) / 16000 / 60
     print(f"train files {len(train)} ({train_minutes:.1f} min), val clips {len(val)}", flush=True)
@@ -223,7 +226,7 @@ def main():
                   f"{(time.time() - t0) / 60:.1f} min", flush=True)
         if step % a.save_every == 0 and len(train) < cfg["train_files"]:
             # Pieces the render step finished since the start join the material.
-            added = load_split(a.model, "train", {x[0] for x in train})
+            added = load_split(a.model, "train", {x[0] for x in train}, raw=True)
             if added:
                 train.extend(added)
                 record(a.model, event="data", step=step, train_files=len(train),
