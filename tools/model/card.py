@@ -225,7 +225,8 @@ def main():
         last = promotions[-1]
         lines += ["", f"Last comparison ({last['time']}): candidate of step {last['candidate_step']} onset F1 "
                       f"{last['candidate_onset_f1']:.3f} against the embedded model's {last['embedded_onset_f1']:.3f} "
-                      f"on these clips; {'embedded' if last['promoted'] else 'not embedded'}."]
+                      f"on these clips; {'embedded' if last['promoted'] else 'not embedded'}"
+                      + (f" ({last['held_back']})." if last.get("held_back") else ".")]
     if b:
         lines += [
             "",
