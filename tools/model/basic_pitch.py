@@ -51,6 +51,7 @@ def main():
             by_texture[tex] = by_texture.get(tex, np.zeros(4)) + c
     res = evaluate.summary(total)
     res["clips"] = len(clips)
+    res["clips_digest"] = evaluate.clips_digest(clips)
     res["textures"] = {k: evaluate.summary(v) for k, v in sorted(by_texture.items())}
     with open(os.path.join(HERE, "results", f"{a.model}.basic_pitch.json"), "w") as fh:
         json.dump(res, fh, indent=1)

@@ -57,13 +57,27 @@ def schedule(events, upto_step):
     return ", ".join(parts)
 
 
+def priority_text(runs):
+    """The scheduling priority the runs recorded (niceness 19 is the lowest)."""
+    nices = sorted({r["nice"] for r in runs if "nice" in r})
+    unknown = sum("nice" not in r for r in runs)
+    parts = []
+    if nices:
+        parts.append("niceness " + ", ".join(str(n) for n in nices) + (" (lowest priority)" if nices == [19] else ""))
+    if unknown:
+        parts.append(f"{unknown} run(s) without a recorded niceness")
+    return "; ".join(parts)
+
+
 def sets_text(sets):
     return ", ".join(f"{SET_TITLES[s]} ({FAMILIES_OF_SETS[s]} family)" if s != "synth" else SET_TITLES[s] for s in sets)
 
 
 def training_lines(model, cfg, exp, events):
     step = exp["step"]
-    runs = [e for e in events if e["event"] == "run" and e["step"] <= step]
+    # A run that starts at the exported step added nothing to it.
+    runs = [e for e in events if e["event"] == "run" and e["step"] < step] or \
+        [e for e in events if e["event"] == "run"][:1]
     vals = [e for e in events if e["event"] == "val" and e["step"] <= step]
     if not runs:
         return [f"Checkpoint of step {step}; this model's training left no record (made before records were kept)."]
@@ -76,8 +90,8 @@ def training_lines(model, cfg, exp, events):
         f"- Learning rate as it ran: {schedule(events, step)} (halved after {first['patience']} validations "
         f"without a new best, not below {first['min_lr']:g}).",
         f"- CPU time up to the exported checkpoint: {cpu / 3600:.2f} CPU-hours "
-        f"({', '.join(sorted({str(r['threads']) for r in runs}))} torch thread(s), lowest priority, on a machine "
-        "shared with builds).",
+        f"({', '.join(sorted({str(r['threads']) for r in runs}))} torch thread(s), {priority_text(runs)}, on a "
+        "machine shared with builds).",
     ]
     if all_vals:
         last = all_vals[-1]
@@ -126,8 +140,8 @@ def main():
     exp = load(os.path.join(res, f"{model}.export.json"))
     test = load(os.path.join(res, f"{model}.test.json"))
     bp = load(os.path.join(res, f"{model}.basic_pitch.json"))
-    if bp and bp.get("clips") != test.get("clips"):
-        bp = None   # scored on other clips: not comparable
+    if bp and (bp.get("clips_digest") != test.get("clips_digest") or not test.get("clips_digest")):
+        bp = None   # scored on other clips (or on clips that cannot be told apart): not comparable
     events = read_record(model)
     promotions = load(os.path.join(res, f"{model}.promotion.json"), [])
     p, u = test["profile"], test["unfiltered"]
@@ -138,6 +152,9 @@ def main():
         cfg = dict(cfg, train_sets=["fluid", "synth"], val_sets=["timgm"], train_mix={"figures": 1.0})
         events = []
     first_run = next((e for e in events if e["event"] == "run"), None)
+    # Pieces join a run while the render step goes on: the count the exported step had.
+    material = next((e for e in reversed(events) if (e["event"] == "data" and e["step"] <= exp["step"])
+                     or (e["event"] == "run" and e["step"] < exp["step"])), None)
     uses_salamander = "salamander" in cfg["train_sets"] + cfg["val_sets"] + cfg["test_sets"]
     lines = [
         f"# Note model \"{cfg['name']}\"",
@@ -162,8 +179,8 @@ def main():
         "",
         "## Data",
         f"- Training: {sets_text(cfg['train_sets'])}; "
-        + (f"{first_run['train_files']} generated pieces of {SONG_SECONDS:.0f} s ({first_run['train_minutes']:.0f} min)"
-           if first_run else "generated pieces")
+        + (f"{material['train_files']} generated pieces of {SONG_SECONDS:.0f} s ({material['train_minutes']:.0f} min) "
+           f"by the exported step" if material else "generated pieces")
         + f"; material {', '.join(TEXTURES[k].split(' (')[0] for k in cfg['train_mix'])}.",
         f"- Validation (checkpoint choice and onset calibration): {sets_text(cfg['val_sets'])}, "
         f"{cfg['val_clips']} clips of {VAL_SECONDS:.0f} s. Test (the scores below): {sets_text(cfg['test_sets'])}, "
@@ -208,7 +225,8 @@ def main():
         last = promotions[-1]
         lines += ["", f"Last comparison ({last['time']}): candidate of step {last['candidate_step']} onset F1 "
                       f"{last['candidate_onset_f1']:.3f} against the embedded model's {last['embedded_onset_f1']:.3f} "
-                      f"on these clips; {'embedded' if last['promoted'] else 'not embedded'}."]
+                      f"on these clips; {'embedded' if last['promoted'] else 'not embedded'}"
+                      + (f" ({last['held_back']})." if last.get("held_back") else ".")]
     if b:
         lines += [
             "",

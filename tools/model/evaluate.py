@@ -9,6 +9,7 @@ times one minute of audio and measures the peak memory of a 420 s run.
 """
 import argparse
 import glob
+import hashlib
 import json
 import os
 import subprocess
@@ -47,6 +48,16 @@ def texture_of(clip_name):
     return clip_name.split("-")[-2]
 
 
+def clips_digest(clips):
+    """Identifies a set of clips by names, audio and notes: scores are comparable only on equal digests."""
+    h = hashlib.sha1()
+    for name, audio, notes in clips:
+        h.update(name.encode())
+        h.update(np.ascontiguousarray(audio, np.float32).tobytes())
+        h.update(np.ascontiguousarray(notes, np.float32).tobytes())
+    return h.hexdigest()[:16]
+
+
 def summary(c):
     (p, r, f), (po, ro, fo) = decoder.pooled(c)
     return dict(onset_precision=p, onset_recall=r, onset_f1=f, offset_precision=po, offset_recall=ro,
@@ -72,6 +83,7 @@ def evaluate(model_path, clips, sensitivity):
     res = {k: summary(c) for k, c in totals.items()}
     res["textures"] = {k: summary(c) for k, c in sorted(by_texture.items())}
     res["clips"] = len(clips)
+    res["clips_digest"] = clips_digest(clips)
     res["seconds"] = sum(len(a) for _, a, _ in clips) / 16000
     res["worst_clips"] = sorted(per_clip, key=lambda x: x[1])[:3]
     return res

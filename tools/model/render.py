@@ -172,7 +172,11 @@ def save(path, audio, notes, meta):
     if peak > 0:
         audio = audio / peak * 0.95 * level
     arr = np.array([n[:4] for n in notes], dtype=np.float32).reshape(-1, 4)
-    np.savez(path, audio=(audio * 32767).astype(np.int16), notes=arr, meta=json.dumps(meta))
+    # Written aside and renamed: an interrupted render leaves no truncated file behind,
+    # which a later run would take as done.
+    with open(path + ".tmp", "wb") as f:
+        np.savez(f, audio=(audio * 32767).astype(np.int16), notes=arr, meta=json.dumps(meta))
+    os.replace(path + ".tmp", path)
 
 
 def job(args):

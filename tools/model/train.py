@@ -34,12 +34,16 @@ CROP = 128000         # 8 s: the network sees 1.5 s of context each way
 BATCH = 4
 
 
-def load_split(model, split):
+def load_split(model, split, skip=(), raw=False):
+    """[(name, audio, notes)] of a split; raw keeps the audio as stored (int16, half the memory)."""
     files = sorted(glob.glob(os.path.join(HERE, "work", model, split, "*.npz")))
     out = []
     for f in files:
+        if os.path.basename(f) in skip:
+            continue
         d = np.load(f)
-        out.append((os.path.basename(f), d["audio"].astype(np.float32) / 32767.0, d["notes"]))
+        audio = d["audio"] if raw else d["audio"].astype(np.float32) / 32767.0
+        out.append((os.path.basename(f), audio, d["notes"]))
     return out
 
 
@@ -91,7 +95,7 @@ def batches(data, model, seed, out_q):
         for _ in range(BATCH):
             name, audio, notes = data[rng.integers(0, len(data))]
             start = int(rng.integers(0, len(audio) - CROP))
-            x = augment(audio[start:start + CROP].astype(np.float64), rng, model)
+            x = augment(audio[start:start + CROP].astype(np.float64) / 32767.0, rng, model)
             xs.append(x)
             ys.append(labels(notes, start, CROP))
         out_q.put((torch.from_numpy(np.stack(xs)),
@@ -146,6 +150,7 @@ def main():
     ap.add_argument("--steps", type=int, default=1000000)
     ap.add_argument("--threads", type=int, default=2)
     ap.add_argument("--val-every", type=int, default=300)
+    ap.add_argument("--save-every", type=int, default=50, help="steps between resumable checkpoints")
     ap.add_argument("--lr", type=float, default=1e-3, help="rate of a fresh run")
     ap.add_argument("--min-lr", type=float, default=1e-4)
     ap.add_argument("--patience", type=int, default=4,
@@ -158,7 +163,8 @@ def main():
     os.makedirs(ckdir, exist_ok=True)
     os.makedirs(os.path.join(HERE, "results"), exist_ok=True)
 
-    train = load_split(a.model, "train")
+    # The training audio stays int16 (crops are converted as they are cut): the machine is shared.
+    train = load_split(a.model, "train", raw=True)
     val = load_split(a.model, "val")
     train_minutes = sum(len(x[1]) for x in train) / 16000 / 60
     print(f"train files {len(train)} ({train_minutes:.1f} min), val clips {len(val)}", flush=True)
@@ -183,7 +189,7 @@ def main():
             warm_start(net, ck["model"])
             origin = f"warm start from the earlier network's {os.path.basename(resume)} (step {ck['step']})"
         print(f"resumed from {origin} at step {state['step']}, best f1 {state['best_f1']:.4f}", flush=True)
-    record(a.model, event="run", origin=origin, step=state["step"], lr=state["lr"], threads=a.threads,
+    record(a.model, event="run", origin=origin, step=state["step"], lr=state["lr"], threads=a.threads, nice=os.nice(0),
            batch=BATCH, crop_seconds=CROP / 16000, train_files=len(train), train_minutes=round(train_minutes, 1),
            val_clips=len(val), minutes_limit=a.minutes, patience=a.patience, min_lr=a.min_lr)
 
@@ -218,12 +224,19 @@ def main():
         if step % 50 == 0:
             print(f"step {step} note {run[0]:.4f} onset {run[1]:.4f} vel {run[2]:.4f} "
                   f"{(time.time() - t0) / 60:.1f} min", flush=True)
+        if step % a.save_every == 0 and len(train) < cfg["train_files"]:
+            # Pieces the render step finished since the start join the material.
+            added = load_split(a.model, "train", {x[0] for x in train}, raw=True)
+            if added:
+                train.extend(added)
+                record(a.model, event="data", step=step, train_files=len(train),
+                       train_minutes=round(sum(len(x[1]) for x in train) / 16000 / 60, 1))
         if step % a.val_every == 0:
             f1_sens, f1_best, thr = (float(v) for v in validate(net, val, cfg["sensitivity"]))
             state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
-            improved = f1_best > state["best_f1"]
+            improved = bool(f1_best > state["best_f1"])
             if improved:
-                state["best_f1"] = f1_best
+                state["best_f1"] = float(f1_best)
                 state["stale"] = 0
                 save(os.path.join(ckdir, "best.pt"), False)
             else:
@@ -236,9 +249,12 @@ def main():
                 state["lr"] = max(a.min_lr, state["lr"] / 2)
                 state["stale"] = 0
                 record(a.model, event="lr", step=step, lr=state["lr"])
-            save(last, True)
             print(f"VAL step {step} f1@{cfg['sensitivity']} {f1_sens:.4f} best f1 {f1_best:.4f} "
                   f"@ {thr} (best so far {state['best_f1']:.4f}) lr {state['lr']:g}", flush=True)
+        if step % a.save_every == 0 or step % a.val_every == 0:
+            # Often, so that a stopped run loses little.
+            state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
+            save(last, True)
     state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
     save(last, True)
     record(a.model, event="stop", step=state["step"], cpu_seconds=round(state["cpu_seconds"]))
