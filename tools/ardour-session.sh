@@ -9,13 +9,16 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 script="$root/tools/ardour/zerno-session.lua"
 work="${1:-$(mktemp -d /tmp/zerno-ardour-XXXXXX)}"
+mkdir -p "$work"
 name=zerno-check
 
 command -v ardour7-lua >/dev/null || { echo "ardour7-lua not found: apt-get install ardour" >&2; exit 2; }
 [ -d "$HOME/.vst3/Zerno.vst3" ] || { echo "no ~/.vst3/Zerno.vst3: build and install the plug-in first" >&2; exit 2; }
 
-# Ardour finds VST3 plug-ins through its scanner and cache; a fresh scan every run.
-rm -rf "$HOME/.cache/ardour7/vst" "$HOME/.config/ardour7/plugin_metadata" 2>/dev/null || true
+# The Lua tool reads Ardour's plug-in cache only: Ardour's own scanner indexes the bundle.
+echo "== scan"
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner --force "$HOME/.vst3/Zerno.vst3" >"$work/scan.log" 2>&1 \
+    || { echo "the scanner refused the bundle: see $work/scan.log"; exit 1; }
 
 status=0
 for mode in create reload; do

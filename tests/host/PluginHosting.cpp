@@ -4,6 +4,7 @@
 #include "support/TransportPlayHead.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -113,11 +114,35 @@ juce::MemoryBlock stateWithNotes()
     return block;
 }
 
-juce::MemoryBlock stateOf (juce::AudioPluginInstance& p)
+/** The plug-in's own bytes wrapped as JUCE's VST3 hosting keeps a state: base64 in an
+    "IComponent" element of a "VST3PluginState" tree. */
+juce::MemoryBlock asHostState (const juce::MemoryBlock& pluginState)
 {
-    juce::MemoryBlock state;
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (state, block);
+    return block;
+}
+
+/** The plug-in's component state as the host got it: its own bytes, then the wrapper's. */
+juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock state, component;
     p.getStateInformation (state);
-    return state;
+
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+        if (const auto* element = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+
+    return component;
+}
+
+/** Whether the component state begins with the plug-in's bytes. */
+bool startsWith (const juce::MemoryBlock& component, const juce::MemoryBlock& pluginState)
+{
+    return component.getSize() >= pluginState.getSize()
+        && std::memcmp (component.getData(), pluginState.getData(), pluginState.getSize()) == 0;
 }
 } // namespace
 
@@ -182,9 +207,10 @@ TEST (PluginHosting, AStateGoesIntoOneInstanceWhichPlaysItsNotesAndOnIntoASecond
     ASSERT_NE (second.instance, nullptr);
 
     const auto saved = stateWithNotes();
+    const auto hostState = asHostState (saved);
     auto& p = *first.instance;
-    p.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (stateOf (p), saved) << "the instance writes back what it read";
+    p.setStateInformation (hostState.getData(), (int) hostState.getSize());
+    EXPECT_TRUE (startsWith (componentStateOf (p), saved)) << "the instance writes back what it read";
 
     testsupport::TransportPlayHead transport;
     p.setPlayHead (&transport);
@@ -212,9 +238,11 @@ TEST (PluginHosting, AStateGoesIntoOneInstanceWhichPlaysItsNotesAndOnIntoASecond
     p.releaseResources();
     p.setPlayHead (nullptr);
 
-    const auto fromFirst = stateOf (p);
+    juce::MemoryBlock fromFirst;
+    p.getStateInformation (fromFirst);
     second.instance->setStateInformation (fromFirst.getData(), (int) fromFirst.getSize());
-    EXPECT_EQ (stateOf (*second.instance), fromFirst);
+    EXPECT_EQ (componentStateOf (*second.instance), componentStateOf (p));
+    EXPECT_TRUE (startsWith (componentStateOf (*second.instance), saved));
 }
 
 TEST (PluginHosting, SteadyBlocksAllocateNothing)
@@ -223,7 +251,7 @@ TEST (PluginHosting, SteadyBlocksAllocateNothing)
     ASSERT_NE (plugin.instance, nullptr);
 
     auto& p = *plugin.instance;
-    const auto saved = stateWithNotes();
+    const auto saved = asHostState (stateWithNotes());
     p.setStateInformation (saved.getData(), (int) saved.getSize());
 
     testsupport::TransportPlayHead transport;

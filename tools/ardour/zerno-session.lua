@@ -5,8 +5,14 @@
 
 local folder, name, mode = arg[1], arg[2], arg[3]
 
+-- The tool's print is buffered and lost when the session closes: report on stderr.
+local function report (text)
+    io.stderr:write (text .. "\n")
+    io.stderr:flush ()
+end
+
 local function fail (message)
-    print ("FAIL " .. message)
+    report ("FAIL " .. message)
     close_session ()
     os.exit (1)
 end
@@ -34,7 +40,7 @@ local function run (session, route, rolling, seconds)
     end
     sleep (seconds)
     local left, right = levels (route)
-    print (string.format ("LEVEL %s %.1f %.1f rolling=%s position=%d", rolling and "rolling" or "stopped",
+    report (string.format ("LEVEL %s %.1f %.1f rolling=%s position=%d", rolling and "rolling" or "stopped",
                           left, right, tostring (session:transport_rolling ()), session:transport_sample ()))
 end
 
@@ -65,12 +71,12 @@ end
 
 local zerno = zernoOf (route)
 if not zerno then fail ("no Zerno on the track") end
-print ("PLUGIN " .. zerno:display_name () .. " active=" .. tostring (zerno:active ()))
+report ("PLUGIN " .. zerno:display_name () .. " active=" .. tostring (zerno:active ()))
 
 run (session, route, false, 2)
 run (session, route, true, 3)
 run (session, route, false, 1)
 
 session:save_state ("", false, false, false)
-print ("SAVED")
+report ("SAVED")
 close_session ()
