@@ -148,7 +148,7 @@ TEST_F (AlertAndAboutGuiTest, AboutOpensOnceAndClosesWithEscapeOrTheView)
     writeSnapshot (about->createComponentSnapshot (about->getLocalBounds()), "about-window");
 
     // Escape closes it; the next request opens a new one.
-    EXPECT_TRUE (window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (static_cast<juce::Component*> (window)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     ASSERT_TRUE (support::pumpMessagesUntil ([view] { return view->getAboutWindow() == nullptr; }));
     EXPECT_EQ (numModalComponents(), 0);
 
@@ -158,6 +158,28 @@ TEST_F (AlertAndAboutGuiTest, AboutOpensOnceAndClosesWithEscapeOrTheView)
 
     editor.reset();
     EXPECT_EQ (second, nullptr) << "the view closes its About window";
+}
+
+TEST_F (AlertAndAboutGuiTest, CallOutBoxesHaveAShadowAnOpaqueBodyAndAnAccentEdge)
+{
+    juce::Label content;
+    content.setSize (60, 40);
+    juce::CallOutBox box (content, { 0, 0, 10, 10 }, nullptr);
+    box.setSize (120, 100);
+
+    juce::Path path;
+    path.addRectangle (20.0f, 20.0f, 80.0f, 60.0f);
+    juce::Image cache;
+
+    juce::Image image (juce::Image::ARGB, 120, 100, true);
+    {
+        juce::Graphics g (image);
+        laf.drawCallOutBoxBackground (box, g, path, cache);
+    }
+    EXPECT_TRUE (cache.isValid()) << "the shadow is kept for the next paint";
+    EXPECT_EQ (image.getPixelAt (60, 50).getARGB(), 0xff141414u);
+    EXPECT_EQ (image.getPixelAt (20, 50).getARGB(), 0xffceaf5au) << "2 px accent edge";
+    EXPECT_GT (image.getPixelAt (60, 83).getAlpha(), 0) << "shadow below the body";
 }
 
 TEST (AboutWindowText, TheVersionLineCarriesTheBuildDateWithoutALeadingZero)

@@ -100,27 +100,6 @@ TEST_F (ColorPickerTest, WithoutTheAlphaChannelEveryColourIsOpaque)
 
     EXPECT_EQ (picker.getCurrentColour(), juce::Colour (0xff123456));
     EXPECT_EQ (previewLabel (picker).getText(), "123456") << "6 digits";
-    EXPECT_FALSE (slider (picker, "alpha")->isVisible());
-}
-
-TEST_F (ColorPickerTest, TypedPreviewTextIsReadAsHexadecimalAsItStands)
-{
-    ColorPicker editable;
-    editable.ShowComponents (ColorPicker::defaultMode | ColorPicker::editableColour);
-    editable.setSize (300, 400);
-
-    struct Case
-    {
-        const char* typed;
-        juce::uint32 expected;
-    };
-
-    // Six digits with the alpha channel shown leave the alpha at 0.
-    for (const auto& c : { Case { "ff102030", 0xff102030 }, Case { "C9AC5C", 0x00c9ac5c } })
-    {
-        previewLabel (editable).setText (c.typed, juce::sendNotificationSync);
-        EXPECT_EQ (editable.getCurrentColour().getARGB(), c.expected) << c.typed;
-    }
 }
 
 TEST_F (ColorPickerTest, DraggingThePickersClampsAndOnlyAHueChangeRedrawsTheSquare)

@@ -2,6 +2,7 @@
 #include "plugin/AppSettings.h"
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
+#include "ui/ColorPicker.h"
 #include "ui/ColourPropertyComponent.h"
 #include "ui/DialogPanelWithOkClose.h"
 #include "ui/GeneralSettingsComponent.h"
