@@ -30,12 +30,13 @@ TEST_F (ZernoEditorTest, AnUnboundProcessorGetsTheNonAraModeOnAGlobalStateMadeFo
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &editor.getGlobalState().getLookAndFeel());
 }
 
-TEST_F (ZernoEditorTest, TheEmptyWindowShowsTheSchemesBackground)
+TEST_F (ZernoEditorTest, TheWindowShowsTheToolbarOverTheSchemesBackground)
 {
     ZernoEditor editor (processor);
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
 
-    for (const auto& point : { juce::Point<int> (2, 2), juce::Point<int> (512, 300), juce::Point<int> (1020, 597) })
+    EXPECT_EQ (image.getPixelAt (300, 2).getARGB(), 0xff151a1fu) << "the toolbar's panel";
+    for (const auto& point : { juce::Point<int> (2, 60), juce::Point<int> (512, 300), juce::Point<int> (1020, 597) })
         EXPECT_EQ (image.getPixelAt (point.x, point.y).getARGB(), 0xff101319u) << point.toString();
 }
 

@@ -123,7 +123,8 @@ TEST_F (ViewFixture, UndoNamesAndZoomSteps)
     EXPECT_EQ (shortName (Std::undo), "Undo ");
 
     view.getUndoManager().beginNewTransaction ("Move Note");
-    view.getUndoManager().perform (new juce::ValueTree::PropertySetAction (prepared.processor.getUiState(), "x", 1, 0, true, false));
+    juce::ValueTree edited ("Edited");
+    edited.setProperty ("x", 1, &view.getUndoManager());
     EXPECT_EQ (shortName (Std::undo), "Undo Move Note");
     EXPECT_TRUE (isActive (Std::undo));
 
