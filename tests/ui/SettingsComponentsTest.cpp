@@ -132,8 +132,7 @@ TEST_F (SettingsComponentsTest, PathRowsExpandTheHomeFolderAndTakeTheFirstDroppe
     folder.deleteRecursively();
 }
 
-// Disabled: the stand-in opener is not seen to run in this environment yet (to be looked into).
-TEST_F (SettingsComponentsTest, DISABLED_ViewShowsTheStoredFolderWithoutAShell)
+TEST_F (SettingsComponentsTest, ViewShowsTheStoredFolderWithoutAShell)
 {
     // A stand-in for xdg-open that records its arguments, one per line.
     juce::TemporaryFile binHolder, recordHolder;
@@ -141,7 +140,8 @@ TEST_F (SettingsComponentsTest, DISABLED_ViewShowsTheStoredFolderWithoutAShell)
     ASSERT_TRUE (bin.createDirectory());
     const auto record = recordHolder.getFile();
     const auto opener = bin.getChildFile ("xdg-open");
-    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.getFullPathName() + "'; done\n"));
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.getFullPathName() + "'; done\n",
+                                          false, false, "\n")) << "the script's first line must end in a plain line feed";
     ASSERT_TRUE (opener.setExecutePermission (true));
 
     const juce::String oldPath (std::getenv ("PATH"));
