@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 using noteeditortest::writeSnapshot;
@@ -92,12 +94,23 @@ TEST_F (ZernoLookAndFeelPopupsTest, ProgressBarsFillTheirPartOrShowStripesWhenIn
     for (const auto progress : { 1.5, -1.0 })
     {
         const auto stripes = draw (200, 20, [&] (juce::Graphics& g) { laf.drawProgressBar (g, bar, 200, 20, progress, {}); });
-        int backgroundLike = 0;
+        // Stripes are the foreground at 0.85 opacity over the background.
+        const auto stripe = background.overlaidWith (foreground.withMultipliedAlpha (0.85f));
+        const auto near = [] (juce::Colour a, juce::Colour b)
+        {
+            return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3
+                && std::abs (a.getBlue() - b.getBlue()) <= 3;
+        };
+        int backgroundLike = 0, stripeLike = 0;
 
         for (int x = 10; x < 190; ++x)
+        {
             backgroundLike += stripes.getPixelAt (x, 10) == background ? 1 : 0;
+            stripeLike += near (stripes.getPixelAt (x, 10), stripe) ? 1 : 0;
+        }
 
         EXPECT_GT (backgroundLike, 40) << progress << ": no filled part";
+        EXPECT_GT (stripeLike, 40) << progress << ": the stripes show";
         EXPECT_NE (stripes.getPixelAt (50, 10), foreground) << progress;
     }
 }
