@@ -81,7 +81,10 @@ std::shared_ptr<NoteEventList> PitchModel::copyNoteList (const std::shared_ptr<N
 //==============================================================================
 PitchModel::ResultsPtr PitchModel::getLayer (const juce::String& layerKey) const
 {
-    const auto [group, source] = splitToGroupAndSource (layerKey);
+    // Named members, not a structured binding: clang 14 (the fuzz build) cannot capture bindings.
+    const auto split = splitToGroupAndSource (layerKey);
+    const auto& group = split.group;
+    const auto& source = split.source;
     return layers.find ({ source, group, 1, 0 }).notes;
 }
 
@@ -137,7 +140,9 @@ void PitchModel::storeSpectrogramLayer (const LayerKey& key, std::shared_ptr<Spe
 
 void PitchModel::storeSpectrogramLayerByKey (const juce::String& layerKey, std::shared_ptr<SpectrogramBase> spectrogram)
 {
-    const auto [group, source] = splitToGroupAndSource (layerKey);
+    const auto split = splitToGroupAndSource (layerKey);
+    const auto& group = split.group;
+    const auto& source = split.source;
     storeSpectrogramLayer ({ source, group, 1, 1 }, std::move (spectrogram));
 }
 
@@ -198,7 +203,9 @@ void PitchModel::updateRegion (const juce::String& group, const juce::String& so
 
 PitchModel::ResultsPtr PitchModel::findReusableNoteLayer (const juce::String& layerKey) const
 {
-    const auto [group, source] = splitToGroupAndSource (layerKey);
+    const auto split = splitToGroupAndSource (layerKey);
+    const auto& group = split.group;
+    const auto& source = split.source;
     const auto modification = audioModificationOf (source);
     ResultsPtr found;
     bool matched = false;
