@@ -277,6 +277,7 @@ private:
     void applyZoomRect();
     void showView (juce::Rectangle<double> rect, juce::Range<double> time);
     template <typename Fn> void forEachSourceLayer (const juce::String& group, const juce::String& source, Fn&& fn);
+    template <typename Fn> void forEachNoteLayerOf (const juce::String& group, Fn&& fn);
 
     PlayHeadState& playHead;
     PitchModel& pitchModel;

@@ -20,6 +20,17 @@ void NoteEditor::forEachSourceLayer (const juce::String& group, const juce::Stri
             fn (*layer, kind);
 }
 
+template <typename Fn>
+void NoteEditor::forEachNoteLayerOf (const juce::String& group, Fn&& fn)
+{
+    if (group != editingTrack)
+        return;
+
+    for (const auto& layer : registeredLayers)
+        if (auto* noteLayer = dynamic_cast<NoteLayer*> (layer.get()))
+            fn (*noteLayer, layer->key.upToLastOccurrenceOf (":", false, false));
+}
+
 //==============================================================================
 int NoteEditor::getNumSelectedNotes() const noexcept
 {
@@ -117,24 +128,16 @@ void NoteEditor::layerRenamed (const std::string& group, const std::string& oldS
 
 void NoteEditor::layerNotesFiltered (const juce::String& group, const juce::String&)
 {
-    if (group != editingTrack)
-        return;
-
-    for (const auto& layer : registeredLayers)
+    forEachNoteLayerOf (group, [this] (NoteLayer& noteLayer, const juce::String& layerKey)
     {
-        auto* noteLayer = dynamic_cast<NoteLayer*> (layer.get());
-
-        if (noteLayer == nullptr)
-            continue;
-
-        if (const auto result = pitchModel.getLayer (layer->key.upToLastOccurrenceOf (":", false, false)))
+        if (const auto result = pitchModel.getLayer (layerKey))
         {
-            noteLayer->setPlaybackRange (result->playbackStart, result->playbackEnd);
-            noteLayer->setSourceRange (result->sourceStart, result->sourceEnd);
-            noteLayer->setActivations (*result);
-            noteLayer->setNoteList (result->notes);
+            noteLayer.setPlaybackRange (result->playbackStart, result->playbackEnd);
+            noteLayer.setSourceRange (result->sourceStart, result->sourceEnd);
+            noteLayer.setActivations (*result);
+            noteLayer.setNoteList (result->notes);
         }
-    }
+    });
 }
 
 void NoteEditor::groupSettingChanged (const juce::String& group, std::int32_t, std::int32_t setting, float value,
@@ -143,25 +146,20 @@ void NoteEditor::groupSettingChanged (const juce::String& group, std::int32_t, s
     if (group != editingTrack)
         return;
 
-    for (const auto& layer : registeredLayers)
+    forEachNoteLayerOf (group, [&] (NoteLayer& noteLayer, const juce::String& layerKey)
     {
-        auto* noteLayer = dynamic_cast<NoteLayer*> (layer.get());
-
-        if (noteLayer == nullptr)
-            continue;
-
         if (setting == PitchModel::profileSetting)
         {
             if (const auto* profile = pitchModel.getProfile (text.toStdString()))
-                noteLayer->applyProfile (*profile);
+                noteLayer.applyProfile (*profile);
         }
-        else if (noteLayer->setParameter (setting, value, text.toStdString()))
+        else if (noteLayer.setParameter (setting, value, text.toStdString()))
         {
             // The layer's list holds the user's edits: store it as it is rather than decode
             // the notes again, which would throw the edits away.
-            pitchModel.replaceLayerNotes (layer->key.upToLastOccurrenceOf (":", false, false), noteLayer->getNoteList());
+            pitchModel.replaceLayerNotes (layerKey, noteLayer.getNoteList());
         }
-    }
+    });
 
     repaint();
 }

@@ -20,20 +20,14 @@ constexpr int panGesture = SyntheticMouse::left | SyntheticMouse::ctrl | Synthet
 
 /** A ruler 800 × 30 showing [0, 8] s (100 pixels per second) of a 120 bpm song with a
     quarter-note grid (50 pixels), bound to a host that takes transport requests. */
-struct BarTrackTest : public ::testing::Test, public HostTransport
+struct BarTrackTest : public ::testing::Test, public SteadySongTimeline
 {
-    BarTrackTest()
+    BarTrackTest() : SteadySongTimeline (8.0)
     {
-        viewModel.setTotalTimeRange ({ 0.0, 100.0 });
-        viewModel.setVisibleTimeRange ({ 0.0, 8.0 });
-        songModel.addTransportSnapshots (steadySnapshots());
-        songModel.setSnapGrid ("1/4", 1.0, false);
         ruler.setBounds (0, 0, 800, 30);
     }
 
     std::shared_ptr<ZernoLookAndFeel> lookAndFeel = ZernoLookAndFeel::getSharedInstance();
-    ViewModel viewModel { &playHead };
-    SongModelNonAra songModel;
     BarTrack ruler { playHead, viewModel, songModel, true };
     SyntheticMouse mouse { ruler };
 };

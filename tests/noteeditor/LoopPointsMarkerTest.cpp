@@ -12,14 +12,10 @@ constexpr juce::uint32 loopColour = 0xffffd700;
 
 /** Loop markers 800 pixels wide showing [0, 10] s (80 pixels per second) over a 120 bpm
     song with a quarter-note grid (40 pixels), bound to a host that loops. */
-struct LoopPointsMarkerTest : public ::testing::Test, public HostTransport
+struct LoopPointsMarkerTest : public ::testing::Test, public SteadySongTimeline
 {
-    LoopPointsMarkerTest()
+    LoopPointsMarkerTest() : SteadySongTimeline (10.0)
     {
-        viewModel.setTotalTimeRange ({ 0.0, 100.0 });
-        viewModel.setVisibleTimeRange ({ 0.0, 10.0 });
-        songModel.addTransportSnapshots (steadySnapshots());
-        songModel.setSnapGrid ("1/4", 1.0, false);
         markers.setBounds (0, 0, 800, 20);
         markers.setVisible (true);
         playHead.setLoopRange (2.0f, 4.0f);
@@ -53,8 +49,6 @@ struct LoopPointsMarkerTest : public ::testing::Test, public HostTransport
     }
 
     std::shared_ptr<ZernoLookAndFeel> lookAndFeel = ZernoLookAndFeel::getSharedInstance();
-    ViewModel viewModel { &playHead };
-    SongModelNonAra songModel;
     LoopPointsMarker markers { playHead, viewModel, songModel, juce::Colour (loopColour) };
 };
 } // namespace

@@ -42,6 +42,16 @@ inline juce::Image paintToImage (juce::Component& component)
     return image;
 }
 
+/** What a drawing call leaves in a cleared image of the given size. */
+template <typename Draw>
+juce::Image drawToImage (int width, int height, Draw&& drawCall)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    drawCall (g);
+    return image;
+}
+
 struct RecordingEditorListener : public NoteEditor::Listener
 {
     void layersChanged (bool hasLayers, bool hasShown) override

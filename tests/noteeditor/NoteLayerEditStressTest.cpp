@@ -1,9 +1,6 @@
 #include "noteeditor/NoteLayerRandomEdits.h"
 #include "support/PlaybackFixtures.h"
 
-#include <atomic>
-#include <thread>
-
 using namespace noteeditortest;
 
 namespace
@@ -29,24 +26,11 @@ TEST_F (NoteLayerEditStressTest, EditsWhileThePlayerPlaysTheList)
     player.prepareToPlay (blockSize, rate);
     testplayback::addPianoTrack (player, pianos, "Piano|region1", layer->getNoteList());
 
-    std::atomic<bool> running { true };
-    std::atomic<int> renderedBlocks { 0 };
-
-    std::thread audio ([&]
+    // Loops over the edited notes.
+    testplayback::PlayerAudioThread audio (player, blockSize, [&player] (int block)
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-
-        for (int block = 0; running.load(); ++block)
-        {
-            buffer.clear();
-            player.getNextAudioBlock (juce::AudioSourceChannelInfo (buffer));
-
-            // Loop over the edited notes.
-            if (block % 1500 == 1499)
-                testplayback::jumpTo (player, 0.0);
-
-            ++renderedBlocks;
-        }
+        if (block % 1500 == 1499)
+            testplayback::jumpTo (player, 0.0);
     });
 
     std::mt19937 random (11);
@@ -62,11 +46,10 @@ TEST_F (NoteLayerEditStressTest, EditsWhileThePlayerPlaysTheList)
             player.releaseAndReserve();
     }
 
-    running = false;
-    audio.join();
+    audio.stop();
     player.clear();
     expectConsistent();
 
-    EXPECT_GT (renderedBlocks.load(), 10);
+    EXPECT_GT (audio.getRenderedBlocks(), 10);
     EXPECT_GT (edits, 100);
 }

@@ -2,6 +2,7 @@
 
 #include "model/SongDataModelAra.h"
 #include "model/SongModelNonAra.h"
+#include "noteeditor/ViewModel.h"
 #include "plugin/PlayHeadState.h"
 #include "support/ara/RecordingDocumentController.h"
 #include "support/ara/SimulatedAraHost.h"
@@ -126,5 +127,21 @@ struct HostTransport
     ara::PlugInEntry entry = ara::PlugInEntry::forSpecialisation<RecordingDocumentController> (SimulatedAraHost::testFactoryConfiguration());
     SimulatedAraHost host { entry, SimulatedAraHost::Options { true, true } };
     PlayHeadState playHead;
+};
+
+/** A host transport with a view of [0, visibleEnd] s of 100 s, over the steady song
+    with a quarter-note snap grid: what the ruler and the loop markers work on. */
+struct SteadySongTimeline : public HostTransport
+{
+    explicit SteadySongTimeline (double visibleEnd)
+    {
+        viewModel.setTotalTimeRange ({ 0.0, 100.0 });
+        viewModel.setVisibleTimeRange ({ 0.0, visibleEnd });
+        songModel.addTransportSnapshots (steadySnapshots());
+        songModel.setSnapGrid ("1/4", 1.0, false);
+    }
+
+    ViewModel viewModel { &playHead };
+    SongModelNonAra songModel;
 };
 } // namespace noteeditortest

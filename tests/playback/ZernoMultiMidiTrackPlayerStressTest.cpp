@@ -32,23 +32,10 @@ TEST (ZernoMultiMidiTrackPlayerStressTest, EditsAgainstRendering)
         addPianoTrack (player, pianos, "G|" + juce::String (t), lists.back());
     }
 
-    std::atomic<bool> running { true };
-    std::atomic<int> renderedBlocks { 0 };
-
-    std::thread audio ([&]
+    PlayerAudioThread audio (player, blockSize, [&player] (int block)
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-
-        for (int block = 0; running.load(); ++block)
-        {
-            buffer.clear();
-            player.getNextAudioBlock (juce::AudioSourceChannelInfo (buffer));
-
-            if (block % 40 == 39)
-                jumpTo (player, (block % 3) * 0.1);
-
-            ++renderedBlocks;
-        }
+        if (block % 40 == 39)
+            jumpTo (player, (block % 3) * 0.1);
     });
 
     std::mt19937 random (7);
@@ -103,10 +90,9 @@ TEST (ZernoMultiMidiTrackPlayerStressTest, EditsAgainstRendering)
         std::this_thread::yield();
     }
 
-    running = false;
-    audio.join();
+    audio.stop();
     player.clear();
 
-    EXPECT_GT (renderedBlocks.load(), 10);
+    EXPECT_GT (audio.getRenderedBlocks(), 10);
 }
 } // namespace

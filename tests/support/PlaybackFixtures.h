@@ -6,8 +6,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace testplayback
@@ -157,4 +160,43 @@ inline juce::AudioBuffer<float> renderPlayer (ZernoMultiMidiTrackPlayer& player,
 {
     return renderPlayer (player, length, blockSize, [] {});
 }
+
+/** Plays the player's blocks on a thread of its own, as a host's audio thread would, until
+    stopped; after each block it calls afterBlock with the block's number (on that thread). */
+class PlayerAudioThread
+{
+public:
+    PlayerAudioThread (ZernoMultiMidiTrackPlayer& player, int blockSize, std::function<void (int block)> afterBlock)
+        : thread ([this, &player, blockSize, afterBlock = std::move (afterBlock)]
+                  {
+                      juce::AudioBuffer<float> buffer (2, blockSize);
+
+                      for (int block = 0; running.load(); ++block)
+                      {
+                          buffer.clear();
+                          player.getNextAudioBlock (juce::AudioSourceChannelInfo (buffer));
+                          afterBlock (block);
+                          ++renderedBlocks;
+                      }
+                  })
+    {
+    }
+
+    ~PlayerAudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int getRenderedBlocks() const noexcept { return renderedBlocks.load(); }
+
+private:
+    std::atomic<bool> running { true };
+    std::atomic<int> renderedBlocks { 0 };
+    std::thread thread;
+};
 } // namespace testplayback

@@ -6,6 +6,7 @@
 namespace
 {
 using noteeditortest::paintToImage;
+using noteeditortest::drawToImage;
 using noteeditortest::writeSnapshot;
 
 /** Toolbar items with the editor toolbar's ids, as plain buttons 40 px wide. */
@@ -38,15 +39,6 @@ protected:
     void SetUp() override { juce::LookAndFeel::setDefaultLookAndFeel (&laf); }
     void TearDown() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
 
-    template <typename Draw>
-    static juce::Image draw (int width, int height, Draw&& drawCall)
-    {
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        juce::Graphics g (image);
-        drawCall (g);
-        return image;
-    }
-
     ZernoLookAndFeel laf;
 };
 
@@ -71,7 +63,7 @@ TEST_F (ZernoLookAndFeelPanelsTest, ToolbarGroupsAreDrawnOnlyWhenBothTheirEndsAr
         auto* item5 = toolbar.getItemComponent (3);
         ASSERT_EQ (item3->getItemId(), 3);
 
-        const auto image = draw (600, 60, [&] (juce::Graphics& g) { laf.paintToolbarBackground (g, 600, 60, toolbar); });
+        const auto image = drawToImage (600, 60, [&] (juce::Graphics& g) { laf.paintToolbarBackground (g, 600, 60, toolbar); });
         const auto midY = item3->getY() + item3->getHeight() / 2;
         EXPECT_EQ (image.getPixelAt (item3->getX() + 18, midY), groupColour) << "group 3-4 starts 7 px after item 3";
         EXPECT_EQ (image.getPixelAt (item5->getX() + 15, midY), groupColour);
@@ -97,7 +89,7 @@ TEST_F (ZernoLookAndFeelPanelsTest, ToolbarButtonsHighlightButNeverTheLogo)
     juce::ToolbarButton toggled (4, "follow", std::make_unique<juce::DrawableRectangle>(), {});
     toggled.setToggleState (true, juce::dontSendNotification);
 
-    const auto logoImage = draw (40, 60, [&] (juce::Graphics& g) { laf.paintToolbarButtonBackground (g, 40, 60, true, false, logo); });
+    const auto logoImage = drawToImage (40, 60, [&] (juce::Graphics& g) { laf.paintToolbarButtonBackground (g, 40, 60, true, false, logo); });
     EXPECT_EQ (logoImage.getPixelAt (20, 30).getAlpha(), 0);
 
     const auto base = laf.findColour (ZernoLookAndFeel::toolbarButtonBaseColourId);
@@ -117,7 +109,7 @@ TEST_F (ZernoLookAndFeelPanelsTest, ToolbarButtonsHighlightButNeverTheLogo)
     EXPECT_EQ (image.getPixelAt (22, 11).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (22, 48).getAlpha(), 0);
 
-    const auto pressed = draw (40, 60, [&] (juce::Graphics& g) { laf.paintToolbarButtonBackground (g, 40, 60, true, true, toggled); });
+    const auto pressed = drawToImage (40, 60, [&] (juce::Graphics& g) { laf.paintToolbarButtonBackground (g, 40, 60, true, true, toggled); });
     EXPECT_EQ (pressed.getPixelAt (20, 30), base.overlaidWith (highlight.withAlpha (0.08f)));
 }
 
@@ -128,7 +120,7 @@ TEST_F (ZernoLookAndFeelPanelsTest, ToolbarLabelsDrawInAreasOfAnyHeight)
     // Areas under 2 px give a font under 1 px: one line at most, no division by zero.
     for (const auto height : { 0, 1, 2, 30 })
     {
-        const auto image = draw (100, 40, [&] (juce::Graphics& g) { laf.paintToolbarButtonLabel (g, 0, 0, 100, height, "Algorithm", item); });
+        const auto image = drawToImage (100, 40, [&] (juce::Graphics& g) { laf.paintToolbarButtonLabel (g, 0, 0, 100, height, "Algorithm", item); });
         EXPECT_EQ (image.getWidth(), 100) << height;
     }
 }

@@ -7,21 +7,12 @@
 
 namespace
 {
+using noteeditortest::drawToImage;
 using noteeditortest::writeSnapshot;
 
 class ZernoLookAndFeelPopupsTest : public ::testing::Test
 {
 protected:
-    /** What a drawing call leaves in a cleared image of the given size. */
-    template <typename Draw>
-    static juce::Image draw (int width, int height, Draw&& drawCall)
-    {
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        juce::Graphics g (image);
-        drawCall (g);
-        return image;
-    }
-
     ZernoLookAndFeel laf;
 };
 
@@ -67,12 +58,12 @@ TEST_F (ZernoLookAndFeelPopupsTest, TooltipsOpenAwayFromTheNearestCornerAndKeepT
 
 TEST_F (ZernoLookAndFeelPopupsTest, TooltipsAndMenusDrawOpaqueBackgroundsWithSquareOutlines)
 {
-    const auto tooltip = draw (120, 30, [this] (juce::Graphics& g) { laf.drawTooltip (g, "Tip", 120, 30); });
+    const auto tooltip = drawToImage (120, 30, [this] (juce::Graphics& g) { laf.drawTooltip (g, "Tip", 120, 30); });
     EXPECT_EQ (tooltip.getPixelAt (0, 0).getARGB(), 0xff7f88ffu) << "square corner in the outline colour";
     EXPECT_EQ (tooltip.getPixelAt (4, 4).getARGB(), 0xff141414u) << "the translucent colour made opaque";
     writeSnapshot (tooltip, "laf-tooltip");
 
-    const auto menu = draw (100, 60, [this] (juce::Graphics& g) { laf.drawPopupMenuBackground (g, 100, 60); });
+    const auto menu = drawToImage (100, 60, [this] (juce::Graphics& g) { laf.drawPopupMenuBackground (g, 100, 60); });
     EXPECT_EQ (menu.getPixelAt (0, 30).getARGB(), 0xff7f88ffu);
     EXPECT_EQ (menu.getPixelAt (50, 30).getARGB(), laf.findColour (juce::PopupMenu::backgroundColourId).getARGB());
 }
@@ -85,7 +76,7 @@ TEST_F (ZernoLookAndFeelPopupsTest, ProgressBarsFillTheirPartOrShowStripesWhenIn
     const auto background = bar.findColour (juce::ProgressBar::backgroundColourId);
     const auto foreground = bar.findColour (juce::ProgressBar::foregroundColourId);
 
-    const auto half = draw (200, 20, [&] (juce::Graphics& g) { laf.drawProgressBar (g, bar, 200, 20, 0.5, {}); });
+    const auto half = drawToImage (200, 20, [&] (juce::Graphics& g) { laf.drawProgressBar (g, bar, 200, 20, 0.5, {}); });
     EXPECT_EQ (half.getPixelAt (50, 10), foreground);
     EXPECT_EQ (half.getPixelAt (150, 10), background);
     EXPECT_EQ (half.getPixelAt (1, 10), foreground) << "square end, not clipped to the rounded shape";
@@ -93,7 +84,7 @@ TEST_F (ZernoLookAndFeelPopupsTest, ProgressBarsFillTheirPartOrShowStripesWhenIn
 
     for (const auto progress : { 1.5, -1.0 })
     {
-        const auto stripes = draw (200, 20, [&] (juce::Graphics& g) { laf.drawProgressBar (g, bar, 200, 20, progress, {}); });
+        const auto stripes = drawToImage (200, 20, [&] (juce::Graphics& g) { laf.drawProgressBar (g, bar, 200, 20, progress, {}); });
         // Stripes are the foreground at 0.85 opacity over the background.
         const auto stripe = background.overlaidWith (foreground.withMultipliedAlpha (0.85f));
         const auto near = [] (juce::Colour a, juce::Colour b)
@@ -123,7 +114,7 @@ TEST_F (ZernoLookAndFeelPopupsTest, ScrollThumbsAreHalfTransparentUntilTheMouseI
 
     for (const auto over : { false, true })
     {
-        const auto image = draw (8, 100, [&] (juce::Graphics& g) { laf.drawScrollbar (g, bar, 0, 0, 8, 100, true, 20, 40, over, false); });
+        const auto image = drawToImage (8, 100, [&] (juce::Graphics& g) { laf.drawScrollbar (g, bar, 0, 0, 8, 100, true, 20, 40, over, false); });
         EXPECT_EQ (image.getPixelAt (4, 40).getAlpha(), over ? 255 : 128) << over;
         EXPECT_NEAR (image.getPixelAt (4, 40).getRed(), thumb.getRed(), 2);
         EXPECT_EQ (image.getPixelAt (4, 10).getAlpha(), 0) << "no track is drawn";
@@ -150,13 +141,13 @@ TEST_F (ZernoLookAndFeelPopupsTest, ResizerBarsShowADarkAccentStripWhileHoveredO
 
     for (const auto& c : cases)
     {
-        const auto image = draw (40, 40, [&] (juce::Graphics& g) { laf.drawStretchableLayoutResizerBar (g, 40, 40, c.vertical, c.over, c.dragging); });
+        const auto image = drawToImage (40, 40, [&] (juce::Graphics& g) { laf.drawStretchableLayoutResizerBar (g, 40, 40, c.vertical, c.over, c.dragging); });
         EXPECT_NEAR (image.getPixelAt (c.inside.x, c.inside.y).getBlue(), strip.getBlue(), 2) << c.vertical;
         EXPECT_NE (image.getPixelAt (c.inside.x, c.inside.y), panel) << c.vertical;
         EXPECT_EQ (image.getPixelAt (c.edge.x, c.edge.y), panel) << c.vertical;
     }
 
-    const auto idle = draw (40, 40, [&] (juce::Graphics& g) { laf.drawStretchableLayoutResizerBar (g, 40, 40, true, false, false); });
+    const auto idle = drawToImage (40, 40, [&] (juce::Graphics& g) { laf.drawStretchableLayoutResizerBar (g, 40, 40, true, false, false); });
     EXPECT_EQ (idle.getPixelAt (20, 20), panel);
 }
 } // namespace
