@@ -432,11 +432,8 @@ void NoteLayer::showContextMenu()
     menu.addSeparator();
     menu.addItem (restorePreviousZoomItem, "Restore previous Zoom", false);
 
-    // The menu watches the editor: closing the window dismisses it and no command runs.
-    const auto mouse = juce::Desktop::getMousePosition();
-    menu.showMenuAsync (juce::PopupMenu::Options()
-                            .withTargetComponent (editor)
-                            .withTargetScreenArea ({ mouse.x, mouse.y, 1, 1 }));
+    // The editor's menu closes with it, and none of its commands can run after that.
+    editor->showContextMenu (std::move (menu), {});
 }
 
 //==============================================================================

@@ -26,9 +26,7 @@ struct NoteLayerContextMenuGuiTest : public NoteLayerEditFixture
 };
 } // namespace
 
-// Disabled: with the navigation and the editor shell merged in, the menu stays open after its
-// editor window is deleted; to be found and fixed before this is enabled again.
-TEST_F (NoteLayerContextMenuGuiTest, DISABLED_ARightPressOpensTheMenuThatClosesWithItsEditor)
+TEST_F (NoteLayerContextMenuGuiTest, ARightPressOpensTheMenuThatClosesWithItsEditor)
 {
     showNotes ({ { 1.0f, 2.0f, 60 }, { 3.0f, 4.0f, 62 } });
     auto window = openEditor();
@@ -41,10 +39,13 @@ TEST_F (NoteLayerContextMenuGuiTest, DISABLED_ARightPressOpensTheMenuThatClosesW
     EXPECT_TRUE (support::pumpMessagesUntil ([] { return numModal() > 0; })) << "the menu opens";
     EXPECT_EQ (windowLayer->getNumSelected(), 1) << "the note under the press is selected";
 
-    // Closing the window with the menu open dismisses it; its commands never run.
+    // Closing the window with the menu open dismisses it at once; its commands never run.
     const auto before = notesNow();
+    juce::Component::SafePointer<juce::Component> menuWindow (juce::Component::getCurrentlyModalComponent());
     window.reset();
-    EXPECT_TRUE (support::pumpMessagesUntil ([] { return numModal() == 0; }));
+    EXPECT_EQ (numModal(), 0);
+    EXPECT_TRUE (menuWindow == nullptr || ! menuWindow->isVisible());
+    EXPECT_TRUE (support::pumpMessagesUntil ([&menuWindow] { return menuWindow == nullptr; })) << "the menu window is deleted";
     support::pumpMessagesFor (100);
     EXPECT_EQ (notesNow(), before);
 }
