@@ -430,10 +430,15 @@ void NoteLayer::showContextMenu()
     }
 
     menu.addSeparator();
-    menu.addItem (restorePreviousZoomItem, "Restore previous Zoom", false);
+    menu.addItem (restorePreviousZoomItem, "Restore previous Zoom", ! editor->getZoomHistory().empty());
 
-    // The editor's menu closes with it, and none of its commands can run after that.
-    editor->showContextMenu (std::move (menu), {});
+    // The editor's menu closes with it; the answer still comes later, so it reaches the
+    // editor only while the editor exists, and never this layer, which may be gone by then.
+    editor->showContextMenu (std::move (menu), [safeEditor = juce::Component::SafePointer<NoteEditor> (editor)] (int result)
+    {
+        if (result == restorePreviousZoomItem && safeEditor != nullptr)
+            safeEditor->restorePreviousZoom();
+    });
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "noteeditor/NoteLayerEditFixture.h"
 #include "support/MessageLoop.h"
+#include "support/gui/PopupMenuItems.h"
 
 using namespace noteeditortest;
 using M = testsupport::SyntheticMouse;
@@ -66,4 +67,37 @@ TEST_F (NoteLayerContextMenuGuiTest, AMenuCommandReachesTheLayer)
     ASSERT_TRUE (support::pumpMessagesUntil ([] { return numModal() == 0; }));
     EXPECT_TRUE (commandManager.invokeDirectly (juce::StandardApplicationCommandIDs::del, false));
     EXPECT_EQ (windowLayer->getNoteList()->byStart.size(), 1u);
+}
+
+TEST_F (NoteLayerContextMenuGuiTest, RestorePreviousZoomIsOfferedAfterAZoomAndGoesBack)
+{
+    showNotes ({ { 1.0f, 2.0f, 60 } });
+    auto window = openEditor();
+    const auto wholeView = window->getViewRect();
+    M windowMouse (*window);
+    constexpr auto restore = "Restore previous Zoom";
+
+    const auto openMenu = [&windowMouse]() -> juce::Component*
+    {
+        windowMouse.click (at (1.5f, 60), M::right);
+        return support::pumpMessagesUntil ([] { return numModal() > 0; }) ? juce::Component::getCurrentlyModalComponent()
+                                                                            : nullptr;
+    };
+
+    // Nothing to go back to: the item is there, disabled.
+    auto* menu = openMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_NE (testsupport::findMenuItem (*menu, restore), nullptr);
+    EXPECT_FALSE (testsupport::chooseMenuItem (*menu, restore));
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (support::pumpMessagesUntil ([] { return numModal() == 0; }));
+
+    windowMouse.drag ({ 100.0f, 100.0f }, { { 200.0f, 200.0f }, { 300.0f, 300.0f } }, M::left | M::ctrl | M::alt);
+    ASSERT_NE (window->getViewRect(), wholeView) << "the zoom rectangle zoomed";
+
+    menu = openMenu();
+    ASSERT_NE (menu, nullptr);
+    ASSERT_TRUE (testsupport::chooseMenuItem (*menu, restore));
+    EXPECT_TRUE (support::pumpMessagesUntil ([&] { return window->getViewRect() == wholeView; })) << "back to the whole view";
+    EXPECT_TRUE (window->getZoomHistory().empty());
 }
