@@ -764,6 +764,20 @@ bool NoteEditor::perform (const InvocationInfo& info)
     return noteEditMode && activeLayer != nullptr && activeLayer->perform (info);
 }
 
+void NoteEditor::showContextMenu (juce::PopupMenu menu, std::function<void (int)> callback)
+{
+    const auto mouse = juce::Desktop::getMousePosition();
+    menu.setLookAndFeel (&getLookAndFeel());
+
+    // The deletion check keeps a choice made as the editor goes from reaching its commands.
+    contextMenu.show (std::move (menu),
+                      juce::PopupMenu::Options()
+                          .withTargetComponent (this)
+                          .withDeletionCheck (*this)
+                          .withTargetScreenArea ({ mouse.x, mouse.y, 1, 1 }),
+                      std::move (callback));
+}
+
 juce::String NoteEditor::getTooltip()
 {
     return getTooltipAt (getMouseXYRelative());

@@ -7,6 +7,7 @@
 #include "noteeditor/NoteRows.h"
 #include "noteeditor/ProgressMonitorSite.h"
 #include "noteeditor/ViewModel.h"
+#include "platform/ScopedPopupMenu.h"
 #include "plugin/PlayHeadState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -190,6 +191,10 @@ public:
     /** Starts a pan as a press at that point would, for the piano's shift-drag. */
     void beginPan (juce::Point<int> pressPoint);
 
+    /** Shows a menu at the mouse with this editor's look-and-feel; it closes unanswered
+        when the editor goes, or when the next one opens. */
+    void showContextMenu (juce::PopupMenu menu, std::function<void (int result)> callback);
+
     int getMouseMode() const noexcept { return mouseMode; }
     bool isZoomRectActive() const noexcept { return zoomRectActive; }
     juce::Rectangle<int> getZoomRect() const noexcept { return zoomRect; }
@@ -352,6 +357,9 @@ private:
     std::unique_ptr<LambdaTimer> refreshTimer;
     bool refreshPending = false;
     juce::ListenerList<Listener> listeners;
+
+    // Last, so that its menu closes first when the editor goes.
+    ScopedPopupMenu contextMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoteEditor)
 };

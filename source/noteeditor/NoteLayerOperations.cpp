@@ -430,13 +430,15 @@ void NoteLayer::showContextMenu()
     }
 
     menu.addSeparator();
-    menu.addItem (restorePreviousZoomItem, "Restore previous Zoom", false);
+    menu.addItem (restorePreviousZoomItem, "Restore previous Zoom", ! editor->getZoomHistory().empty());
 
-    // The menu watches the editor: closing the window dismisses it and no command runs.
-    const auto mouse = juce::Desktop::getMousePosition();
-    menu.showMenuAsync (juce::PopupMenu::Options()
-                            .withTargetComponent (editor)
-                            .withTargetScreenArea ({ mouse.x, mouse.y, 1, 1 }));
+    // The editor's menu closes with it; the answer still comes later, so it reaches the
+    // editor only while the editor exists, and never this layer, which may be gone by then.
+    editor->showContextMenu (std::move (menu), [safeEditor = juce::Component::SafePointer<NoteEditor> (editor)] (int result)
+    {
+        if (result == restorePreviousZoomItem && safeEditor != nullptr)
+            safeEditor->restorePreviousZoom();
+    });
 }
 
 //==============================================================================

@@ -8,21 +8,44 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace
 {
-/** The process's settings, logs and capture folder live in a HOME of their own. */
+/** What the whole run shares: a HOME of its own for the settings, logs and capture
+    folder, JUCE, and one more instance of the plug-in.
+
+    libFuzzer ends the process through exit(), so JUCE shuts down when this object is
+    destroyed, among the statics. The framework's list of the objects it deletes at
+    shutdown is a function-local static, made with the first such object; the desktop
+    (one of them) is made here, while this object is being built, so that the list is
+    destroyed after this object rather than before its shutdown walks the list.
+
+    The other instance is what a host with two of them open has: while it lives, the
+    keyboard's samples it loaded stay in the shared cache and the shared look-and-feel
+    stays built, which every input's processors would otherwise decode and build again
+    (nearly all the time of an input). Each input still gets processors of its own.
+*/
 struct FuzzEnvironment
 {
+    FuzzEnvironment()
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        juce::Desktop::getInstance();
+
+        neighbour = std::make_unique<ZernoPluginProcessor>();
+        neighbour->prepareToPlay (48000.0, 512);
+    }
+
     testsupport::TemporaryHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<ZernoPluginProcessor> neighbour;
 };
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     static FuzzEnvironment environment;
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     return 0;
 }
 
