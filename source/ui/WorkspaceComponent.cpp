@@ -3,7 +3,7 @@
 #include "platform/ara/DocumentController.h"
 #include "plugin/HostPlayPosition.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/ZernoDocumentController.h"
+#include "ui/AraTrackNames.h"
 #include "ui/ZernoEditorViewBase.h"
 
 #include <algorithm>
@@ -64,17 +64,13 @@ void WorkspaceComponent::rebuildTracks()
 
     clearTracks();
 
-    for (auto* sequence : document.getRegionSequences())
-    {
-        if (sequence == leavingSequence || isHidden (*sequence))
-            continue;
+    // The names the view's track list gives, so that a sequence listed as "Track N" is found.
+    const auto shown = AraTrackNames::shownSequences (document, hiddenSequences);
+    const auto names = AraTrackNames::names (shown);
 
-        // The same name the track list and the pitch groups use.
-        const auto name = ZernoDocumentController::getTrackName (sequence);
-
-        if (editingTrack.isNotEmpty() && editingTrack == name)
-            addRegionSequence (*sequence, juce::Colour (0xffd3d3d3));
-    }
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] != leavingSequence && editingTrack.isNotEmpty() && editingTrack == names[(int) i])
+            addRegionSequence (*shown[i], juce::Colour (0xffd3d3d3));
 
     updateTimeRange();
     tracksBuilt = true;

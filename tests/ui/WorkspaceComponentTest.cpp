@@ -199,9 +199,11 @@ TEST_F (WorkspaceComponentTest, TheFirstSequenceInDocumentOrderWithTheTracksName
     host.updateRegionSequence (first, [] (auto& p) { p.orderIndex = 1; });
     host.updateRegionSequence (second, [] (auto& p) { p.orderIndex = 2; });
     host.updateRegionSequence (piped, [] (auto& p) { p.orderIndex = 3; });
+    auto* emptyNamed = host.addRegionSequence ("");
     host.updateRegionSequence (unnamed, [] (auto& p) { p.orderIndex = 4; });
+    host.updateRegionSequence (emptyNamed, [] (auto& p) { p.orderIndex = 5; });
 
-    for (auto* sequence : { first, second, piped, unnamed })
+    for (auto* sequence : { first, second, piped, unnamed, emptyNamed })
         addRegion (sequence, 0.0, 1.0);
 
     auto& ws = makeWorkspace();
@@ -217,6 +219,8 @@ TEST_F (WorkspaceComponentTest, TheFirstSequenceInDocumentOrderWithTheTracksName
         { "ClipTwo", piped }, // the track list's names carry no "|"
         { "Clip|Two", nullptr },
         { "no name", unnamed },
+        { "Track 5", emptyNamed }, // listed by its place
+        { "", nullptr },
         { "bass", nullptr },
     };
 
