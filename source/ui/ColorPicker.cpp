@@ -1,5 +1,6 @@
 #include "ui/ColorPicker.h"
 
+#include "platform/ScopedPopupMenu.h"
 #include "ui/ColourComponentSlider.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -289,12 +290,8 @@ public:
         menu.addItem (1, "Use this swatch as the current colour");
         menu.addSeparator();
         menu.addItem (2, "Set this swatch to the current colour");
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                            [safeThis = juce::Component::SafePointer<SwatchComponent> (this)] (int result)
-                            {
-                                if (safeThis != nullptr)
-                                    safeThis->menuChosen (result);
-                            });
+        swatchMenu.show (std::move (menu), juce::PopupMenu::Options().withTargetComponent (this),
+                         [this] (int result) { menuChosen (result); });
     }
 
     void mouseDoubleClick (const juce::MouseEvent&) override { choose(); }
@@ -322,6 +319,7 @@ private:
 
     ColorPicker& owner;
     const int index;
+    ScopedPopupMenu swatchMenu;
 };
 
 //==============================================================================

@@ -18,7 +18,7 @@ void PitchTrackMixControlsButton::clicked()
 
     juce::PopupMenu menu;
     menu.addCustomItem (-1, std::make_unique<PitchTrackMixControls> (pitchModel, trackName), nullptr, {});
-    menu.showMenuAsync (juce::PopupMenu::Options()
-                            .withTargetComponent (this)
-                            .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::upwards));
+    popup.show (std::move (menu), juce::PopupMenu::Options()
+                                      .withTargetComponent (this)
+                                      .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::upwards));
 }

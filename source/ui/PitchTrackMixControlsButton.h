@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ScopedPopupMenu.h"
 #include "ui/SvgButton2.h"
 
 #include <functional>
@@ -25,6 +26,7 @@ public:
 
 private:
     PitchModel& pitchModel;
+    ScopedPopupMenu popup;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchTrackMixControlsButton)
 };

@@ -156,12 +156,11 @@ void TrackView::showClipMenu()
     menu.setLookAndFeel (&getLookAndFeel());
     menu.addItem (clipMenuTitleItem, "Clip Menu", false);
     menu.addItem (deleteClipsItem, "Delete Clip(s)");
-    menu.showMenuAsync (juce::PopupMenu::Options(),
-                        [safeThis = juce::Component::SafePointer<TrackView> (this)] (int result)
-                        {
-                            if (result == deleteClipsItem && safeThis != nullptr)
-                                safeThis->deleteSelectedClips();
-                        });
+    clipMenu.show (std::move (menu), juce::PopupMenu::Options(), [this] (int result)
+                   {
+                       if (result == deleteClipsItem)
+                           deleteSelectedClips();
+                   });
 }
 
 void TrackView::deleteSelectedClips()

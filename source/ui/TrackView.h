@@ -2,6 +2,7 @@
 
 #include "analysis/pitchmodel/PitchModel.h"
 #include "noteeditor/ViewModel.h"
+#include "platform/ScopedPopupMenu.h"
 #include "ui/ClipView.h"
 #include "ui/PanDragHelper.h"
 
@@ -89,6 +90,7 @@ private:
     double endTime = 0.0;
     juce::Colour colour;
     PanDragHelper panDrag { *this, viewModel };
+    ScopedPopupMenu clipMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackView)
 };

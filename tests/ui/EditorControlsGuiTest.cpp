@@ -22,6 +22,37 @@ bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 
+juce::Component* findOnDesktop (const std::function<bool (juce::Component*)>& predicate)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (predicate (desktop.getComponent (i)))
+            return desktop.getComponent (i);
+
+    return nullptr;
+}
+
+PitchTrackMixControls* findMixControlsIn (juce::Component& c)
+{
+    if (auto* found = dynamic_cast<PitchTrackMixControls*> (&c))
+        return found;
+
+    for (auto* child : c.getChildren())
+        if (auto* found = findMixControlsIn (*child))
+            return found;
+
+    return nullptr;
+}
+
+/** The mix controls inside a popup window on the desktop, or null. */
+PitchTrackMixControls* findMixControls()
+{
+    PitchTrackMixControls* controls = nullptr;
+    findOnDesktop ([&controls] (juce::Component* c) { return (controls = findMixControlsIn (*c)) != nullptr; });
+    return controls;
+}
+
 /** A window on the screen holding the controls, so that they can take the keyboard focus. */
 class ControlsWindow : public ::testing::Test
 {
@@ -172,15 +203,6 @@ TEST_F (ControlsWindow, InfoButtonOpensItsCallOutAndTheMixButtonItsPopup)
     window.addAndMakeVisible (info);
     info.triggerClick();
 
-    const auto findOnDesktop = [] (auto predicate) -> juce::Component*
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (predicate (desktop.getComponent (i)))
-                return desktop.getComponent (i);
-        return nullptr;
-    };
-
     juce::Component* callOut = nullptr;
     ASSERT_TRUE (support::pumpMessagesUntil ([&] {
         return (callOut = findOnDesktop ([] (juce::Component* c) { return dynamic_cast<juce::CallOutBox*> (c) != nullptr; })) != nullptr;
@@ -202,23 +224,8 @@ TEST_F (ControlsWindow, InfoButtonOpensItsCallOutAndTheMixButtonItsPopup)
     mix.triggerClick();
 
     // The popup holds the controls somewhere inside its window.
-    std::function<PitchTrackMixControls* (juce::Component&)> findControls = [&] (juce::Component& c) -> PitchTrackMixControls*
-    {
-        if (auto* found = dynamic_cast<PitchTrackMixControls*> (&c))
-            return found;
-
-        for (auto* child : c.getChildren())
-            if (auto* found = findControls (*child))
-                return found;
-
-        return nullptr;
-    };
-
     PitchTrackMixControls* controls = nullptr;
-    ASSERT_TRUE (support::pumpMessagesUntil ([&] {
-        findOnDesktop ([&] (juce::Component* c) { return (controls = findControls (*c)) != nullptr; });
-        return controls != nullptr;
-    }));
+    ASSERT_TRUE (support::pumpMessagesUntil ([&] { return (controls = findMixControls()) != nullptr; }));
 
     EXPECT_LT (controls->getScreenY(), mix.getScreenY()) << "the popup opens upwards";
     controls->getMidiVolume().setValue (0.25, juce::sendNotificationSync);
@@ -226,5 +233,28 @@ TEST_F (ControlsWindow, InfoButtonOpensItsCallOutAndTheMixButtonItsPopup)
 
     juce::PopupMenu::dismissAllActiveMenus();
     support::pumpMessagesFor (100);
+}
+
+TEST_F (ControlsWindow, TheMixPopupClosesWithItsButton)
+{
+    juce::ValueTree tree { IDs::PitchViewer };
+    PitchModel model { tree };
+    model.addGroup ("Keys", "Keys", 0xff30f080);
+    auto mix = std::make_unique<PitchTrackMixControlsButton> (model);
+    mix->trackNameProvider = [] { return juce::String ("Keys"); };
+    mix->setBounds (10, 200, 24, 20);
+    window.addAndMakeVisible (*mix);
+    mix->triggerClick();
+
+    juce::Component::SafePointer<PitchTrackMixControls> controls;
+    ASSERT_TRUE (support::pumpMessagesUntil ([&] { return (controls = findMixControls()) != nullptr; }));
+
+    // The controls act on the model the button was given: they must not outlive it.
+    mix.reset();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "the popup closes with its button";
+    EXPECT_TRUE (support::pumpMessagesUntil ([&controls] { return controls == nullptr; })) << "the controls are deleted";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    support::pumpMessagesFor (50);
 }
 } // namespace

@@ -90,12 +90,17 @@ TEST_F (TrackViewGuiTest, AChoiceAfterItsRowIsGoneDoesNothing)
     other->addClipView (std::make_unique<ClipView> ("", "a.wav", 1.0, 3.0, cache(), *other, juce::Colour (trackColour)));
     row.getClipView (0).setSelected (true);
 
-    auto* menu = openMenuAt (*other, 100);
+    juce::Component::SafePointer<juce::Component> menu (openMenuAt (*other, 100));
     ASSERT_NE (menu, nullptr);
     other.reset();
-    chooseDelete (*menu);
+    EXPECT_EQ (numModal(), 0) << "the menu closes with its row";
+    EXPECT_FALSE (menu != nullptr && menu->isVisible());
 
-    EXPECT_TRUE (support::pumpMessagesUntil ([] { return numModal() == 0; }));
+    // A key press reaching the closed menu before the framework deletes it chooses nothing.
+    if (menu != nullptr)
+        chooseDelete (*menu);
+
+    EXPECT_TRUE (support::pumpMessagesUntil ([&menu] { return menu == nullptr; })) << "the menu window is deleted";
     support::pumpMessagesFor (50);
     EXPECT_EQ (rowKeys(), std::vector<juce::String> { "a.wav" });
     EXPECT_EQ (documentClips(), std::vector<juce::String> { "a.wav" });
