@@ -9,7 +9,6 @@
 #include "EditorDriver.h"
 #include "HostedPlugin.h"
 
-#include "support/MessageLoop.h"
 #include "support/TemporaryHome.h"
 
 #include <iostream>
@@ -70,14 +69,14 @@ int run (const juce::File& bundle, const juce::File& clip, const juce::File& out
         pluginhost::EditorDriver driver (*instance, window, screen);
 
         // The plug-in's window appears through the host's message loop.
-        support::pumpMessagesUntil ([&] { return driver.findCaptureDot (false).has_value(); }, 10000);
+        pluginhost::EditorDriver::waitUntil ([&] { return driver.findCaptureDot (false).has_value(); }, 10000);
         const auto before = stateSize (*instance);
 
         if (! driver.capture (audio, transport, blockSize))
         {
             status = fail ("the editor's capture button did not start and stop a capture");
         }
-        else if (! support::pumpMessagesUntil ([&] { return stateSize (*instance) > before + 200; }, 300000))
+        else if (! pluginhost::EditorDriver::waitUntil ([&] { return stateSize (*instance) > before + 200; }, 300000))
         {
             status = fail ("the captured clip was not analysed in time");
         }

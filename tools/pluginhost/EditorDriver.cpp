@@ -86,7 +86,7 @@ bool EditorDriver::pressCapture()
 
     // On the button's text, to the right of the dot.
     click (*dot + juce::Point<int> (30, 0));
-    return support::pumpMessagesUntil ([&] { return findCaptureDot (! capturing).has_value(); }, 5000);
+    return waitUntil ([&] { return findCaptureDot (! capturing).has_value(); }, 5000);
 }
 
 void EditorDriver::play (const juce::AudioBuffer<float>& audio, testsupport::TransportPlayHead& transport, int blockSize)
@@ -113,6 +113,21 @@ bool EditorDriver::capture (const juce::AudioBuffer<float>& audio, testsupport::
 
 bool EditorDriver::waitForPixels (juce::Colour colour, int atLeast, int timeoutMilliseconds)
 {
-    return support::pumpMessagesUntil ([&] { return countPixels (grab(), colour) >= atLeast; }, timeoutMilliseconds);
+    return waitUntil ([&] { return countPixels (grab(), colour) >= atLeast; }, timeoutMilliseconds);
+}
+
+bool EditorDriver::waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        runMessageLoop (checkIntervalMilliseconds);
+    }
+
+    return true;
 }
 } // namespace pluginhost

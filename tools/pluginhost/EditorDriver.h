@@ -41,6 +41,11 @@ public:
         colour, or the time is up; returns whether it does. */
     bool waitForPixels (juce::Colour colour, int atLeast, int timeoutMilliseconds);
 
+    /** Runs the message loop until the condition holds or the time is up, looking again
+        every checkIntervalMilliseconds (reading the screen takes a while). */
+    static bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
+    static constexpr int checkIntervalMilliseconds = 100;
+
     void click (juce::Point<int> inEditor) { screen.click (toScreen (inEditor)); }
     void drag (juce::Point<int> from, juce::Point<int> to) { screen.drag (toScreen (from), toScreen (to)); }
     void typeKey (unsigned long keySym, bool withCtrl) { screen.typeKey (keySym, withCtrl); }
