@@ -4,6 +4,7 @@
 #include "platform/ara/ARARegionSequence.h"
 #include "plugin/WaveformCache.h"
 #include "ui/RegionSequenceView.h"
+#include "ui/TimelineBlocks.h"
 
 #include <algorithm>
 
@@ -74,13 +75,13 @@ void PlaybackRegionView::paint (juce::Graphics& g, juce::Rectangle<int> area)
     auto base = getBaseColour();
 
     if (selected)
-        base = juce::Colour (base.getHue(), base.getSaturation(), std::min (base.getBrightness() * 1.2f, 1.0f), 1.0f);
+        base = TimelineBlocks::selectedFill (base);
 
     g.setColour (base);
     g.fillRect (area);
 
     auto* source = getAudioSource();
-    g.setColour (base.darker (0.99f));
+    g.setColour (TimelineBlocks::waveformColour (base));
 
     if (source->isSampleAccessEnabled())
     {

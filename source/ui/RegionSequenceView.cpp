@@ -1,6 +1,7 @@
 #include "ui/RegionSequenceView.h"
 
 #include "plugin/WaveformCache.h"
+#include "ui/TimelineBlocks.h"
 
 RegionSequenceView::RegionSequenceView (ara::ARAEditorView& view, ViewModel& model, ara::ARARegionSequence& sequence,
                                         juce::Colour rowColour, WaveformCache& cache)
@@ -65,34 +66,22 @@ void RegionSequenceView::updateEndTime()
 
 juce::Rectangle<int> RegionSequenceView::getRegionArea (const ara::ARAPlaybackRegion& region) const
 {
-    const auto visibleLength = viewModel.visibleLength;
-
-    if (visibleLength <= 0.0)
-        return {};
-
-    const auto width = (double) getWidth();
-    const auto left = width * region.getStartInPlaybackTime() / visibleLength;
-    const auto right = width * region.getEndInPlaybackTime() / visibleLength;
-    return { (int) left, 0, std::max ((int) (right - left), 0), getHeight() };
+    return TimelineBlocks::getArea (region.getStartInPlaybackTime(), region.getEndInPlaybackTime(), getWidth(), getHeight(),
+                                    viewModel.visibleLength);
 }
 
 void RegionSequenceView::paint (juce::Graphics& g)
 {
-    const auto visibleLength = viewModel.visibleLength;
-
-    if (visibleLength <= 0.0)
-        return;
-
-    juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (juce::AffineTransform::translation ((float) (-getWidth() * viewModel.getVisibleTimeRange().getStart() / visibleLength), 0.0f));
-
-    for (const auto& entry : regionViews)
+    TimelineBlocks::paintShifted (g, getWidth(), viewModel, [this, &g]
     {
-        const auto area = getRegionArea (*entry.first);
+        for (const auto& entry : regionViews)
+        {
+            const auto area = getRegionArea (*entry.first);
 
-        if (! area.isEmpty())
-            entry.second->paint (g, area);
-    }
+            if (! area.isEmpty())
+                entry.second->paint (g, area);
+        }
+    });
 }
 
 void RegionSequenceView::mouseMove (const juce::MouseEvent& event)

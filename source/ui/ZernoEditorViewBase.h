@@ -88,6 +88,7 @@ public:
     const juce::String& getEditingTrack() const noexcept { return editingTrack; }
     bool isAraView() const noexcept { return araView; }
 
+    ZernoPluginProcessor& getProcessor() const noexcept { return processor; }
     ViewModel& getViewModel() noexcept { return viewModel; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
