@@ -88,3 +88,12 @@ void ClipView::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     owner.repaint();
 }
+
+bool ClipView::setColour (juce::Colour newColour) noexcept
+{
+    if (newColour == colour)
+        return false;
+
+    colour = newColour;
+    return true;
+}

@@ -35,6 +35,11 @@ public:
 
     bool isSelected() const noexcept { return selected; }
 
+    juce::Colour getColour() const noexcept { return colour; }
+
+    /** Stores the colour; true when it changed, so the caller knows to repaint the row. */
+    bool setColour (juce::Colour newColour) noexcept;
+
     /** Stores the flag; true when it changed, so the caller knows to repaint the row. */
     bool setSelected (bool shouldBeSelected) noexcept;
 

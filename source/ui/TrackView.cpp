@@ -31,6 +31,18 @@ double TrackView::computeEndTime() const
     return end;
 }
 
+void TrackView::setColour (juce::Colour newColour)
+{
+    colour = newColour;
+    bool changed = false;
+
+    for (auto& clipView : clipViews)
+        changed = clipView->setColour (newColour) || changed;
+
+    if (changed)
+        repaint();
+}
+
 void TrackView::updateEndTime()
 {
     endTime = computeEndTime();

@@ -30,6 +30,9 @@ public:
     const juce::String& getTrackName() const noexcept { return trackName; }
     juce::Colour getColour() const noexcept { return colour; }
 
+    /** The colour of the row and of every clip in it; repaints when a clip changed. */
+    void setColour (juce::Colour newColour);
+
     /** The largest end of the row's clips in song seconds; 0 without clips. */
     double getEndTime() const noexcept { return endTime; }
 

@@ -170,3 +170,9 @@ std::vector<juce::Component*> WorkspaceComponentNonAra::getTrackHeaders() const
 
     return headers;
 }
+
+void WorkspaceComponentNonAra::setWaveformColour (juce::Colour colour)
+{
+    for (auto& [name, trackView] : trackViews)
+        trackView->setColour (colour);
+}

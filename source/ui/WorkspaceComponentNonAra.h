@@ -45,6 +45,10 @@ public:
     TrackView* findTrackView (const juce::String& trackName) const;
     AudioTrackHeader* findTrackHeader (const juce::String& trackName) const;
     CaptureAudioOverlay& getCaptureOverlay() noexcept { return captureOverlay; }
+    bool isCaptureOverlayShown() const noexcept { return captureOverlay.isVisible(); }
+
+    /** The clips' colour for every track row (the waveform colour setting). */
+    void setWaveformColour (juce::Colour colour);
 
     void resized() override;
 

@@ -3,17 +3,19 @@
 #include "platform/ara/ARADocumentControllerSpecialisation.h"
 #include "plugin/NonAraGlobalState.h"
 #include "plugin/PluginProcessor.h"
-#include "ui/BlankEditorView.h"
+#include "plugin/ZernoDocumentController.h"
+#include "ui/ZernoAraEditorView.h"
+#include "ui/ZernoNonAraEditorView.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace
 {
-GlobalState* findDocumentGlobalState (const ara::ARAEditorView* editorView)
+ZernoDocumentController* findDocumentController (const ara::ARAEditorView* editorView)
 {
     return editorView != nullptr
-               ? ara::ARADocumentControllerSpecialisation::getSpecialisedDocumentController<GlobalState> (editorView->getDocumentController())
+               ? ara::ARADocumentControllerSpecialisation::getSpecialisedDocumentController<ZernoDocumentController> (editorView->getDocumentController())
                : nullptr;
 }
 } // namespace
@@ -25,18 +27,20 @@ ZernoEditor::ZernoEditor (ZernoPluginProcessor& owner)
       lookAndFeelHolder (ZernoLookAndFeel::getSharedInstance()),
       uiState (owner.getUiState())
 {
-    globalState = findDocumentGlobalState (getARAEditorView());
-
-    if (globalState == nullptr)
+    if (auto* controller = findDocumentController (getARAEditorView()))
+    {
+        globalState = controller;
+        view = std::make_unique<ZernoAraEditorView> (uiState, *controller, *getARAEditorView(), processor);
+    }
+    else
     {
         if (processor.getNonAraGlobalState() == nullptr)
             processor.setNonAraGlobalState (NonAraGlobalState::create());
 
         nonAraGlobalState = processor.getNonAraGlobalState();
         globalState = nonAraGlobalState;
+        view = std::make_unique<ZernoNonAraEditorView> (uiState, *nonAraGlobalState, processor);
     }
-
-    view = std::make_unique<BlankEditorView> (uiState, *globalState, processor, isAraMode());
 
     globalState->addEditor (this);
     view->restoreUiState();
@@ -88,6 +92,21 @@ void ZernoEditor::paint (juce::Graphics& g)
         g.drawFittedText ("ARA host isn't detected. This plugin only supports ARA mode", getLocalBounds(),
                           juce::Justification::centred, 1);
     }
+}
+
+bool ZernoEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+    const auto mods = key.getModifiers();
+
+    // Also when the window itself, not a child, has the focus; alt is not looked at.
+    if (view == nullptr || ! mods.isCtrlDown() || code != 'z')
+        return false;
+
+    view->getCommandManager().invoke ({ mods.isShiftDown() ? (juce::CommandID) juce::StandardApplicationCommandIDs::redo
+                                                           : (juce::CommandID) juce::StandardApplicationCommandIDs::undo },
+                                      true);
+    return true;
 }
 
 void ZernoEditor::resized()

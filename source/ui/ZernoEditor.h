@@ -45,6 +45,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** ctrl+Z undoes and shift+ctrl+Z redoes through the view's commands. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
     // The editor takes no file drops.
     bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
     void filesDropped (const juce::StringArray&, int, int) override {}

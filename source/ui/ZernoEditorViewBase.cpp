@@ -6,6 +6,7 @@
 #include "plugin/GlobalState.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/AboutWindow.h"
+#include "ui/WorkspaceComponentBase.h"
 #include "ui/ZernoLookAndFeel.h"
 
 ZernoEditorViewBase::ZernoEditorViewBase (juce::ValueTree tree, GlobalState& state, ZernoPluginProcessor& owner,
@@ -117,6 +118,39 @@ juce::Range<double> ZernoEditorViewBase::parseRangeText (const juce::String& tex
     return { start, juce::jmax (start, end) };
 }
 
+void ZernoEditorViewBase::restoreSnapChoice()
+{
+    const auto parts = juce::StringArray::fromTokens (settings.getSnapSettings(), "|", {});
+
+    if (parts.size() != 4)
+        return;
+
+    snapChoice.id = parts[0].getIntValue();
+    snapChoice.name = parts[1];
+    snapChoice.lengthInQuarters = parts[2].getDoubleValue();
+    snapChoice.flag = parts[3].getIntValue() != 0;
+
+    if (auto* selector = toolbar.getSnapSelector())
+        selector->setSelectedChoiceByName (snapChoice.name);
+}
+
+void ZernoEditorViewBase::restoreVisibleRanges()
+{
+    auto time = parseRangeText (uiState.getProperty (visibleTimeKey).toString());
+
+    if (time.getLength() <= 1.0)
+        time = { 0.0, 10.0 };
+
+    viewModel.setVisibleTimeRange (time);
+
+    auto notes = parseRangeText (uiState.getProperty (visibleNoteKey).toString());
+
+    if (notes.isEmpty())
+        notes = { 0.0, 783.0 };
+
+    viewModel.setVisibleNoteRange (notes);
+}
+
 void ZernoEditorViewBase::renameEditingTrack (const juce::String& oldTrackName, const juce::String& newTrackName)
 {
     if (editingTrack == oldTrackName)
@@ -202,6 +236,16 @@ void ZernoEditorViewBase::setSnapChoice (const SnapGridSelector::Choice& choice)
         songModel->setSnapGrid (choice.name, choice.lengthInQuarters, choice.flag);
 
     settings.setValue ("SnapSettings", choice.toSettingsText());
+}
+
+void ZernoEditorViewBase::enableWorkspace (WorkspaceComponentBase& workspace, bool hasLayers)
+{
+    for (auto* child : std::initializer_list<juce::Component*> { &workspace.getBarTrack(), &workspace.getBarsHeader(),
+                                                                 &workspace.getWaveformsView(), workspace.getNoteEditor(),
+                                                                 &workspace.getNoteEditorHeader(), &workspace.getOverlay(),
+                                                                 &workspace.getHorizontalScrollbar(),
+                                                                 &workspace.getVerticalScrollbar() })
+        child->setEnabled (hasLayers);
 }
 
 void ZernoEditorViewBase::updateToolbarForLayers()

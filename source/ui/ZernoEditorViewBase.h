@@ -17,6 +17,7 @@
 class GlobalState;
 class SongDataModel;
 class ZernoLookAndFeel;
+class WorkspaceComponentBase;
 class ZernoPluginProcessor;
 
 /** The component that fills an editor window: the base of the editor views of both
@@ -140,6 +141,11 @@ protected:
         and starts listening to the play-head state. */
     void finishConstruction();
 
+    /** The workspace's eight children (ruler and its header, waveform strip, note editor
+        and its header, overlay, both scroll bars) take input only while the note editor
+        has layers. */
+    static void enableWorkspace (WorkspaceComponentBase& workspace, bool hasLayers);
+
     /** Enables the toolbar for whether the note editor shows a layer. */
     void updateToolbarForLayers();
 
@@ -148,6 +154,14 @@ protected:
     void requestLooping (bool shouldLoop);
 
     void markStateDirty();
+
+    /** The stored "SnapSettings" choice, selected in the toolbar's snap selector (which
+        reports it back, so it reaches the song model and the settings again). */
+    void restoreSnapChoice();
+
+    /** The "visTime" and "visNote" ranges of the "ui" tree, with defaults for ranges too
+        short to be a view. */
+    void restoreVisibleRanges();
 
     juce::ValueTree uiState;
     GlobalState& globalState;

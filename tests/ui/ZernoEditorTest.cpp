@@ -5,6 +5,8 @@
 #include "plugin/PluginProcessor.h"
 #include "ui/ZernoEditorViewBase.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -30,14 +32,19 @@ TEST_F (ZernoEditorTest, AnUnboundProcessorGetsTheNonAraModeOnAGlobalStateMadeFo
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &editor.getGlobalState().getLookAndFeel());
 }
 
-TEST_F (ZernoEditorTest, TheWindowShowsTheToolbarOverTheSchemesBackground)
+TEST_F (ZernoEditorTest, TheWindowShowsTheToolbarOverTheDimmedCaptureInstructions)
 {
     ZernoEditor editor (processor);
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
 
     EXPECT_EQ (image.getPixelAt (300, 2).getARGB(), 0xff151a1fu) << "the toolbar's panel";
-    for (const auto& point : { juce::Point<int> (2, 60), juce::Point<int> (512, 300), juce::Point<int> (1020, 597) })
-        EXPECT_EQ (image.getPixelAt (point.x, point.y).getARGB(), 0xff101319u) << point.toString();
+
+    // Nothing captured yet: the overlay dims the content area with its instructions.
+    for (const auto& point : { juce::Point<int> (200, 120), juce::Point<int> (900, 500) })
+    {
+        const auto pixel = image.getPixelAt (point.x, point.y);
+        EXPECT_LT (juce::jmax (pixel.getRed(), pixel.getGreen(), pixel.getBlue()), 0x20) << point.toString();
+    }
 }
 
 TEST_F (ZernoEditorTest, OpenEditorsStandInTheirDocumentsListUntilTheyClose)
@@ -159,5 +166,40 @@ TEST_F (ZernoEditorTest, WithoutAUiTreeTheDefaultsAreUsedAndNothingIsStored)
     EXPECT_EQ (editor.getHeight(), 600);
     editor.storeUiState();
     EXPECT_FALSE (processor.getUiState().isValid());
+}
+TEST_F (ZernoEditorTest, CtrlZUndoesAndShiftCtrlZRedoesAlsoWithTheFocusOnTheWindow)
+{
+    ZernoEditor editor (processor);
+    auto& undo = editor.getView()->getUndoManager();
+    juce::ValueTree edited ("Edited");
+    undo.beginNewTransaction ("Move Note");
+    edited.setProperty ("x", 1, &undo);
+
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const auto alt = juce::ModifierKeys::altModifier;
+
+    struct Case
+    {
+        juce::KeyPress key;
+        bool handled;
+        bool hasValueAfter;
+    };
+
+    const Case cases[] = {
+        { juce::KeyPress ('z', ctrl, 0), true, false },
+        { juce::KeyPress ('Z', ctrl | shift, 0), true, true },
+        { juce::KeyPress ('z', ctrl | alt, 0), true, false },
+        { juce::KeyPress ('z', ctrl | alt | shift, 0), true, true },
+        { juce::KeyPress ('z', 0, 0), false, true },
+        { juce::KeyPress ('y', ctrl, 0), false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (editor.keyPressed (c.key), c.handled) << c.key.getTextDescription();
+        support::pumpMessagesFor (20);
+        EXPECT_EQ (edited.hasProperty ("x"), c.hasValueAfter) << c.key.getTextDescription();
+    }
 }
 } // namespace

@@ -1,0 +1,97 @@
+#include "noteeditor/NoteEditorFixture.h"
+#include "support/MessageLoop.h"
+#include "support/TransportPlayHead.h"
+#include "support/plugin/AraDocumentFixtures.h"
+#include "ui/ZernoEditor.h"
+#include "ui/ZernoEditorViewBase.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int blockSize = 512;
+
+juce::AudioBuffer<float> readPianoExample (double& sampleRate)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (testara::examples.getChildFile ("piano-example.flac")));
+
+    if (reader == nullptr)
+        return {};
+
+    sampleRate = reader->sampleRate;
+    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+/** The window as the host shows it, after the views' first refresh. */
+juce::Image snapshotOf (ZernoEditor& editor)
+{
+    editor.setSize (1400, 760);
+    support::pumpMessagesFor (400);
+    return editor.createComponentSnapshot (editor.getLocalBounds());
+}
+
+bool showsNotes (const ZernoEditor& editor)
+{
+    const auto* noteEditor = editor.getView()->getNoteEditor();
+    return noteEditor != nullptr && ! noteEditor->getShownLayers().empty() && noteEditor->isEnabled();
+}
+
+TEST (ZernoEditorSnapshot, ACapturedAndTranscribedTrackOutsideAra)
+{
+    double rate = 0.0;
+    const auto piano = readPianoExample (rate);
+    ASSERT_GT (piano.getNumSamples(), 0);
+
+    testsupport::TransportPlayHead transport (rate, 100.0);
+    ZernoPluginProcessor processor;
+    processor.setPlayHead (&transport);
+    processor.prepareToPlay (rate, blockSize);
+
+    {
+        ZernoEditor editor (processor);
+        auto& view = *editor.getView();
+        noteeditortest::writeSnapshot (snapshotOf (editor), "editor-non-ara-before-capturing");
+        view.setCapturing (true);
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start + blockSize <= piano.getNumSamples(); start += blockSize)
+        {
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, piano, c, start, blockSize);
+
+            processor.processBlock (block, midi);
+            transport.advance (blockSize);
+        }
+
+        view.setCapturing (false);
+        ASSERT_TRUE (support::pumpMessagesUntil ([&] { return showsNotes (editor); }, 300000));
+        noteeditortest::writeSnapshot (snapshotOf (editor), "editor-non-ara-transcribed");
+    }
+
+    processor.setPlayHead (nullptr);
+}
+
+TEST (ZernoEditorSnapshot, ATranscribedRegionSequenceInAnAraHost)
+{
+    testara::PianoDocument document;
+    ZernoPluginProcessor processor;
+    ASSERT_TRUE (document.host.bind (processor));
+    processor.getUiState().setProperty (ZernoEditorViewBase::editingTrackKey, "Piano", nullptr);
+
+    {
+        ZernoEditor editor (processor);
+        ASSERT_TRUE (editor.isAraMode());
+        ASSERT_TRUE (document.analyseAll());
+        ASSERT_TRUE (support::pumpMessagesUntil ([&] { return showsNotes (editor); }, 10000));
+        noteeditortest::writeSnapshot (snapshotOf (editor), "editor-ara-transcribed");
+    }
+}
+} // namespace
