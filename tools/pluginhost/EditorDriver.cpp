@@ -11,7 +11,7 @@ void runMessageLoop (int milliseconds)
 }
 
 void forEachPixelOf (const juce::Image& image, juce::Colour colour, juce::Rectangle<int> area,
-                     const std::function<void (int x, int y)>& visit)
+                     const std::function<void (int x, int y)>& visit, int tolerance)
 {
     area = area.getIntersection (image.getBounds());
 
@@ -19,11 +19,15 @@ void forEachPixelOf (const juce::Image& image, juce::Colour colour, juce::Rectan
         return;
 
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-    const auto wanted = colour.getARGB();
+    const auto near = [&] (juce::Colour c)
+    {
+        return std::abs (c.getRed() - colour.getRed()) <= tolerance && std::abs (c.getGreen() - colour.getGreen()) <= tolerance
+               && std::abs (c.getBlue() - colour.getBlue()) <= tolerance;
+    };
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (pixels.getPixelColour (x, y).getARGB() == wanted)
+            if (near (pixels.getPixelColour (x, y)))
                 visit (x, y);
 }
 

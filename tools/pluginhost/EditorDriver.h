@@ -67,7 +67,8 @@ private:
 /** Runs the host's message loop for that long. */
 void runMessageLoop (int milliseconds);
 
-/** Calls visit with each pixel of exactly that colour in the area of the image. */
+/** Calls visit with each pixel of that colour in the area of the image; with a tolerance,
+    also those whose red, green and blue are at most that far from the colour's. */
 void forEachPixelOf (const juce::Image& image, juce::Colour colour, juce::Rectangle<int> area,
-                     const std::function<void (int x, int y)>& visit);
+                     const std::function<void (int x, int y)>& visit, int tolerance = 0);
 } // namespace pluginhost
