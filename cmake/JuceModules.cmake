@@ -1,10 +1,12 @@
 # Debian's JUCE 7.0.5, registered module by module instead of through its JUCEConfig.cmake.
 #
-# juce_audio_processors and juce_audio_plugin_client come from a copy with the project's
-# patches applied (7.0.5's VST3 wrapper copies a bus's channel map, and with it a vector, on
-# every process call: an allocation on the audio thread). The wrapper reaches the patched
-# header through the modules' include root, so the copy sits in one folder of the build
-# tree beside links to Debian's other modules, and every module is registered from there.
+# juce_audio_processors, juce_audio_plugin_client and juce_graphics come from a copy with the
+# project's patches applied (7.0.5's VST3 wrapper copies a bus's channel map, and with it a
+# vector, on every process call: an allocation on the audio thread; its GIF decoder reads two
+# bytes before its buffer when it starts, which X11's dragging-hand cursor does whenever a
+# component asks for that cursor). The wrapper reaches the patched header through the
+# modules' include root, so the copy sits in one folder of the build tree beside links to
+# Debian's other modules, and every module is registered from there.
 set(ZERNO_JUCE_VERSION 7.0.5)
 
 find_path(ZERNO_JUCE_CMAKE_DIR JUCEModuleSupport.cmake
@@ -21,7 +23,7 @@ if(NOT PACKAGE_VERSION VERSION_EQUAL ZERNO_JUCE_VERSION)
     message(FATAL_ERROR "JUCE ${ZERNO_JUCE_VERSION} is needed (the module patches are made for it); found ${PACKAGE_VERSION}")
 endif()
 
-set(zerno_patched_juce_modules juce_audio_processors juce_audio_plugin_client)
+set(zerno_patched_juce_modules juce_audio_processors juce_audio_plugin_client juce_graphics)
 file(GLOB zerno_juce_patches CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/patches/juce-*.patch")
 list(SORT zerno_juce_patches)
 file(GLOB zerno_juce_module_paths LIST_DIRECTORIES true "${ZERNO_JUCE_SYSTEM_MODULES}/juce_*")

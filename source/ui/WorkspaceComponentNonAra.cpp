@@ -4,6 +4,8 @@
 #include "plugin/ClipThumbnailCache.h"
 #include "plugin/NonAraGlobalState.h"
 
+#include <algorithm>
+
 WorkspaceComponentNonAra::WorkspaceComponentNonAra (PlayHeadState& playHead, ViewModel& model, PitchModel& pitches,
                                                     SongDataModel& songModel, AppSettings& settingsToUse,
                                                     ClipThumbnailCache& cache, NonAraGlobalState& state,

@@ -82,6 +82,10 @@ TEST (ZernoEditorSnapshot, ACapturedAndTranscribedTrackOutsideAra)
 TEST (ZernoEditorSnapshot, ATranscribedRegionSequenceInAnAraHost)
 {
     testara::PianoDocument document;
+    // The host's song: 120 bpm in 4/4, so the ruler and the grid show bars.
+    document.host.setMusicalContent (document.host.getDocument()->getMusicalContexts().front(),
+                                     { std::vector<ara::ARAContentTempoEntry> { { 0.0, 0.0 }, { 2.0, 4.0 } },
+                                       std::vector<ara::ARAContentBarSignature> { { 4, 4, 0.0 } }, std::nullopt });
     ZernoPluginProcessor processor;
     ASSERT_TRUE (document.host.bind (processor));
     processor.getUiState().setProperty (ZernoEditorViewBase::editingTrackKey, "Piano", nullptr);

@@ -246,6 +246,25 @@ TEST_F (NonAraViewTest, TheColourSettingsRecolourTheEditedTracksNotesAndClips)
     EXPECT_EQ (row->getClipView (0).getColour(), juce::Colour (0xff11aa22));
 }
 
+TEST_F (NonAraViewTest, ASettingsReloadWritesNoSettingsBack)
+{
+    // The settings tell their listeners after every save, their own too: a listener that
+    // wrote them would reload them without end.
+    auto& settings = state().getSettings();
+    settings.setValue (AppSettings::mouseWheelActionKey, 0);
+    support::pumpMessagesFor (300);
+    const auto file = AppSettings::getSettingsFile();
+    const auto written = file.getLastModificationTime();
+    const auto text = file.loadFileAsString();
+
+    view().settingsChanged();
+    support::pumpMessagesFor (300);
+
+    EXPECT_EQ (view().getViewModel().wheelAction, 0);
+    EXPECT_EQ (file.getLastModificationTime(), written);
+    EXPECT_EQ (file.loadFileAsString(), text);
+}
+
 TEST_F (NonAraViewTest, ANoteEditMarksTheStateDirtyAndSoDoesUndoingItAway)
 {
     DirtyCounter dirty;
