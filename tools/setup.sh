@@ -9,7 +9,7 @@ packages=(
     juce-modules-source juce-modules-source-data juce-tools
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
     libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
-    libgl-dev libflac-dev libvorbis-dev libogg-dev
+    libxtst-dev libgl-dev libflac-dev libvorbis-dev libogg-dev
     librubberband-dev libspeexdsp-dev libfftw3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
     xvfb xauth fonts-roboto-unhinted

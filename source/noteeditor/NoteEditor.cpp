@@ -712,6 +712,13 @@ void NoteEditor::visibleTimeRangeChanged (juce::Range<double> range)
     scaleX = viewModel.visibleLength / totalLength;
 }
 
+void NoteEditor::totalTimeRangeChanged (juce::Range<double>)
+{
+    // A view restored before the clips were known has no place on the time axis yet, and
+    // zooming works from that place: it is found again once the total is there.
+    visibleTimeRangeChanged (viewModel.getVisibleTimeRange());
+}
+
 void NoteEditor::visibleNoteRangeChanged (juce::Range<double> range)
 {
     // Already shown: a zoom stores its rows unrounded before telling the view model.

@@ -253,6 +253,7 @@ public:
     // ViewModel::Listener
     void visibleTimeRangeChanged (juce::Range<double>) override;
     void visibleNoteRangeChanged (juce::Range<double>) override;
+    void totalTimeRangeChanged (juce::Range<double>) override;
 
     // PlayHeadState::Listener
     void playStateChanged (bool playing) override;

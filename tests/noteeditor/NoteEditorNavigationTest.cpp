@@ -171,6 +171,21 @@ TEST_F (NoteEditorNavigationTest, WheelScrollsOrZooms)
     expectRange (visibleTime(), { 49.375, 59.375 }, "shift scrolls while the wheel zooms");
 }
 
+TEST_F (NoteEditorNavigationTest, ANewTotalKeepsTheShownTimeAndZoomsFromIt)
+{
+    // As when a restored view is set before the clips' length is known.
+    viewModel.setVisibleTimeRange ({ 50.0, 60.0 });
+    viewModel.setTotalTimeRange ({ 0.0, 200.0 });
+
+    EXPECT_DOUBLE_EQ (editor.getScaleX(), 0.05);
+    EXPECT_EQ (editor.getViewRect().getX(), 25.0);
+    EXPECT_EQ (editor.getViewRect().getWidth(), 5.0);
+
+    mouse.move ({ 400, 396 });
+    wheel (0.5f, Mouse::shift);
+    expectRange (visibleTime(), { 51.25, 58.75 }, "zoomed from the shown 10 s");
+}
+
 TEST_F (NoteEditorNavigationTest, WheelLeavesFollowingPlaybackAlone)
 {
     juce::AudioPlayHead::PositionInfo position;

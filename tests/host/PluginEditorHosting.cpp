@@ -1,0 +1,196 @@
+// The built bundle's editor as a host opens it and a user works in it: what the editor
+// shows is read from the X server's screen and the mouse and keys go through the server,
+// since the plug-in's components live in its own module. The screenshot tool is checked
+// here too.
+
+#include "EditorDriver.h"
+#include "HostedPlugin.h"
+
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <X11/keysym.h>
+
+#include <map>
+#include <set>
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr int analysisTimeoutMs = 300000;
+const juce::Colour noteColour (0xff17c4a0);
+const juce::Colour waveformColour (0xffb05fc0);
+
+/** How the editor draws a selected note of that colour. */
+juce::Colour selectedNoteColour (juce::Colour c)
+{
+    return juce::Colour::fromHSV (c.getHue(), c.getSaturation(), 0.8f, 1.0f);
+}
+
+/** Where the picture shows notes, selected or not; the grid's lines are drawn faintly over
+    them. */
+std::set<std::pair<int, int>> notePixels (const juce::Image& image)
+{
+    std::set<std::pair<int, int>> pixels;
+
+    for (const auto colour : { noteColour, selectedNoteColour (noteColour) })
+        pluginhost::forEachPixelOf (image, colour, image.getBounds(), [&] (int x, int y) { pixels.insert ({ x, y }); }, 48);
+
+    return pixels;
+}
+
+/** The bounds of the areas of note-coloured pixels that touch one another. */
+std::vector<juce::Rectangle<int>> noteBlobs (const juce::Image& image)
+{
+    auto remaining = notePixels (image);
+    std::vector<juce::Rectangle<int>> blobs;
+
+    while (! remaining.empty())
+    {
+        std::vector<std::pair<int, int>> open { *remaining.begin() };
+        remaining.erase (remaining.begin());
+        juce::Rectangle<int> bounds (open.front().first, open.front().second, 1, 1);
+
+        while (! open.empty())
+        {
+            const auto [x, y] = open.back();
+            open.pop_back();
+            bounds = bounds.getUnion ({ x, y, 1, 1 });
+
+            for (const auto& next : { std::pair { x + 1, y }, std::pair { x - 1, y }, std::pair { x, y + 1 }, std::pair { x, y - 1 } })
+                if (remaining.erase (next) > 0)
+                    open.push_back (next);
+        }
+
+        blobs.push_back (bounds);
+    }
+
+    return blobs;
+}
+
+struct Host
+{
+    Host()
+    {
+        EXPECT_TRUE (pluginhost::writeUserSettings ({ { "AlgoName", "grand piano" },
+                                                      { "MidiNoteColor", noteColour.toString() },
+                                                      { "WaveformColor", waveformColour.toString() } }));
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = pluginhost::loadPlugin (juce::File (ZERNO_PLUGIN_BUNDLE), rate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    double rate = 48000.0;
+    pluginhost::X11Screen screen { [] { pluginhost::runMessageLoop (20); } };
+};
+
+TEST (PluginEditorHosting, ACaptureThroughTheEditorIsAnalysedEditedUndoneAndRestoredIntoANewInstance)
+{
+    Host host;
+    ASSERT_TRUE (host.screen.isUsable());
+    const auto piano = pluginhost::readAudioFile (juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/examples/piano-example.flac"), host.rate);
+    ASSERT_GT (piano.getNumSamples(), 0);
+
+    auto first = host.load();
+    ASSERT_NE (first, nullptr);
+    testsupport::TransportPlayHead transport (host.rate, 100.0);
+    transport.playing = false;
+    first->setPlayHead (&transport);
+    first->prepareToPlay (host.rate, blockSize);
+
+    std::set<std::pair<int, int>> analysedPicture;
+    juce::MemoryBlock project;
+
+    {
+        pluginhost::PluginEditorWindow window (*first);
+        ASSERT_TRUE (window.hasEditor());
+        pluginhost::EditorDriver driver (*first, window, host.screen);
+        ASSERT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return driver.findCaptureDot (false).has_value(); }, 10000))
+            << "the toolbar shows the capture button";
+
+        ASSERT_TRUE (driver.capture (piano, transport, blockSize)) << "the button started and stopped a capture";
+        ASSERT_TRUE (driver.waitForPixels (noteColour, 200, analysisTimeoutMs)) << "the clip's notes are drawn";
+        pluginhost::runMessageLoop (1000);
+        const auto analysed = driver.grab();
+        analysedPicture = notePixels (analysed);
+        EXPECT_GE (pluginhost::EditorDriver::countPixels (analysed, waveformColour), 200) << "the clip's waveform is drawn";
+
+        // The widest note, held in its middle and moved a few semitones up (the notes are
+        // drawn a few pixels high).
+        const auto blobs = noteBlobs (analysed);
+        const auto wide = std::max_element (blobs.begin(), blobs.end(), [] (auto a, auto b) { return a.getWidth() < b.getWidth(); });
+        ASSERT_NE (wide, blobs.end());
+        ASSERT_GE (wide->getWidth(), 20) << "wider than the ends a press would resize";
+        driver.drag (wide->getCentre(), wide->getCentre().translated (0, -12));
+        ASSERT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return notePixels (driver.grab()) != analysedPicture; }, 5000))
+            << "the note moved";
+
+        driver.typeKey (XK_z, true);
+        EXPECT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return notePixels (driver.grab()) == analysedPicture; }, 5000))
+            << "Ctrl+Z put the note back";
+
+        project = pluginhost::saveState (*first);
+    }
+
+    first->releaseResources();
+    first->setPlayHead (nullptr);
+    first.reset();
+
+    // The project reopened: a new instance with the saved state, its editor opened.
+    auto second = host.load();
+    ASSERT_NE (second, nullptr);
+    pluginhost::restoreState (*second, project);
+    second->prepareToPlay (host.rate, blockSize);
+
+    pluginhost::PluginEditorWindow window (*second);
+    pluginhost::EditorDriver driver (*second, window, host.screen);
+    EXPECT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return notePixels (driver.grab()) == analysedPicture; }, 20000))
+        << "the same notes in the same view";
+    second->releaseResources();
+}
+
+TEST (EditorScreenshot, TheToolWritesTheEditorWithTheAnalysedExample)
+{
+    const auto output = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("shots/editor.png");
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray { ZERNO_SCREENSHOT_TOOL, ZERNO_PLUGIN_BUNDLE,
+                                                 juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/examples/piano-example.flac").getFullPathName(),
+                                                 output.getFullPathName() }));
+    const auto said = tool.readAllProcessOutput();
+    ASSERT_TRUE (tool.waitForProcessToFinish (analysisTimeoutMs));
+    ASSERT_EQ (tool.getExitCode(), 0u) << said;
+
+    const auto image = juce::ImageFileFormat::loadFrom (output);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 1024);
+    EXPECT_EQ (image.getHeight(), 600);
+
+    // Beside the most common colour, the background: the toolbar, the clip and its notes.
+    std::map<juce::uint32, int> colours;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ++colours[image.getPixelAt (x, y).getARGB()];
+
+    const auto background = std::max_element (colours.begin(), colours.end(), [] (auto& a, auto& b) { return a.second < b.second; });
+    EXPECT_GT (image.getWidth() * image.getHeight() - background->second, image.getWidth() * image.getHeight() / 20);
+    EXPECT_GE (pluginhost::EditorDriver::countPixels (image, juce::Colour (0xffc9ac5cu)), 200) << "notes and waveform in the default colour";
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The loaded plug-in writes its settings, captures and logs under HOME.
+    testsupport::TemporaryHome home;
+
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
