@@ -22,9 +22,9 @@
 #include "support/model/SongModelFixtures.h"
 #include "support/plugin/NonAraFixtures.h"
 #include "support/plugin/ScopedUserSettings.h"
+#include "support/PianoExample.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <map>
@@ -32,28 +32,13 @@
 
 namespace
 {
+using testsupport::readPianoExample;
 using testsupport::ShownNote;
 
 constexpr int blockSize = 512;
 constexpr int analysisTimeoutMs = 300000;
 const juce::Colour noteColour (0xff17c4a0);
 const juce::Colour waveformColour (0xffb05fc0);
-
-juce::AudioBuffer<float> readPianoExample (double& sampleRate)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (
-        formats.createReaderFor (juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/examples/piano-example.flac")));
-
-    if (reader == nullptr)
-        return {};
-
-    sampleRate = reader->sampleRate;
-    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
 
 void click (juce::Component& component)
 {

@@ -8,33 +8,18 @@
 #include "support/AudioProbe.h"
 #include "support/MessageLoop.h"
 #include "support/TransportPlayHead.h"
+#include "support/PianoExample.h"
 #include "support/plugin/NonAraFixtures.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
+using testsupport::readPianoExample;
 using namespace testnonara;
 
 constexpr int blockSize = 512;
 const juce::String track ("Capture");
-
-juce::AudioBuffer<float> readPianoExample (double& sampleRate)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (
-        formats.createReaderFor (juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/examples/piano-example.flac")));
-
-    if (reader == nullptr)
-        return {};
-
-    sampleRate = reader->sampleRate;
-    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
 
 /** Plays the processor from the transport's position for the given seconds with silent
     input, and returns what it output (left channel). */

@@ -1,32 +1,18 @@
 #include "noteeditor/NoteEditorFixture.h"
 #include "support/MessageLoop.h"
 #include "support/TransportPlayHead.h"
+#include "support/PianoExample.h"
 #include "support/plugin/AraDocumentFixtures.h"
 #include "ui/ZernoEditor.h"
 #include "ui/ZernoEditorViewBase.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using testsupport::readPianoExample;
+
 constexpr int blockSize = 512;
-
-juce::AudioBuffer<float> readPianoExample (double& sampleRate)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (testara::examples.getChildFile ("piano-example.flac")));
-
-    if (reader == nullptr)
-        return {};
-
-    sampleRate = reader->sampleRate;
-    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
 
 /** The window as the host shows it, after the views' first refresh. */
 juce::Image snapshotOf (ZernoEditor& editor)
