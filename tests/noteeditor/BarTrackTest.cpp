@@ -243,11 +243,7 @@ TEST_F (BarTrackTest, StripDragsThatMakeNoLoop)
 
 TEST_F (BarTrackTest, WithoutAHostTheStripStoresTheRangeButSwitchesNoLooping)
 {
-    struct LoopListener : PlayHeadState::Listener
-    {
-        void loopStateChanged (bool) override { ++calls; }
-        int calls = 0;
-    } listener;
+    LoopSwitchCounter listener;
 
     PlayHeadState alone;
     alone.addListener (&listener);

@@ -146,11 +146,7 @@ TEST_F (LoopPointsMarkerTest, DoubleClickSwitchesLoopingOnlyWithAHostToLoop)
     EXPECT_EQ (takeRequests(), (std::vector<juce::String> { "cycle 0" }));
 
     // With no host, a switched flag would show a loop that does not exist.
-    struct LoopListener : PlayHeadState::Listener
-    {
-        void loopStateChanged (bool) override { ++calls; }
-        int calls = 0;
-    } listener;
+    LoopSwitchCounter listener;
 
     PlayHeadState alone;
     alone.addListener (&listener);

@@ -129,6 +129,13 @@ struct HostTransport
     PlayHeadState playHead;
 };
 
+/** Counts the loop switches a play-head state announces. */
+struct LoopSwitchCounter : public PlayHeadState::Listener
+{
+    void loopStateChanged (bool) override { ++calls; }
+    int calls = 0;
+};
+
 /** A host transport with a view of [0, visibleEnd] s of 100 s, over the steady song
     with a quarter-note snap grid: what the ruler and the loop markers work on. */
 struct SteadySongTimeline : public HostTransport

@@ -2,6 +2,7 @@
 #include "support/MessageLoop.h"
 #include "support/TransportPlayHead.h"
 #include "support/PianoExample.h"
+#include "support/PlayThrough.h"
 #include "support/plugin/AraDocumentFixtures.h"
 #include "ui/ZernoEditor.h"
 #include "ui/ZernoEditorViewBase.h"
@@ -45,18 +46,7 @@ TEST (ZernoEditorSnapshot, ACapturedAndTranscribedTrackOutsideAra)
         noteeditortest::writeSnapshot (snapshotOf (editor), "editor-non-ara-before-capturing");
         view.setCapturing (true);
 
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start + blockSize <= piano.getNumSamples(); start += blockSize)
-        {
-            for (int c = 0; c < 2; ++c)
-                block.copyFrom (c, 0, piano, c, start, blockSize);
-
-            processor.processBlock (block, midi);
-            transport.advance (blockSize);
-        }
-
+        testsupport::playThrough (processor, piano, transport, blockSize);
         view.setCapturing (false);
         ASSERT_TRUE (support::pumpMessagesUntil ([&] { return showsNotes (editor); }, 300000));
         noteeditortest::writeSnapshot (snapshotOf (editor), "editor-non-ara-transcribed");
