@@ -1,8 +1,8 @@
 #include "model/Identifiers.h"
 #include "model/SongModelNonAra.h"
-#include "noteeditor/NoteEditor.h"
-#include "noteeditor/NoteLayer.h"
-#include "plugin/AppSettings.h"
+#include "noteeditor/editor/NoteEditor.h"
+#include "noteeditor/notelayer/NoteLayer.h"
+#include "plugin/settings/AppSettings.h"
 #include "support/analysis/NoteListFixtures.h"
 
 #include <benchmark/benchmark.h>

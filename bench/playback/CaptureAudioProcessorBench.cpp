@@ -1,4 +1,4 @@
-#include "playback/CaptureAudioProcessor.h"
+#include "playback/capture/CaptureAudioProcessor.h"
 #include "support/BlockLoad.h"
 #include "support/CaptureFixtures.h"
 

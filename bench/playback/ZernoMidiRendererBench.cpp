@@ -1,4 +1,4 @@
-#include "playback/ZernoMidiRenderer.h"
+#include "playback/renderers/ZernoMidiRenderer.h"
 #include "model/Identifiers.h"
 #include "support/BlockLoad.h"
 #include "support/PlaybackFixtures.h"

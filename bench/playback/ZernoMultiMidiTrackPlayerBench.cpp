@@ -1,4 +1,4 @@
-#include "playback/ZernoMultiMidiTrackPlayer.h"
+#include "playback/midi/ZernoMultiMidiTrackPlayer.h"
 #include "support/BlockLoad.h"
 #include "support/PlaybackFixtures.h"
 

@@ -1,6 +1,6 @@
-#include "playback/ZernoNonAraPlaybackRenderer.h"
+#include "playback/renderers/ZernoNonAraPlaybackRenderer.h"
 #include "model/Identifiers.h"
-#include "plugin/PlayHeadState.h"
+#include "plugin/processor/PlayHeadState.h"
 #include "support/BlockLoad.h"
 #include "support/CaptureFixtures.h"
 #include "support/PlaybackFixtures.h"

@@ -1,4 +1,4 @@
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 
 #include "analysis/algorithm/OVF_PitchProcessor.h"
 #include "analysis/notes/Block2d.h"

@@ -1,6 +1,6 @@
 #include "model/MidiFileExport.h"
 
-#include "plugin/Logging.h"
+#include "plugin/logging/Logging.h"
 
 #include <array>
 #include <cmath>

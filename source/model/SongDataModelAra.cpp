@@ -6,7 +6,7 @@
 #include "platform/ara/BarSignaturesConverter.h"
 #include "platform/ara/PitchInterpretation.h"
 #include "platform/ara/TempoConverter.h"
-#include "plugin/Logging.h"
+#include "plugin/logging/Logging.h"
 
 #include <algorithm>
 #include <cmath>

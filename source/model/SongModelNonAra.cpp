@@ -2,7 +2,7 @@
 
 #include "model/CheckedStreamReader.h"
 #include "model/MidiFileExport.h"
-#include "plugin/Logging.h"
+#include "plugin/logging/Logging.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "platform/FileSystemWatcher.h"
 
-#include "plugin/Logging.h"
+#include "plugin/logging/Logging.h"
 
 #include <cerrno>
 #include <cstring>

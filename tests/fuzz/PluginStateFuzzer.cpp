@@ -2,7 +2,7 @@
 // damaged or hostile project would, then saves the state and restores it into a fresh
 // processor: whatever was taken must save and restore again.
 
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 
 #include "support/TemporaryHome.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/CaptureAudioProcessor.h"
+#include "playback/capture/CaptureAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Logging.h"
+#include "plugin/logging/Logging.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "playback/MidiTrack.h"
-#include "playback/ZernoMultiMidiTrackPlayer.h"
-#include "playback/SynthFactory.h"
+#include "playback/midi/MidiTrack.h"
+#include "playback/midi/ZernoMultiMidiTrackPlayer.h"
+#include "playback/synth/SynthFactory.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -7,7 +7,7 @@
 #include "analysis/algorithm/PeakNormalisation.h"
 #include "analysis/algorithm/PitchShift.h"
 #include "analysis/algorithm/TuningEstimation.h"
-#include "plugin/Logging.h"
+#include "plugin/logging/Logging.h"
 
 #include <cmath>
 #include <limits>

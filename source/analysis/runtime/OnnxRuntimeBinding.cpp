@@ -2,7 +2,7 @@
 
 #include "analysis/runtime/OnnxModelRunner.h"
 #include "analysis/runtime/OrtApi.h"
-#include "plugin/Logging.h"
+#include "plugin/logging/Logging.h"
 
 #include "BinaryData.h"
 

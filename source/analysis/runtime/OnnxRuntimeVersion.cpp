@@ -1,7 +1,7 @@
 #include "analysis/runtime/OnnxRuntimeVersion.h"
 
 #include "analysis/runtime/OnnxRuntimeBinding.h"
-#include "plugin/Logging.h"
+#include "plugin/logging/Logging.h"
 
 void logOnnxRuntimeVersion()
 {

@@ -1,6 +1,6 @@
 #include "analysis/tasks/AnalysisTask.h"
 
-#include "plugin/Logging.h"
+#include "plugin/logging/Logging.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 #include "platform/ara/AudioProcessorARAExtension.h"
 
 #include "platform/ara/ARADocumentControllerSpecialisation.h"
-#include "plugin/Logging.h"
+#include "plugin/logging/Logging.h"
 
 namespace ara
 {

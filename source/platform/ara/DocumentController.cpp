@@ -11,7 +11,7 @@
 #include "platform/ara/ARARegionSequence.h"
 #include "platform/ara/ContentReader.h"
 #include "platform/ara/PlugInEntry.h"
-#include "plugin/Logging.h"
+#include "plugin/logging/Logging.h"
 
 #include <algorithm>
 

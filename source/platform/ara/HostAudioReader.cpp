@@ -3,7 +3,7 @@
 #include "platform/ara/ARAAudioSource.h"
 #include "platform/ara/ARADocument.h"
 #include "platform/ara/DocumentController.h"
-#include "plugin/Logging.h"
+#include "plugin/logging/Logging.h"
 
 namespace ara
 {

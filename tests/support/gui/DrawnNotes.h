@@ -1,8 +1,8 @@
 #pragma once
 
-#include "noteeditor/NoteEditor.h"
-#include "noteeditor/NoteLayer.h"
-#include "noteeditor/NoteRows.h"
+#include "noteeditor/editor/NoteEditor.h"
+#include "noteeditor/notelayer/NoteLayer.h"
+#include "noteeditor/piano/NoteRows.h"
 
 #include <gtest/gtest.h>
 

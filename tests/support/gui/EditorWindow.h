@@ -1,9 +1,9 @@
 #pragma once
 
-#include "noteeditor/NoteLayer.h"
-#include "plugin/PluginProcessor.h"
-#include "ui/ZernoEditor.h"
-#include "ui/ZernoEditorViewBase.h"
+#include "noteeditor/notelayer/NoteLayer.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "ui/editor/ZernoEditor.h"
+#include "ui/editor/ZernoEditorViewBase.h"
 
 #include "support/MessageLoop.h"
 

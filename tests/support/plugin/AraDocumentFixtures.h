@@ -1,9 +1,9 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
-#include "plugin/ZernoAraFactory.h"
-#include "plugin/ZernoDocumentController.h"
-#include "ui/ZernoEditor.h"
+#include "plugin/ara/ZernoAraFactory.h"
+#include "plugin/ara/ZernoDocumentController.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "ui/editor/ZernoEditor.h"
 
 #include "support/MessageLoop.h"
 #include "support/ara/SimulatedAraHost.h"

@@ -2,9 +2,9 @@
 
 #include "analysis/notes/Block2d.h"
 #include "model/Identifiers.h"
-#include "plugin/NonAraGlobalState.h"
-#include "plugin/PitchDataRecord.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/globalstate/NonAraGlobalState.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "plugin/state/PitchDataRecord.h"
 #include "support/NoteFixtures.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/AppSettings.h"
+#include "plugin/settings/AppSettings.h"
 
 #include <initializer_list>
 #include <utility>

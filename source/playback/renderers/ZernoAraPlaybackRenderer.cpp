@@ -1,0 +1,281 @@
+#include "playback/renderers/ZernoAraPlaybackRenderer.h"
+
+#include "platform/ara/ARAAudioModification.h"
+#include "platform/ara/ARAAudioSource.h"
+#include "platform/ara/ARARegionSequence.h"
+#include "plugin/ara/ZernoDocumentController.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int readTimeoutMs = 40;
+constexpr int resamplerQuality = 4;
+constexpr juce::int64 largestSeamlessJump = 10;
+
+/** x rounded to the nearest integer, ties to even. */
+juce::int64 roundEven (double x) noexcept
+{
+    return (juce::int64) std::nearbyint (x);
+}
+
+juce::int64 toSamples (double seconds, double rate) noexcept
+{
+    return (juce::int64) std::floor (seconds * rate + 0.5);
+}
+
+const ara::ARAAudioSource* sourceOf (const ara::ARAPlaybackRegion* region) noexcept
+{
+    return region->getAudioModification()->getAudioSource();
+}
+} // namespace
+
+ZernoAraPlaybackRenderer::ZernoAraPlaybackRenderer (ara::DocumentController* araController, ZernoDocumentController& zernoController,
+                                                    SynthFactory& synthFactory, ProcessingLockInterface& lock)
+    : ara::ARAPlaybackRenderer (araController),
+      processingLock (lock),
+      sharedThread (SharedTimeSliceThread::getInstance()),
+      controller (&zernoController),
+      pitchModel (&zernoController.getPitchModel()),
+      midiRenderer (zernoController.getPitchModel(), &synthFactory, [this] (const juce::String& group) { return acceptsGroup (group); })
+{
+    pitchModel->addListener (this);
+}
+
+ZernoAraPlaybackRenderer::~ZernoAraPlaybackRenderer()
+{
+    pitchModel->removeListener (this);
+}
+
+juce::String ZernoAraPlaybackRenderer::getRegionTrackName (const ara::ARAPlaybackRegion* region) const
+{
+    return PitchModel::stripKeySeparator (region->getRegionSequence() != nullptr
+                                              ? region->getRegionSequence()->getName().value_or ("no name")
+                                              : juce::String ("no name"));
+}
+
+bool ZernoAraPlaybackRenderer::acceptsGroup (const juce::String& groupName) const
+{
+    const auto& regions = getPlaybackRegions();
+    return groupName == (regions.empty() ? juce::String() : getRegionTrackName (regions.front()));
+}
+
+bool ZernoAraPlaybackRenderer::hasRegionForLayer (const juce::String& groupName, const juce::String& sourceKey) const
+{
+    for (const auto* region : getPlaybackRegions())
+    {
+        juce::String group, source;
+        PitchModel::splitGroupKey (controller->getRegionGroupKey (region), group, source);
+
+        if (group == groupName && source == sourceKey)
+            return true;
+    }
+
+    return false;
+}
+
+//==============================================================================
+void ZernoAraPlaybackRenderer::willAddPlaybackRegion (ara::ARAPlaybackRegion* region)
+{
+    midiRenderer.addTrack (controller->getRegionGroupKey (region));
+}
+
+void ZernoAraPlaybackRenderer::didAddPlaybackRegion (ara::ARAPlaybackRegion* region)
+{
+    midiRenderer.syncGroupSettings (getRegionTrackName (region));
+
+    if (sampleRate != 0.0 && sourceReaders.count (sourceOf (region)) == 0)
+        createSourceReader (region);
+}
+
+void ZernoAraPlaybackRenderer::willRemovePlaybackRegion (ara::ARAPlaybackRegion* region)
+{
+    midiRenderer.getPlayer().removeTrack (controller->getRegionGroupKey (region));
+}
+
+void ZernoAraPlaybackRenderer::groupUpdated (const juce::String& group, const juce::String&, juce::uint32, bool, bool, bool,
+                                             const juce::String&, const juce::String&, bool, bool, float, float, float, float)
+{
+    if (acceptsGroup (group))
+        midiRenderer.syncGroupSettings (group);
+}
+
+void ZernoAraPlaybackRenderer::layerSourceRangeChanged (const juce::String& group, const juce::String& source, double, double, double)
+{
+    midiRenderer.refreshTrackNotes (group, source);
+}
+
+void ZernoAraPlaybackRenderer::layerRenamed (const std::string& group, const std::string& oldSource, const std::string& newSource)
+{
+    if (! hasRegionForLayer (group, newSource))
+        return;
+
+    midiRenderer.getPlayer().renameTrack (group + "|" + oldSource, group + "|" + newSource);
+    midiRenderer.refreshTrackNotes (group, newSource);
+}
+
+//==============================================================================
+void ZernoAraPlaybackRenderer::prepareToPlay (double rate, int maximumSamplesPerBlock, int channels,
+                                              juce::AudioProcessor::ProcessingPrecision, AlwaysNonRealtime alwaysNonRealtime)
+{
+    numChannels = channels;
+    sampleRate = rate;
+    maxBlockSize = maximumSamplesPerBlock;
+    scratch.setSize (channels, maximumSamplesPerBlock);
+    realtime = alwaysNonRealtime == AlwaysNonRealtime::no;
+
+    for (const auto* region : getPlaybackRegions())
+        createSourceReader (region);
+
+    midiRenderer.getPlayer().prepareToPlay (maximumSamplesPerBlock, rate);
+}
+
+void ZernoAraPlaybackRenderer::releaseResources()
+{
+    sourceReaders.clear();
+    scratch.setSize (0, 0);
+    midiRenderer.getPlayer().releaseResources();
+    sampleRate = 0.0;
+}
+
+void ZernoAraPlaybackRenderer::createSourceReader (const ara::ARAPlaybackRegion* region)
+{
+    auto* source = region->getAudioModification()->getAudioSource();
+
+    // A chain made for another host rate would play at the wrong speed and pitch, and one
+    // whose source changed its format cannot read any more: both are made again.
+    if (const auto existing = sourceReaders.find (source); existing != sourceReaders.end()
+        && (existing->second.resampler->getOutputRate() != sampleRate || ! existing->second.sourceReader->isValid()))
+        sourceReaders.erase (existing);
+
+    auto [entry, isNew] = sourceReaders.try_emplace (source);
+    auto& chain = entry->second;
+
+    if (isNew)
+    {
+        auto sourceReader = std::make_unique<ara::ARAAudioSourceReader> (source);
+        chain.sourceReader = sourceReader.get();
+        std::unique_ptr<juce::AudioFormatReader> reader;
+
+        if (realtime)
+        {
+            const auto samplesToBuffer = (int) juce::jmax ((juce::int64) 4 * maxBlockSize, roundEven (2.0 * sampleRate));
+            auto buffering = std::make_unique<juce::BufferingAudioReader> (sourceReader.release(), *sharedThread, samplesToBuffer);
+            buffering->setReadTimeout (readTimeoutMs);
+            reader = std::move (buffering);
+        }
+        else
+        {
+            reader = std::move (sourceReader);
+        }
+
+        chain.readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+        chain.resampler = std::make_unique<SpeexResamplingSource> (chain.readerSource.get(), false, source->getChannelCount(),
+                                                                   source->getSampleRate(), sampleRate, resamplerQuality);
+    }
+
+    chain.readerSource->prepareToPlay (maxBlockSize, sampleRate);
+    chain.resampler->prepareToPlay (maxBlockSize, sampleRate);
+}
+
+//==============================================================================
+bool ZernoAraPlaybackRenderer::processBlock (juce::AudioBuffer<float>& buffer, juce::AudioProcessor::Realtime,
+                                             const juce::AudioPlayHead::PositionInfo& positionInfo) noexcept
+{
+    const auto lock = processingLock.getProcessingLock();
+
+    // While the host edits, the regions may be half changed: play silence, not the
+    // host's buffer.
+    if (! lock.isLocked() || ! positionInfo.getIsPlaying())
+    {
+        buffer.clear();
+        return true;
+    }
+
+    const auto blockStart = positionInfo.getTimeInSamples().orFallback (0);
+    bool success = scratch.getNumSamples() > 0 || getPlaybackRegions().empty();
+    bool rendered = false;
+
+    // A host may hand in a longer block than it announced: render it in prepared pieces.
+    for (int done = 0; scratch.getNumSamples() > 0 && done < buffer.getNumSamples();)
+    {
+        const auto pieceLength = juce::jmin (buffer.getNumSamples() - done, scratch.getNumSamples());
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), done, pieceLength);
+        bool pieceRendered = false;
+
+        for (const auto* region : getPlaybackRegions())
+            success = renderRegion (*region, piece, blockStart + done, pieceRendered) && success;
+
+        if (! pieceRendered)
+            piece.clear();
+
+        rendered = rendered || pieceRendered;
+        done += pieceLength;
+    }
+
+    midiRenderer.renderNextBlock (buffer, sampleRate > 0.0 ? (double) blockStart / sampleRate : 0.0, rendered);
+    return success;
+}
+
+bool ZernoAraPlaybackRenderer::renderRegion (const ara::ARAPlaybackRegion& region, juce::AudioBuffer<float>& block,
+                                             juce::int64 blockStart, bool& rendered) noexcept
+{
+    const auto found = sourceReaders.find (sourceOf (&region));
+
+    if (found == sourceReaders.end())
+        return false;
+
+    auto& chain = found->second;
+    const auto blockEnd = blockStart + block.getNumSamples();
+    const auto start = region.getStartInPlaybackTime();
+    const auto playStart = toSamples (start, sampleRate);
+    const auto playEnd = toSamples (juce::jmax (start + region.getDurationInPlaybackTime(), start), sampleRate);
+    auto renderStart = juce::jmax (blockStart, playStart);
+    auto renderEnd = juce::jmin (blockEnd, playEnd);
+
+    if (renderStart >= renderEnd)
+        return true;
+
+    const auto sourceRate = sourceOf (&region)->getSampleRate();
+    const auto modStart = roundEven ((double) toSamples (region.getStartInAudioModificationTime(), sourceRate) * sampleRate / sourceRate);
+    const auto modEnd = roundEven ((double) toSamples (region.getEndInAudioModificationTime(), sourceRate) * sampleRate / sourceRate);
+    renderEnd = juce::jmin (renderEnd, playStart + juce::jmax (modEnd - modStart, (juce::int64) 0));
+
+    if (renderStart >= renderEnd)
+        return true;
+
+    const auto offset = (int) (renderStart - blockStart);
+    const auto length = (int) (renderEnd - renderStart);
+    const auto wanted = roundEven ((double) (renderStart - playStart + modStart) * sourceRate / sampleRate);
+
+    // The resampler holds some input already read: what it will play next is that much
+    // before the reader's position. Small drifts stream on; a jump starts afresh.
+    const auto streaming = chain.readerSource->getNextReadPosition() - chain.resampler->getNumBuffered();
+
+    if (std::abs (streaming - wanted) > largestSeamlessJump)
+    {
+        chain.resampler->reset();
+        chain.readerSource->setNextReadPosition (wanted);
+    }
+
+    auto& target = rendered ? scratch : block;
+    chain.resampler->getNextAudioBlock (juce::AudioSourceChannelInfo (&target, offset, length));
+
+    if (rendered)
+    {
+        for (int c = 0; c < juce::jmin (numChannels, block.getNumChannels(), scratch.getNumChannels()); ++c)
+            block.addFrom (c, offset, scratch, c, offset, length);
+    }
+    else
+    {
+        for (int c = 0; c < block.getNumChannels(); ++c)
+        {
+            block.clear (c, 0, offset);
+            block.clear (c, offset + length, block.getNumSamples() - offset - length);
+        }
+
+        rendered = true;
+    }
+
+    return true;
+}

@@ -1,0 +1,201 @@
+#include "playback/renderers/ZernoNonAraPlaybackRenderer.h"
+
+#include "playback/synth/InstrumentTable.h"
+#include "playback/synth/SynthFactory.h"
+#include "plugin/processor/PlayHeadState.h"
+
+#include <thread>
+
+namespace
+{
+const juce::String keyboardInstrument ("piano");
+
+juce::String trackKey (const juce::String& group, const juce::String& source)
+{
+    return group + "|" + source;
+}
+} // namespace
+
+ZernoNonAraPlaybackRenderer::ZernoNonAraPlaybackRenderer (SynthFactory* synthFactory, PitchModel& model,
+                                                          juce::MidiKeyboardState& keyboard)
+    : pitchModel (model),
+      midiRenderer (model, synthFactory, [this] (const juce::String& group) { return group == groupName; }),
+      keyboardState (keyboard),
+      snapshotTimer ([this] { drainTransportSnapshots(); })
+{
+    pitchModel.addListener (this);
+    keyboardSynth = std::make_unique<TbSynth> (&keyboardState,
+                                               synthFactory != nullptr ? synthFactory->getFormatManager() : nullptr);
+    keyboardSynth->gain = 1.0f;
+}
+
+ZernoNonAraPlaybackRenderer::~ZernoNonAraPlaybackRenderer()
+{
+    stopCapture();
+    pitchModel.removeListener (this);
+}
+
+//==============================================================================
+void ZernoNonAraPlaybackRenderer::prepareToPlay (double newSampleRate, int blockSize, int numChannels)
+{
+    sampleRate = newSampleRate;
+
+    // A host may prepare again in the middle of a capture: what waits is kept, not dropped.
+    if (capturing)
+        drainTransportSnapshots();
+
+    snapshotFifo.reset();
+
+    if (capture == nullptr)
+        capture = CaptureAudioProcessor::create();
+
+    capture->prepare (newSampleRate, numChannels);
+    midiRenderer.getPlayer().prepareToPlay (blockSize, newSampleRate);
+
+    keyboardSynth->loadInstrument (keyboardInstrument, getInstrumentTable (keyboardInstrument));
+    keyboardSynth->prepareToPlay (blockSize, newSampleRate);
+
+    if (keyboardScratch.getNumChannels() != numChannels || keyboardScratch.getNumSamples() != blockSize)
+        keyboardScratch.setSize (juce::jmax (0, numChannels), juce::jmax (0, blockSize));
+}
+
+void ZernoNonAraPlaybackRenderer::releaseResources()
+{
+    midiRenderer.getPlayer().releaseResources();
+}
+
+//==============================================================================
+void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead,
+                                           const PlayHeadState& playHeadState)
+{
+    if (playHeadState.isPlaying())
+    {
+        // Set before the running flag is read: a stop that clears the flag then sees it.
+        inCaptureBlock = true;
+
+        if (capture != nullptr && capture->isRunning())
+        {
+            // The start is the position of the first block the file holds.
+            if (captureStartTime.load() < 0.0)
+                captureStartTime = playHeadState.getPlayPosition();
+
+            const auto samplesBefore = capture->getTotalSamples();
+            capture->pushBlock (buffer);
+
+            if (playHead != nullptr)
+                if (const auto position = playHead->getPosition())
+                    pushTransportSnapshot (*position, samplesBefore);
+
+            inCaptureBlock = false;
+        }
+        else
+        {
+            inCaptureBlock = false;
+            midiRenderer.renderNextBlock (buffer, playHeadState.getPlayPosition(), true);
+        }
+    }
+
+    addKeyboardSynth (buffer);
+}
+
+void ZernoNonAraPlaybackRenderer::addKeyboardSynth (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // The host may hand a longer block, or more channels, than it prepared: render in
+    // pieces of the scratch's length into the channels it has.
+    const auto pieceLength = keyboardScratch.getNumSamples();
+    const auto channels = juce::jmin (buffer.getNumChannels(), keyboardScratch.getNumChannels());
+
+    if (pieceLength < 1 || channels < 1)
+        return;
+
+    for (int start = 0; start < buffer.getNumSamples(); start += pieceLength)
+    {
+        const auto length = juce::jmin (pieceLength, buffer.getNumSamples() - start);
+        keyboardSynth->getNextAudioBlock (juce::AudioSourceChannelInfo (&keyboardScratch, 0, length));
+
+        for (int c = 0; c < channels; ++c)
+            buffer.addFrom (c, start, keyboardScratch, c, 0, length);
+    }
+}
+
+void ZernoNonAraPlaybackRenderer::pushTransportSnapshot (const juce::AudioPlayHead::PositionInfo& position,
+                                                         juce::int64 samplesBefore) noexcept
+{
+    snapshotFifo.push (TransportSnapshotFifo::makeSnapshot (position, (double) samplesBefore / sampleRate));
+}
+
+//==============================================================================
+void ZernoNonAraPlaybackRenderer::startCapture (const juce::File& file)
+{
+    // A second start would lose the running capture's start time and snapshots.
+    if (capture != nullptr && capture->isRunning())
+        return;
+
+    if (capture == nullptr)
+        capture = CaptureAudioProcessor::create();
+
+    // Reset before the capture runs, so the first captured block's snapshot is kept.
+    captureStartTime = -1.0;
+    snapshotFifo.reset();
+    transportSnapshots.clear();
+
+    capture->start (file); // logs why when it cannot
+    capturing = true;
+    snapshotTimer.startTimer (snapshotDrainMilliseconds);
+}
+
+CaptureResult ZernoNonAraPlaybackRenderer::stopCapture()
+{
+    snapshotTimer.stopTimer();
+
+    if (capture == nullptr || ! capturing)
+        return {};
+
+    capturing = false;
+    const auto path = capture->stop();
+
+    // A block that saw the capture running has its audio in the file: its snapshot belongs
+    // to this capture too. Such a block is short; nothing later sees the capture running.
+    while (inCaptureBlock.load())
+        std::this_thread::yield();
+
+    drainTransportSnapshots();
+
+    const auto startSeconds = captureStartTime.load();
+
+    if (path.isEmpty() || startSeconds < 0.0)
+        return { path, -1.0, 0.0 };
+
+    const auto rate = (int) capture->getSampleRate();
+    const auto frames = capture->hasWriteFailed() ? capture->getWrittenSamples() : capture->getTotalSamples();
+    return { path, startSeconds, rate > 0 ? (double) frames / rate : 0.0 };
+}
+
+void ZernoNonAraPlaybackRenderer::drainTransportSnapshots()
+{
+    snapshotFifo.drainInto (transportSnapshots);
+}
+
+//==============================================================================
+void ZernoNonAraPlaybackRenderer::groupUpdated (const juce::String& group, const juce::String&, juce::uint32, bool,
+                                                bool, bool, const juce::String&, const juce::String&, bool, bool,
+                                                float, float, float, float)
+{
+    if (group == groupName)
+        midiRenderer.syncGroupSettings (groupName);
+}
+
+void ZernoNonAraPlaybackRenderer::layerAdded (const juce::String& group, const juce::String& source, double, double)
+{
+    if (group != groupName)
+        return;
+
+    midiRenderer.addTrack (trackKey (group, source));
+    midiRenderer.syncGroupSettings (groupName);
+}
+
+void ZernoNonAraPlaybackRenderer::layerRemoved (const juce::String& group, const juce::String& source)
+{
+    if (group == groupName)
+        midiRenderer.getPlayer().removeTrack (trackKey (group, source));
+}

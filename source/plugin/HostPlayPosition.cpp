@@ -1,7 +1,0 @@
-#include "plugin/HostPlayPosition.h"
-
-double getHostCurrentPositionSeconds (juce::AudioProcessor& processor)
-{
-    juce::ignoreUnused (processor);
-    return 0.0;
-}

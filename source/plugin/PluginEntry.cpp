@@ -1,7 +1,0 @@
-#include "plugin/PluginProcessor.h"
-
-// Called by JUCE's plug-in clients to make the processor the host asked for.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ZernoPluginProcessor();
-}

@@ -1,9 +1,0 @@
-#include "ui/SoloButton.h"
-
-#include "BinaryData.h"
-
-SoloButton::SoloButton()
-    : SvgButton2 ("solo", BinaryData::speaker_svg, (size_t) BinaryData::speaker_svgSize)
-{
-    setUpAsPlaybackToggle();
-}

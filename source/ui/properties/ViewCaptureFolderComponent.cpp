@@ -1,0 +1,30 @@
+#include "ui/properties/ViewCaptureFolderComponent.h"
+
+#include "plugin/logging/Logging.h"
+#include "plugin/settings/AppSettings.h"
+
+ViewCaptureFolderComponent::ViewCaptureFolderComponent (AppSettings& appSettings)
+    : juce::ButtonPropertyComponent ("Cache folder", true), settings (appSettings)
+{
+    refresh();
+}
+
+ViewCaptureFolderComponent::~ViewCaptureFolderComponent() = default;
+
+void ViewCaptureFolderComponent::buttonClicked()
+{
+    // The stored folder, not a path being edited in the dialog.
+    const auto folder = settings.getCaptureFolder();
+
+    if (folder.getFullPathName().isNotEmpty() && folder.exists())
+        revealFolder (folder, opener);
+}
+
+bool ViewCaptureFolderComponent::revealFolder (const juce::File& folder, juce::ChildProcess& process)
+{
+    if (process.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0))
+        return true;
+
+    logLine ("ERROR Could not start xdg-open to show " + folder.getFullPathName());
+    return false;
+}

@@ -1,0 +1,456 @@
+#include "playback/renderers/ZernoNonAraPlaybackRenderer.h"
+#include "model/Identifiers.h"
+#include "model/SongModelNonAra.h"
+#include "plugin/processor/PlayHeadState.h"
+#include "support/AllocationCounter.h"
+#include "support/AudioProbe.h"
+#include "support/CaptureFixtures.h"
+#include "support/CerrCapture.h"
+#include "support/PlaybackFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using namespace testcapture;
+using PositionInfo = juce::AudioPlayHead::PositionInfo;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 480; // 10 ms
+constexpr double blockSeconds = blockSize / rate;
+
+/** A host's play head reporting whatever the test sets. */
+class TestPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+
+    juce::Optional<PositionInfo> position;
+};
+
+/** The transport a host reports for a block: a tempo and signature from a bar origin. */
+struct Transport
+{
+    double bpm = 120.0;
+    int numerator = 4;
+    int denominator = 4;
+    double originSeconds = 0.0;  // where originQuarters lies
+    double originQuarters = 0.0; // a bar start
+
+    PositionInfo at (double seconds, bool playing = true) const
+    {
+        const auto quarters = originQuarters + (seconds - originSeconds) * bpm / 60.0;
+        const auto quartersPerBar = numerator * 4.0 / denominator;
+        PositionInfo position;
+        position.setIsPlaying (playing);
+        position.setTimeInSeconds (seconds);
+        position.setTimeInSamples ((juce::int64) std::llround (seconds * rate));
+        position.setBpm (bpm);
+        position.setTimeSignature (juce::AudioPlayHead::TimeSignature { numerator, denominator });
+        position.setPpqPosition (quarters);
+        position.setPpqPositionOfLastBarStart (originQuarters + std::floor ((quarters - originQuarters) / quartersPerBar + 1.0e-9) * quartersPerBar);
+        return position;
+    }
+};
+
+class NonAraRendererTest : public ::testing::Test
+{
+protected:
+    NonAraRendererTest()
+    {
+        folder.createDirectory();
+        model.addGroup ("T", "T", 0);
+    }
+
+    ~NonAraRendererTest() override { folder.deleteRecursively(); }
+
+    /** One block as the processor hands it over: the host's position goes into the
+        play-head state first. The block holds the test signal from signalStart on.
+    */
+    juce::AudioBuffer<float> playBlock (const juce::Optional<PositionInfo>& position, juce::int64 signalStart,
+                                        int length = blockSize, int channels = 2)
+    {
+        juce::AudioBuffer<float> block (channels, length);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                block.setSample (c, i, signalSample (c, signalStart + i));
+
+        playHead.position = position;
+        playHeadState.update (position.hasValue() ? std::optional<PositionInfo> (*position) : std::nullopt, false);
+        renderer.process (block, &playHead, playHeadState);
+        return block;
+    }
+
+    /** Plays blocks of the transport from `from` for `seconds`; returns the samples played. */
+    juce::int64 play (const Transport& transport, double from, double seconds, juce::int64 signalStart)
+    {
+        juce::int64 played = 0;
+
+        for (double t = from; t < from + seconds - 1.0e-9; t += blockSeconds)
+        {
+            playBlock (transport.at (t), signalStart + played);
+            played += blockSize;
+        }
+
+        return played;
+    }
+
+    static bool equalsSignal (const juce::AudioBuffer<float>& block, juce::int64 signalStart)
+    {
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                if (block.getSample (c, i) != signalSample (c, signalStart + i))
+                    return false;
+
+        return true;
+    }
+
+    juce::TemporaryFile folderHolder;
+    juce::File folder = folderHolder.getFile();
+    juce::ValueTree tree { IDs::PitchViewer };
+    PitchModel model { tree };
+    testplayback::PianoFactory pianos;
+    juce::MidiKeyboardState keyboard;
+    PlayHeadState playHeadState;
+    TestPlayHead playHead;
+    ZernoNonAraPlaybackRenderer renderer { &pianos.factory, model, keyboard };
+};
+
+// A capture through the renderer: the host hears its audio unchanged, the file holds it,
+// the result places it at the first played block, and the transport snapshots of a tempo
+// and signature change build the song model's timeline.
+TEST_F (NonAraRendererTest, CaptureRecordsTheAudioAndTheTransport)
+{
+    renderer.setGroupName ("T");
+    renderer.getMidiRenderer().syncGroupSettings ("T");
+    renderer.prepareToPlay (rate, blockSize, 2);
+    const auto file = folder.getChildFile ("take.wav");
+
+    // Playing before the capture: the track is rendered (its audio kept at unity).
+    const auto before = playBlock (Transport().at (0.5), 0);
+    EXPECT_TRUE (equalsSignal (before, 0));
+
+    renderer.startCapture (file);
+    EXPECT_TRUE (renderer.isCapturing());
+
+    // 4 s of 4/4 at 120 bpm from 1.0 s, then 6/8 at 90 bpm from quarter 10 (at 5.0 s).
+    const Transport fourFour { 120.0, 4, 4, 0.0, 0.0 };
+    const Transport sixEight { 90.0, 6, 8, 5.0, 10.0 };
+    juce::int64 signal = 0;
+    bool unchanged = true;
+
+    for (double t = 1.0; t < 9.0 - 1.0e-9; t += blockSeconds)
+    {
+        const auto out = playBlock ((t < 5.0 - 1.0e-9 ? fourFour : sixEight).at (t), signal);
+        unchanged = unchanged && equalsSignal (out, signal);
+        signal += blockSize;
+    }
+
+    EXPECT_TRUE (unchanged);
+    const auto result = renderer.stopCapture();
+    EXPECT_FALSE (renderer.isCapturing());
+    EXPECT_EQ (result.filePath, file.getFullPathName());
+    EXPECT_DOUBLE_EQ (result.startSeconds, 1.0);
+    EXPECT_DOUBLE_EQ (result.lengthSeconds, (double) signal / rate);
+
+    const auto wav = readWav (file);
+    ASSERT_EQ (wav.audio.getNumSamples(), signal);
+    EXPECT_EQ (firstMismatch (wav.audio, 0, (int) signal, 0), signal);
+
+    // One record at the first block, one per bar start, one for the change.
+    const auto& snapshots = renderer.getTransportSnapshots();
+    ASSERT_FALSE (snapshots.empty());
+    EXPECT_DOUBLE_EQ (snapshots.front().timeSeconds, 1.0);
+    EXPECT_EQ (snapshots.front().barNumber, 1);
+    EXPECT_EQ (snapshots.size(), 1u + 2u + 2u); // 1.0 s; bars at 2 and 4 s; 6/8 bars at 5 and 7 s
+
+    SongModelNonAra song;
+    song.addTransportSnapshots (snapshots);
+    EXPECT_NEAR (song.secondsToQuarters (5.0), 10.0, 1.0e-6);
+    EXPECT_NEAR (song.secondsToQuarters (7.0), 13.0, 1.0e-6);
+    ASSERT_EQ (song.getMeterMap().size(), 2u);
+    EXPECT_EQ (song.getMeterMap().back().numerator, 6);
+    EXPECT_NEAR (song.getMeterMap().back().time, 5.0, 1.0e-6);
+}
+
+// The host stops and plays again within a capture: the same file goes on, the start stays
+// the first block's, the length counts every captured block, and stopped blocks pass.
+TEST_F (NonAraRendererTest, PausedCaptureAppendsToTheSameFile)
+{
+    renderer.prepareToPlay (rate, blockSize, 2);
+    renderer.startCapture (folder.getChildFile ("paused.wav"));
+
+    const Transport transport;
+    auto signal = play (transport, 2.0, 1.0, 0);
+    const auto stopped = playBlock (transport.at (3.0, false), signal);
+    EXPECT_TRUE (equalsSignal (stopped, signal));
+    signal += play (transport, 10.0, 1.0, signal);
+
+    const auto result = renderer.stopCapture();
+    EXPECT_DOUBLE_EQ (result.startSeconds, 2.0);
+    EXPECT_DOUBLE_EQ (result.lengthSeconds, 2.0);
+    EXPECT_EQ (readWav (juce::File (result.filePath)).audio.getNumSamples(), 2 * (juce::int64) rate);
+}
+
+// Starting while the host already plays takes the start from the next block; a host that
+// gives no time in seconds is placed by the captured sample count; one that gives no
+// position at all yields no snapshots, but its audio is still written.
+TEST_F (NonAraRendererTest, SnapshotTimesWithoutTheHostsSeconds)
+{
+    renderer.prepareToPlay (rate, blockSize, 2);
+    play (Transport(), 0.0, 0.1, 0);
+    renderer.startCapture (folder.getChildFile ("no-seconds.wav"));
+
+    PositionInfo noSeconds;
+    noSeconds.setIsPlaying (true);
+    noSeconds.setPpqPositionOfLastBarStart (0.0);
+    playBlock (noSeconds, 0);
+    noSeconds.setPpqPositionOfLastBarStart (4.0);
+    playBlock (noSeconds, blockSize);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    playHead.position = {};
+    PositionInfo playing;
+    playing.setIsPlaying (true);
+    playHeadState.update (playing, false);
+    renderer.process (block, nullptr, playHeadState);
+
+    const auto result = renderer.stopCapture();
+    EXPECT_DOUBLE_EQ (result.startSeconds, 0.0); // the play-head state's position: none given
+    EXPECT_DOUBLE_EQ (result.lengthSeconds, 3.0 * blockSeconds);
+
+    const auto& snapshots = renderer.getTransportSnapshots();
+    ASSERT_EQ (snapshots.size(), 2u);
+    EXPECT_DOUBLE_EQ (snapshots[0].timeSeconds, 0.0);
+    EXPECT_DOUBLE_EQ (snapshots[1].timeSeconds, blockSeconds);
+    EXPECT_EQ (snapshots[1].barNumber, 2);
+    EXPECT_EQ (snapshots[1].numerator, 4);
+}
+
+TEST_F (NonAraRendererTest, StartAfterPlayingTakesTheNextBlocksPosition)
+{
+    renderer.prepareToPlay (rate, blockSize, 2);
+    play (Transport(), 0.0, 0.5, 0);
+    renderer.startCapture (folder.getChildFile ("later.wav"));
+    play (Transport(), 0.5, 0.5, 0);
+
+    EXPECT_DOUBLE_EQ (renderer.stopCapture().startSeconds, 0.5);
+}
+
+// A stop that comes while the last captured block is still asking the host for its position
+// waits for that block's snapshot: its audio is in the file, so its transport is kept too.
+TEST_F (NonAraRendererTest, StopKeepsTheSnapshotOfTheLastCapturedBlock)
+{
+    /** Holds the audio thread inside getPosition until the test lets it go. */
+    class GatedPlayHead final : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            entered.signal();
+            go.wait (-1);
+            return position;
+        }
+
+        PositionInfo position;
+        juce::WaitableEvent entered, go;
+    };
+
+    renderer.prepareToPlay (rate, blockSize, 2);
+    renderer.startCapture (folder.getChildFile ("last-block.wav"));
+    const auto played = play (Transport(), 0.0, 0.1, 0);
+
+    GatedPlayHead gated;
+    gated.position = Transport { 90.0 }.at (0.1); // a tempo change: a record of its own
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        block.clear();
+        renderer.process (block, &gated, playHeadState);
+    });
+
+    gated.entered.wait (-1);
+    std::thread host ([&]
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        gated.go.signal();
+    });
+
+    const auto result = renderer.stopCapture();
+    audio.join();
+    host.join();
+
+    EXPECT_DOUBLE_EQ (result.lengthSeconds, (double) (played + blockSize) / rate);
+    const auto& snapshots = renderer.getTransportSnapshots();
+    ASSERT_EQ (snapshots.size(), 2u);
+    EXPECT_DOUBLE_EQ (snapshots.back().bpm, 90.0);
+    EXPECT_DOUBLE_EQ (snapshots.back().timeSeconds, 0.1);
+}
+
+// A capture whose file cannot be written stays flagged (the view shows it running) but
+// records nothing: the track keeps playing, the reason is logged once, and the result is
+// no clip. Stopping again, or without a start, also gives no clip.
+TEST_F (NonAraRendererTest, FailedCaptureGivesNoClip)
+{
+    renderer.setGroupName ("T");
+    renderer.getMidiRenderer().syncGroupSettings ("T");
+    model.setAudioPlayVol (0, 0.5f);
+    renderer.prepareToPlay (rate, blockSize, 2);
+
+    testsupport::CerrCapture log;
+    renderer.startCapture (folder.getChildFile ("missing").getChildFile ("x.wav"));
+    EXPECT_TRUE (renderer.isCapturing());
+    EXPECT_EQ (log.countLinesStartingWith ("ERROR"), 1);
+
+    const auto out = playBlock (Transport().at (1.0), 0);
+    EXPECT_FLOAT_EQ (out.getSample (0, 7), 0.5f * signalSample (0, 7)); // rendered, not captured
+
+    const auto result = renderer.stopCapture();
+    EXPECT_EQ (result.filePath, juce::String());
+    EXPECT_EQ (result.startSeconds, -1.0);
+    EXPECT_EQ (result.lengthSeconds, 0.0);
+
+    for (const auto& again : { renderer.stopCapture(), ZernoNonAraPlaybackRenderer (&pianos.factory, model, keyboard).stopCapture() })
+    {
+        EXPECT_EQ (again.filePath, juce::String());
+        EXPECT_EQ (again.startSeconds, -1.0);
+    }
+}
+
+// A second start while recording changes nothing: same file, same start, same snapshots.
+TEST_F (NonAraRendererTest, SecondStartWhileRecordingIsIgnored)
+{
+    renderer.prepareToPlay (rate, blockSize, 2);
+    const auto file = folder.getChildFile ("first.wav");
+    renderer.startCapture (file);
+    auto signal = play (Transport(), 1.0, 0.5, 0);
+
+    renderer.startCapture (folder.getChildFile ("second.wav"));
+    signal += play (Transport(), 1.5, 0.5, signal);
+
+    const auto result = renderer.stopCapture();
+    EXPECT_EQ (result.filePath, file.getFullPathName());
+    EXPECT_DOUBLE_EQ (result.startSeconds, 1.0);
+    EXPECT_DOUBLE_EQ (result.lengthSeconds, 1.0);
+    EXPECT_FALSE (folder.getChildFile ("second.wav").exists());
+    EXPECT_EQ (renderer.getTransportSnapshots().size(), 1u);
+}
+
+// Keys held on the on-screen keyboard sound in every block, playing or not, on every
+// channel the renderer was prepared for, also in a block longer than prepared.
+TEST_F (NonAraRendererTest, KeyboardNotesAreAddedToEveryBlock)
+{
+    renderer.prepareToPlay (rate, blockSize, 2);
+    keyboard.noteOn (1, 69, 1.0f);
+
+    juce::AudioBuffer<float> stopped (2, 4 * blockSize);
+    stopped.clear();
+    juce::AudioBuffer<float> longBlock (3, 3 * blockSize + 17); // more channels and samples than prepared
+    longBlock.clear();
+
+    PositionInfo notPlaying;
+    playHeadState.update (notPlaying, false);
+
+    for (int b = 0; b < 4; ++b)
+    {
+        juce::AudioBuffer<float> block (stopped.getArrayOfWritePointers(), 2, b * blockSize, blockSize);
+        renderer.process (block, nullptr, playHeadState);
+    }
+
+    renderer.process (longBlock, nullptr, playHeadState);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_GT (AudioProbe::rms (stopped, c, blockSize, 3 * blockSize), 0.005);
+        EXPECT_GT (AudioProbe::rms (longBlock, c, 3 * blockSize, 17), 0.0);
+    }
+
+    EXPECT_EQ (longBlock.getMagnitude (2, 0, longBlock.getNumSamples()), 0.0f);
+}
+
+// The audio path while capturing, the transport moving and a key of the on-screen keyboard
+// sounding, neither allocates nor frees.
+TEST_F (NonAraRendererTest, CapturingAllocatesNothing)
+{
+    renderer.setGroupName ("T");
+    renderer.getMidiRenderer().syncGroupSettings ("T");
+    renderer.prepareToPlay (rate, blockSize, 2);
+    const auto file = folder.getChildFile ("counted.wav");
+    renderer.startCapture (file);
+    keyboard.noteOn (1, 60, 0.8f);
+
+    constexpr int blocks = 500;
+    const Transport transport { 133.0, 3, 4, 0.0, 0.0 };
+    juce::AudioBuffer<float> block (2, blockSize);
+    int allocations = -1, frees = -1;
+    playHeadState.update (std::optional<PositionInfo> (transport.at (0.0)), false); // the host starts: posted once
+    {
+        support::AllocationCounter counter;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto position = transport.at (b * blockSeconds);
+            playHead.position = position;
+            playHeadState.update (std::optional<PositionInfo> (position), false);
+            block.clear();
+            renderer.process (block, &playHead, playHeadState);
+        }
+
+        counter.stop();
+        allocations = counter.getAllocations();
+        frees = counter.getFrees();
+    }
+
+    keyboard.noteOff (1, 60, 0.0f);
+    const auto result = renderer.stopCapture();
+    EXPECT_EQ (result.filePath, file.getFullPathName());
+    EXPECT_DOUBLE_EQ (result.lengthSeconds, blocks * blockSeconds);
+    EXPECT_EQ (renderer.getTransportSnapshots().size(), 4u); // the first block, bars at 1.35, 2.71, 4.06 s
+    EXPECT_GT (block.getRMSLevel (0, 0, blockSize), 0.001f);   // the key sounded
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (frees, 0);
+}
+
+// Destroying the renderer in the middle of a capture closes a complete file.
+TEST_F (NonAraRendererTest, DestructionEndsACapture)
+{
+    const auto file = folder.getChildFile ("destroyed.wav");
+    {
+        ZernoNonAraPlaybackRenderer other (&pianos.factory, model, keyboard);
+        other.prepareToPlay (rate, blockSize, 1);
+        other.startCapture (file);
+        juce::AudioBuffer<float> block (1, blockSize);
+        block.clear();
+        playHeadState.update (Transport().at (0.0), false);
+
+        for (int b = 0; b < 10; ++b)
+            other.process (block, &playHead, playHeadState);
+    }
+
+    EXPECT_EQ (readWav (file).audio.getNumSamples(), 10 * blockSize);
+}
+
+// The track this renderer plays follows its group's settings and layers; other groups
+// change nothing.
+TEST_F (NonAraRendererTest, FollowsOnlyItsOwnGroup)
+{
+    model.addGroup ("U", "U", 0);
+    renderer.setGroupName ("T");
+    renderer.prepareToPlay (rate, blockSize, 2);
+
+    model.setPlayMidi (1, true);
+    EXPECT_FALSE (renderer.getMidiRenderer().isPlayingMidi());
+
+    model.setPlayMidi (0, true);
+    EXPECT_TRUE (renderer.getMidiRenderer().isPlayingMidi());
+
+    model.updateRegion ("U", "clip-u.wav", 0.0, 10.0, 0.0, 10.0);
+    model.updateRegion ("T", "clip-t.wav", 0.0, 10.0, 0.0, 10.0);
+    EXPECT_EQ (renderer.getMidiRenderer().getPlayer().getTrack ("U|clip-u.wav"), nullptr);
+    EXPECT_NE (renderer.getMidiRenderer().getPlayer().getTrack ("T|clip-t.wav"), nullptr);
+}
+} // namespace

@@ -1,0 +1,61 @@
+#include "plugin/globalstate/GlobalState.h"
+
+#include "analysis/runtime/OnnxRuntimeBinding.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Documents open and close on the message thread while analysis workers of other
+// documents ask for the runtime: the library is bound once for the whole process.
+TEST (GlobalStateStressTest, DocumentsComeAndGoWhileThreadsAskForTheRuntimeBinding)
+{
+    // As in a host: the desktop exists before any document (see LoggingStressTest).
+    juce::Desktop::getInstance();
+
+    std::atomic<bool> running { true };
+    std::atomic<int> requests { 0 };
+    std::vector<std::vector<const OnnxRuntimeBinding*>> seen (4);
+    std::vector<std::thread> workers;
+
+    for (auto& bindings : seen)
+    {
+        workers.emplace_back ([&running, &requests, &bindings]
+        {
+            do
+            {
+                bindOnnxRuntime();
+                bindings.push_back (&OnnxRuntimeBinding::getInstance());
+                ++requests;
+            } while (running);
+        });
+    }
+
+    for (int i = 0; i < 6; ++i)
+    {
+        auto first = std::make_unique<GlobalState>();
+        GlobalState second;
+        first.reset();
+    }
+
+    running = false;
+
+    for (auto& worker : workers)
+        worker.join();
+
+    std::set<const OnnxRuntimeBinding*> bindings;
+
+    for (const auto& list : seen)
+        bindings.insert (list.begin(), list.end());
+
+    EXPECT_GT (requests.load(), 4);
+    ASSERT_EQ (bindings.size(), 1u);
+    EXPECT_TRUE ((*bindings.begin())->isAvailable());
+    EXPECT_LE ((*bindings.begin())->getNumEnvironmentsCreated(), 1);
+}
+} // namespace

@@ -1,0 +1,136 @@
+#include "plugin/globalstate/NonAraGlobalState.h"
+
+#include "model/Identifiers.h"
+#include "support/LogCapture.h"
+#include "support/MessageLoop.h"
+#include "support/plugin/NonAraFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace testnonara;
+
+class NonAraGlobalStateTest : public ::testing::Test
+{
+protected:
+    NonAraGlobalStateTest()
+    {
+        // The run's own HOME holds the capture folder; each test starts it empty.
+        state->getSettings().getCaptureFolder().deleteRecursively();
+    }
+
+    PitchModel& model() { return state->getPitchModel(); }
+
+    std::unique_ptr<NonAraGlobalState> state = NonAraGlobalState::create();
+    testsupport::LogCapture log; // after the document's own log opened
+};
+
+TEST_F (NonAraGlobalStateTest, ClipsAreKeptPerTrackInOrderAndFollowTheModel)
+{
+    // A clip first: its track still gets a group when it is added.
+    state->storeClipResults ("b.wav", "Take", clipResults (5.0, 2.0, {}));
+    state->addClip ("Take", "b.wav", 5.0, 2.0);
+    state->addTrack ("Take");
+    juce::String name ("Take");
+    ASSERT_GE (model().findGroupIndex (name), 0);
+
+    state->storeClipResults ("a.wav", "Take", clipResults (1.0, 1.0, {}));
+    state->addClip ("Take", "a.wav", 1.0, 1.0);
+    state->addClip ("Take", "a.wav", 9.0, 1.0);
+    EXPECT_EQ (state->getClipKeys ("Take"), (std::vector<juce::String> { "Take|b.wav", "Take|a.wav" }));
+    EXPECT_EQ (state->getClips ("Take")->back()->start, 1.0) << "a clip added again keeps its place";
+    EXPECT_TRUE (state->getClipKeys ("Other").empty());
+
+    for (const auto* bad : { "", ".", "..", "../a.wav", "sub/a.wav", "sub\\a.wav" })
+        state->addClip ("Take", bad, 0.0, 1.0);
+
+    EXPECT_EQ (state->getClipKeys ("Take").size(), 2u);
+    EXPECT_EQ (log.linesStartingWith ("ERROR Clip ignored").size(), 6);
+
+    model().removeLayer ("Take", "b.wav");
+    EXPECT_EQ (state->getClipKeys ("Take"), std::vector<juce::String> { "Take|a.wav" });
+
+    model().removeGroup ("Take");
+    EXPECT_EQ (state->getClips ("Take"), nullptr);
+}
+
+TEST_F (NonAraGlobalStateTest, AMissingClipFileQueuesNothingAndAlertsTheUser)
+{
+    state->addTrack ("Take");
+    writeClip (*state, "here.wav", 0.5);
+    state->addClip ("Take", "gone.wav", 0.0, 1.0); // asks for its analysis
+
+    // Headless, the alert is logged instead of shown.
+    EXPECT_EQ (log.linesStartingWith ("Alert not shown (no display): Capture Audio file not found").size(), 1);
+    EXPECT_EQ (state->getNumPendingNoteTasks() + state->getNumRunningNoteTasks(), 0);
+
+    // A whole-track request with one clip missing queues none of them.
+    state->storeClipResults ("here.wav", "Take", clipResults (0.0, 0.5, {}));
+    state->addClip ("Take", "here.wav", 0.0, 0.5);
+    state->analyzeTrackSpectrogram ("Take");
+    EXPECT_EQ (state->getNumPendingSpectrogramTasks() + state->getNumRunningSpectrogramTasks(), 0);
+    EXPECT_TRUE (log.linesStartingWith ("Alert not shown").joinIntoString ("\n").contains ("to show the spectrogram"));
+
+    // Requests for a track without a group are ignored.
+    state->analyzeTrackNotes ("Nobody");
+    EXPECT_EQ (state->getNumPendingNoteTasks() + state->getNumRunningNoteTasks(), 0);
+}
+
+TEST_F (NonAraGlobalStateTest, AnUnreadableClipDropsItsTaskAndTheNextOneRuns)
+{
+    state->addTrack ("Broken");
+    state->addTrack ("Good");
+    state->getClipFile ("broken.wav").getParentDirectory().createDirectory();
+    state->getClipFile ("broken.wav").create(); // empty: no format reads it
+    writeClip (*state, "good.wav", 1.0);
+
+    state->addClip ("Broken", "broken.wav", 0.0, 1.0);
+    EXPECT_EQ (log.linesStartingWith ("ERROR AudioToMidi analysis dropped: cannot open").size(), 1);
+    EXPECT_EQ (state->getNumRunningNoteTasks() + state->getNumPendingNoteTasks(), 0);
+
+    state->addClip ("Good", "good.wav", 2.0, 1.0);
+    EXPECT_EQ (state->getNumRunningNoteTasks(), 1);
+    EXPECT_TRUE (state->isAnalyzingNotes ("Good"));
+    EXPECT_FALSE (state->isAnalyzingNotes ("Broken"));
+
+    // A second request for the clip while it runs is ignored.
+    state->analyzeRegionNotes ("Good", "good.wav");
+    EXPECT_EQ (state->getNumPendingNoteTasks(), 0);
+
+    ASSERT_TRUE (support::pumpMessagesUntil ([this] { return model().getLayer ("Good|good.wav") != nullptr; }, 120000));
+    const auto layer = model().getLayer ("Good|good.wav");
+    EXPECT_EQ (layer->playbackStart, 2.0);
+    EXPECT_EQ (layer->playbackEnd, 3.0);
+    EXPECT_EQ (layer->sourceEnd, 1.0);
+    EXPECT_EQ (layer->activations.size(), 1u);
+    EXPECT_EQ (layer->colour, (std::int32_t) juce::Colour::fromString (state->getSettings().getMidiNoteColour()).getARGB());
+    EXPECT_FALSE (state->isAnalyzingNotes ("Good"));
+}
+
+TEST_F (NonAraGlobalStateTest, SpectrogramsOfClipsAreStoredInTheirWindow)
+{
+    state->addTrack ("Take");
+    writeClip (*state, "a.wav", 1.0);
+    state->storeClipResults ("a.wav", "Take", clipResults (3.0, 1.0, {}));
+    state->addClip ("Take", "a.wav", 3.0, 1.0);
+
+    juce::String name ("Take");
+    model().setLayerVisible (model().findGroupIndex (name), PitchModel::spectrogramKind, true);
+    EXPECT_EQ (state->getNumRunningSpectrogramTasks(), 1);
+
+    ASSERT_TRUE (support::pumpMessagesUntil ([this] { return model().getSpectrogramLayer ("Take", "a.wav") != nullptr; }, 120000));
+    EXPECT_EQ (state->getNumRunningSpectrogramTasks(), 0);
+}
+
+TEST_F (NonAraGlobalStateTest, ClosingWhileAnAnalysisRunsWaitsForIt)
+{
+    state->addTrack ("Take");
+    writeClip (*state, "long.wav", 20.0);
+    state->addClip ("Take", "long.wav", 0.0, 20.0);
+    ASSERT_EQ (state->getNumRunningNoteTasks(), 1);
+
+    state.reset();
+    EXPECT_EQ (log.linesStartingWith ("NonAra Controller closing").size(), 1);
+}
+} // namespace

@@ -1,0 +1,175 @@
+#include "plugin/logging/DocumentLog.h"
+#include "plugin/logging/Logging.h"
+#include "plugin/logging/dbg_stream_for_cout.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace
+{
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::Not;
+
+class DocumentLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DocumentLog::getLogFolder().deleteRecursively();
+    }
+
+    static juce::String contentsOf (const juce::File& file)
+    {
+        return file.loadFileAsString();
+    }
+
+    static juce::StringArray linesOf (const juce::File& file)
+    {
+        juce::StringArray lines;
+        lines.addLines (contentsOf (file));
+        return lines;
+    }
+};
+
+TEST_F (DocumentLogTest, OpensADateStampedFileInTheUsersLogFolder)
+{
+    DocumentLog log;
+    const auto file = log.getLogFile();
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_EQ (file.getParentDirectory(), home.getChildFile (".config/CorvaneRerer/Zerno/logs"));
+    EXPECT_THAT (file.getFileName().toStdString(),
+                 MatchesRegex (R"(Zerno_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\.txt)"));
+
+    // A second log opened in the same second gets a name of its own.
+    DocumentLog second;
+    EXPECT_NE (second.getLogFile(), file);
+    EXPECT_TRUE (second.getLogFile().existsAsFile());
+}
+
+TEST_F (DocumentLogTest, StartsWithTheWelcomeMessageAndTheMachineDescription)
+{
+    DocumentLog log;
+    const auto text = contentsOf (log.getLogFile());
+    const auto lines = linesOf (log.getLogFile());
+
+    EXPECT_THAT (DocumentLog::getWelcomeMessage().toStdString(),
+                 MatchesRegex (R"(Zerno 1\.2\.01  ---  Build date: [A-Z][a-z]{2} [0-9]{1,2} [0-9]{4})"));
+    EXPECT_TRUE (lines.contains (DocumentLog::getWelcomeMessage()));
+    EXPECT_TRUE (lines.contains (juce::SystemStats::getOperatingSystemName()));
+
+    const auto cpuLine = lines[lines.indexOf (juce::SystemStats::getOperatingSystemName()) + 1];
+    EXPECT_THAT (cpuLine.toStdString(), MatchesRegex (R"(CPU: [0-9]+MHz  Cores: [0-9]+  [0-9]+MB)"));
+
+    for (const auto* label : { "Device type:      ", "CPU vendor:       ", "CPU has SSE4.1:   ",
+                               "CPU has Neon:     ", "User region:      ", "User language:    ",
+                               "File System roots: ", "Free space in home folder: " })
+        EXPECT_THAT (text.toStdString(), HasSubstr (std::string ("\r\n") + label)) << label;
+
+    EXPECT_THAT (text.toStdString(), HasSubstr ("Orientation: Upright\r\n\r\n"));
+}
+
+TEST_F (DocumentLogTest, LinesGoToTheNewestOpenLogUntilAnyLogCloses)
+{
+    auto first = std::make_unique<DocumentLog>();
+    const auto firstFile = first->getLogFile();
+    logLine ("line for the first");
+
+    auto second = std::make_unique<DocumentLog>();
+    const auto secondFile = second->getLogFile();
+    logLine ("line for the second");
+
+    // Closing either document leaves the process without a current log.
+    first.reset();
+    logLine ("line for nobody");
+
+    EXPECT_THAT (contentsOf (firstFile).toStdString(), HasSubstr ("line for the first"));
+    EXPECT_THAT (contentsOf (firstFile).toStdString(), Not (HasSubstr ("line for the second")));
+    EXPECT_THAT (contentsOf (secondFile).toStdString(), HasSubstr ("line for the second"));
+    EXPECT_THAT (contentsOf (secondFile).toStdString(), Not (HasSubstr ("line for nobody")));
+}
+
+TEST_F (DocumentLogTest, StandardOutputGoesIntoTheLogUntilTheLastLogCloses)
+{
+    auto* hostBuffer = std::cout.rdbuf();
+
+    auto first = std::make_unique<DocumentLog>();
+    auto second = std::make_unique<DocumentLog>();
+    EXPECT_EQ (std::cout.rdbuf(), &dbg_stream_for_cout::getInstance());
+
+    std::cout << "from standard output" << std::flush;
+    std::cout << std::flush;
+
+    // The debugger output must not flush standard output into the log (it would
+    // do so on every log line).
+    std::cerr << "debugger output" << std::endl;
+
+    const juce::String newLine (juce::newLine);
+    EXPECT_TRUE (contentsOf (second->getLogFile()).endsWith ("from standard output" + newLine + newLine))
+        << "a flush with nothing written logs an empty line";
+
+    second.reset();
+    EXPECT_EQ (std::cout.rdbuf(), &dbg_stream_for_cout::getInstance()) << "one log is still open";
+
+    first.reset();
+    EXPECT_EQ (std::cout.rdbuf(), hostBuffer);
+}
+
+struct PruneCase
+{
+    int oldLogFiles;
+    int expectedLogFilesAfterClose;
+};
+
+class DocumentLogPruneTest : public DocumentLogTest,
+                             public ::testing::WithParamInterface<PruneCase>
+{
+};
+
+TEST_P (DocumentLogPruneTest, KeepsTheNewestLogFilesAndNothingElseIsTouched)
+{
+    const auto folder = DocumentLog::getLogFolder();
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto now = juce::Time::getCurrentTime();
+    juce::Array<juce::File> oldLogs;
+
+    for (int i = 0; i < GetParam().oldLogFiles; ++i)
+    {
+        auto file = folder.getChildFile ("Zerno_2020-01-01_00-00-" + juce::String (i).paddedLeft ('0', 2) + ".txt");
+        ASSERT_TRUE (file.replaceWithText ("old"));
+        file.setLastModificationTime (now - juce::RelativeTime::hours (100 - i));
+        oldLogs.add (file);
+    }
+
+    // Files that are not the system's own logs are never deleted, however old.
+    const auto userNotes = folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (userNotes.replaceWithText ("mine"));
+    userNotes.setLastModificationTime (now - juce::RelativeTime::days (365));
+
+    juce::File ownLog;
+    {
+        DocumentLog log;
+        ownLog = log.getLogFile();
+    }
+
+    const auto remaining = folder.findChildFiles (juce::File::findFiles, false, "Zerno_*.txt");
+    EXPECT_EQ (remaining.size(), GetParam().expectedLogFilesAfterClose);
+    EXPECT_TRUE (ownLog.existsAsFile());
+    EXPECT_TRUE (userNotes.existsAsFile());
+
+    const auto numDeleted = GetParam().oldLogFiles + 1 - GetParam().expectedLogFilesAfterClose;
+
+    for (int i = 0; i < oldLogs.size(); ++i)
+        EXPECT_EQ (oldLogs[i].existsAsFile(), i >= numDeleted) << oldLogs[i].getFileName();
+}
+
+INSTANTIATE_TEST_SUITE_P (Counts, DocumentLogPruneTest,
+                          ::testing::Values (PruneCase { 0, 1 },
+                                             PruneCase { 9, 10 },
+                                             PruneCase { 11, 10 },
+                                             PruneCase { 15, 10 }));
+} // namespace

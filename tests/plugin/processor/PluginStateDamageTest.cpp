@@ -1,0 +1,199 @@
+// Damaged plug-in states, as a broken or hostile project file hands them over: one "ERROR"
+// line at most, never a crash, and what was read before the damage stays.
+
+#include "plugin/processor/PluginProcessor.h"
+
+#include "support/LogCapture.h"
+#include "support/plugin/NonAraFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace
+{
+using namespace testnonara;
+
+const std::vector<juce::String> allClips { "Capture|a.wav", "Capture|b.wav", "Capture|c.wav" };
+
+/** A state of the track "Capture" with three analysed clips and its settings. */
+juce::MemoryBlock threeClipState()
+{
+    PreparedProcessor source;
+
+    for (const auto* name : { "a.wav", "b.wav", "c.wav" })
+    {
+        source.state().storeClipResults (name, "Capture", clipResults (1.0, 1.0, { testnotes::noteAt (0.1f, 0.2f, 60) }));
+        source.state().addClip ("Capture", name, 1.0, 1.0);
+    }
+
+    source.model().setPlayMidi (source.groupIndex(), true);
+    return stateOf (source.processor);
+}
+
+struct Restored
+{
+    explicit Restored (const juce::MemoryBlock& bytes)
+    {
+        // The document opens its own log; the capture takes over only after it.
+        processor.prepareToPlay (48000.0, 512);
+        testsupport::LogCapture log;
+        processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        errors = log.linesStartingWith ("ERROR");
+    }
+
+    std::vector<juce::String> clipKeys() const
+    {
+        const auto* state = processor.getNonAraGlobalState();
+        return state != nullptr ? state->getClipKeys ("Capture") : std::vector<juce::String>();
+    }
+
+    ZernoPluginProcessor processor;
+    juce::StringArray errors;
+};
+
+juce::MemoryBlock cut (const juce::MemoryBlock& bytes, size_t size)
+{
+    return { bytes.getData(), std::min (size, bytes.getSize()) };
+}
+
+TEST (PluginStateDamage, EveryTruncationKeepsAWholePrefixOfTheClipsWithAtMostOneError)
+{
+    const auto full = threeClipState();
+    ASSERT_EQ (Restored (full).clipKeys(), allClips);
+    ASSERT_TRUE (Restored (full).errors.isEmpty());
+
+    // Every length around the ends of the text and of the block, and 80 cuts in between
+    // (each restore opens a document, so not every byte).
+    const auto textEnd = (size_t) std::strlen (static_cast<const char*> (full.getData())) + 1;
+    std::vector<size_t> sizes;
+
+    for (size_t size = 1; size < full.getSize(); ++size)
+        if (size + 12 > full.getSize() || (size + 12 > textEnd && size < textEnd + 24) || size % (full.getSize() / 80 + 1) == 0)
+            sizes.push_back (size);
+
+    for (const auto size : sizes)
+    {
+        const Restored restored (cut (full, size));
+        EXPECT_LE (restored.errors.size(), 1) << size << ": " << restored.errors.joinIntoString ("\n");
+
+        const auto keys = restored.clipKeys();
+        ASSERT_LE (keys.size(), allClips.size()) << size;
+        EXPECT_TRUE (std::equal (keys.begin(), keys.end(), allClips.begin())) << size;
+
+        // Each kept clip has its analysis, so none asks for a new one.
+        for (const auto& key : keys)
+            EXPECT_NE (restored.processor.getNonAraGlobalState()->getPitchModel().getLayer (key), nullptr) << size;
+    }
+}
+
+TEST (PluginStateDamage, DamagedBlocksGiveOneErrorLine)
+{
+    SongModelNonAra songModel;
+    const auto record = clipResults (0.0, 1.0, {});
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        size_t clipsKept;
+    };
+
+    const auto block = [] (int version, const char* tag)
+    {
+        auto w = std::make_unique<StateWriter>();
+        w->tree().int32 (version).text (tag);
+        return w;
+    };
+
+    std::vector<Case> cases;
+    cases.push_back ({ "version 0", block (0, "SongModel")->songModel (songModel).text ("Capture").finish(), 0 });
+    cases.push_back ({ "version 6", block (6, "SongModel")->songModel (songModel).text ("Capture").finish(), 0 });
+    cases.push_back ({ "version -1", block (-1, "SongModel")->songModel (songModel).text ("Capture").finish(), 0 });
+    cases.push_back ({ "wrong tag", block (5, "Other")->songModel (songModel).text ("Capture").finish(), 0 });
+    cases.push_back ({ "clip count beyond the data",
+                       block (5, "SongModel")->songModel (songModel).text ("Capture").int32 (1000000).finish(), 0 });
+    cases.push_back ({ "negative clip count", block (5, "SongModel")->songModel (songModel).text ("Capture").int32 (-3).finish(), 0 });
+    cases.push_back ({ "second record damaged",
+                       block (5, "SongModel")->songModel (songModel).text ("Capture").int32 (2)
+                           .text ("Capture|a.wav").record (record).text ("Capture|b.wav").int32 (1).text ("note")
+                           .int32 (5000).int32 (1).finish(),
+                       1 });
+    {
+        // A key name that is not UTF-8 in the song model's block: saving it again would
+        // read past its end.
+        auto w = block (5, "SongModel");
+        w->int32 (1).int32 (960);
+        w->out.writeDouble (0.0);
+        w->out.writeByte ((char) 0xc3);
+        w->out.writeByte (0);
+        w->text ("C Ionion").int32 (0).int32 (0).int32 (0).text ("Capture");
+        cases.push_back ({ "song model key not UTF-8", w->finish(), 0 });
+    }
+
+    cases.push_back ({ "track name not UTF-8", block (5, "SongModel")->songModel (songModel).text ("Capture").finish(), 0 });
+
+    // Bytes 0xff 0xfe in the track name.
+    auto& bad = cases.back().bytes;
+    auto* bytes = static_cast<char*> (bad.getData());
+    bytes[bad.getSize() - 3] = (char) 0xff;
+    bytes[bad.getSize() - 2] = (char) 0xfe;
+
+    for (const auto& c : cases)
+    {
+        const Restored restored (c.bytes);
+        EXPECT_EQ (restored.errors.size(), 1) << c.name << ": " << restored.errors.joinIntoString ("\n");
+        EXPECT_EQ (restored.clipKeys().size(), c.clipsKept) << c.name;
+    }
+
+    // An unknown version applies nothing of the block: no track is made.
+    const Restored unknown (cases[1].bytes);
+    EXPECT_EQ (unknown.processor.getNonAraGlobalState()->getPitchModel().getNumGroups(), 0);
+}
+
+TEST (PluginStateDamage, ClipNamesThatLeaveTheCaptureFolderAreIgnoredWhileTheRestLoads)
+{
+    SongModelNonAra songModel;
+    StateWriter w;
+    w.tree().int32 (5).text ("SongModel").songModel (songModel).text ("Capture").int32 (5);
+
+    for (const auto* key : { "Capture|a.wav", "Capture|../../escape.wav", "Capture|sub/b.wav", "Capture", "Capture|c.wav" })
+        w.text (key).record (clipResults (0.0, 1.0, {}));
+
+    const Restored restored (w.finish());
+    EXPECT_EQ (restored.clipKeys(), (std::vector<juce::String> { "Capture|a.wav", "Capture|c.wav" }));
+    EXPECT_EQ (restored.errors.size(), 3) << restored.errors.joinIntoString ("\n");
+    EXPECT_TRUE (restored.errors.joinIntoString ("\n").contains ("../../escape.wav"));
+}
+
+TEST (PluginStateDamage, RandomBytesNeverCrash)
+{
+    const auto full = threeClipState();
+    std::mt19937 random (20);
+
+    for (int round = 0; round < 60; ++round)
+    {
+        // Half pure noise, half the real state with a few bytes changed.
+        juce::MemoryBlock bytes;
+
+        if (round % 2 == 0)
+        {
+            bytes.setSize (1 + random() % 2000);
+
+            for (size_t i = 0; i < bytes.getSize(); ++i)
+                bytes[i] = (char) random();
+        }
+        else
+        {
+            bytes = full;
+
+            for (int i = 0; i < 4; ++i)
+                bytes[random() % bytes.getSize()] = (char) random();
+        }
+
+        const Restored restored (bytes);
+        EXPECT_LE (restored.errors.size(), 1) << round << ": " << restored.errors.joinIntoString ("\n");
+    }
+}
+} // namespace

@@ -1,0 +1,381 @@
+#include "plugin/processor/PluginProcessor.h"
+
+#include "model/Identifiers.h"
+#include "plugin/state/TrackSettingsRecord.h"
+#include "support/AllocationCounter.h"
+#include "support/PlaybackFixtures.h"
+#include "support/LogCapture.h"
+#include "support/TransportPlayHead.h"
+#include "support/plugin/NonAraFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+using namespace testnonara;
+
+void fill (juce::AudioBuffer<float>& buffer, float value)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, buffer.getNumSamples());
+}
+
+TEST (ZernoPluginProcessor, HostFacingAnswers)
+{
+    ZernoPluginProcessor p;
+    EXPECT_EQ (p.getName(), "Zerno");
+    EXPECT_EQ (p.getNumPrograms(), 0);
+    EXPECT_EQ (p.getProgramName (0), "None");
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+
+    using Set = juce::AudioChannelSet;
+    const auto layout = [] (Set in, Set out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+
+    EXPECT_TRUE (p.isBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (p.isBusesLayoutSupported (layout (Set::mono(), Set::mono())));
+    EXPECT_FALSE (p.isBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (p.isBusesLayoutSupported (layout (Set::createLCR(), Set::createLCR())));
+
+    // The hidden parameter alternates, so every call is a change the host sees.
+    auto* dirty = p.getParameters()[0];
+    EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (dirty)->getParameterID(), "state_dirty");
+    EXPECT_TRUE (dirty->isMetaParameter());
+
+    for (const auto expected : { 1.0f, 0.0f, 1.0f })
+    {
+        p.markStateDirty();
+        EXPECT_EQ (dirty->getValue(), expected);
+    }
+
+    juce::AudioProcessor::TrackProperties track;
+    track.name = "Piano";
+    track.colour = juce::Colours::red;
+    p.updateTrackProperties (track);
+    EXPECT_EQ (p.getHostTrackName(), juce::String ("Piano"));
+    p.updateTrackProperties ({});
+    EXPECT_FALSE (p.getHostTrackName().has_value());
+    EXPECT_FALSE (p.getHostTrackColour().has_value());
+}
+
+TEST (ZernoPluginProcessor, SilentUntilTheDocumentExistsThenPassesAudioWhileStoppedWithTheKeyboardAdded)
+{
+    ZernoPluginProcessor p;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    fill (buffer, 0.5f);
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f) << "before any global state: silence, never raw input";
+
+    // Without a play head (a host that gives none): stopped, input passes unchanged.
+    p.prepareToPlay (48000.0, 512);
+    ASSERT_NE (p.getNonAraGlobalState(), nullptr);
+    ASSERT_NE (p.getNonAraRenderer(), nullptr);
+    fill (buffer, 0.5f);
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.findMinMax (0, 0, 512), juce::Range<float> (0.5f, 0.5f));
+    EXPECT_EQ (buffer.findMinMax (1, 0, 512), juce::Range<float> (0.5f, 0.5f));
+
+    // A key held on the on-screen keyboard sounds on every channel.
+    p.getNonAraGlobalState()->getKeyboardState().noteOn (1, 69, 1.0f);
+    juce::AudioBuffer<float> block (2, 512);
+    float level[2] = {};
+
+    for (int i = 0; i < 20; ++i)
+    {
+        block.clear();
+        p.processBlock (block, midi);
+
+        for (int c = 0; c < 2; ++c)
+            level[c] = std::max (level[c], block.getMagnitude (c, 0, 512));
+    }
+
+    EXPECT_GT (level[0], 0.01f);
+    EXPECT_GT (level[1], 0.01f);
+}
+
+TEST (ZernoPluginProcessor, CaptureLeavesTheHostAudioUnchangedWhateverTheTrackGain)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.processor;
+    fixture.model().setAudioPlayVol (fixture.groupIndex(), 0.0f);
+    fixture.renderer().getMidiRenderer().syncGroupSettings ("Capture");
+
+    testsupport::TransportPlayHead transport;
+    p.setPlayHead (&transport);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    // Playing, not capturing: the track's gain of 0 silences the host audio.
+    fill (buffer, 0.25f);
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+
+    const auto clip = fixture.state().getClipFile ("gain.wav");
+    clip.getParentDirectory().createDirectory();
+    p.startCapture (clip);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        transport.advance (512);
+        fill (buffer, 0.25f);
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (buffer.findMinMax (0, 0, 512), juce::Range<float> (0.25f, 0.25f));
+    }
+
+    const auto result = p.stopCapture();
+    EXPECT_TRUE (juce::File (result.filePath).existsAsFile());
+    EXPECT_NEAR (result.startSeconds, 512.0 / 48000.0, 1e-9);
+    EXPECT_NEAR (result.lengthSeconds, 4 * 512.0 / 48000.0, 1e-9);
+    p.setPlayHead (nullptr);
+
+    ZernoPluginProcessor unprepared;
+    EXPECT_TRUE (unprepared.stopCapture().filePath.isEmpty());
+    EXPECT_EQ (unprepared.stopCapture().startSeconds, -1.0);
+}
+
+TEST (ZernoPluginProcessor, SteadyBlocksWithNotesPlayingAndAKeyHeldAllocateNothing)
+{
+    PreparedProcessor fixture;
+    auto& p = fixture.processor;
+    fixture.model().setPlayMidi (fixture.groupIndex(), true);
+
+    auto results = clipResults (0.0, 20.0, {});
+    results->notes = testplayback::denseNoteList (0, 20.0f);
+    fixture.state().storeClipResults ("dense.wav", "Capture", results);
+    fixture.state().addClip ("Capture", "dense.wav", 0.0, 20.0);
+    fixture.state().getKeyboardState().noteOn (1, 60, 0.8f);
+
+    testsupport::TransportPlayHead transport;
+    p.setPlayHead (&transport);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    // The first blocks post the transport's start and fill the voices.
+    for (int i = 0; i < 16; ++i)
+    {
+        fill (buffer, 0.1f);
+        p.processBlock (buffer, midi);
+        transport.advance (512);
+    }
+
+    support::AllocationCounter counter;
+    float loudest = 0.0f;
+
+    for (int i = 0; i < 400; ++i)
+    {
+        fill (buffer, 0.1f);
+        p.processBlock (buffer, midi);
+        loudest = std::max (loudest, buffer.getMagnitude (0, 0, 512));
+        transport.advance (512);
+    }
+
+    counter.stop();
+    EXPECT_EQ (counter.getAllocations(), 0);
+    EXPECT_EQ (counter.getFrees(), 0);
+    EXPECT_GT (loudest, 0.2f) << "notes were playing over the input";
+    p.setPlayHead (nullptr);
+}
+
+//==============================================================================
+TEST (PluginState, AnEmptyTrackNameEndsTheBlockAfterTheSongModel)
+{
+    ZernoPluginProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    const auto saved = stateOf (p);
+
+    // A fresh tree has its "ui" child.
+    juce::ValueTree tree (IDs::pluginState);
+    tree.appendChild (juce::ValueTree (IDs::ui), nullptr);
+    StateWriter withUi;
+    withUi.out << tree.toXmlString();
+    withUi.out.writeByte (0);
+    withUi.int32 (5).text ("SongModel").songModel (p.getNonAraGlobalState()->getNonAraSongModel()).text ({});
+    EXPECT_EQ (saved, withUi.finish());
+}
+
+TEST (PluginState, SavesStoredClipsOnlyAndRestoresTheTrackWithItsSettings)
+{
+    PreparedProcessor source;
+    auto& state = source.state();
+    auto& model = source.model();
+
+    // Three clips, of which only the second has a stored analysis.
+    state.storeClipResults ("b.wav", "Capture", clipResults (2.0, 1.0, { testnotes::noteAt (0.1f, 0.4f, 64) }));
+    for (const auto* name : { "a.wav", "b.wav", "c.wav" })
+        state.addClip ("Capture", name, name[0] == 'a' ? 0.0 : (name[0] == 'b' ? 2.0 : 4.0), 1.0);
+
+    ASSERT_EQ (state.getClipKeys ("Capture").size(), 3u);
+
+    const auto index = source.groupIndex();
+    model.setProfile (index, "grand piano");
+    model.setNoteStart (index, 0.42f, true);
+    model.setPlayMidi (index, true);
+    model.setMidiVol (index, 0.5f);
+    model.setAudioPlayPan (index, -0.25f);
+    model.setLayerVisible (index, PitchModel::pitchKind, true);
+    source.processor.getUiState().setProperty ("editorWidth", 777, nullptr);
+
+    const auto saved = stateOf (source.processor);
+
+    // The fuzzing script seeds its state and record readers with these real ones.
+    if (const auto* seeds = std::getenv ("ZERNO_FUZZ_SEEDS"))
+    {
+        const auto folder = juce::File (seeds);
+        folder.getChildFile ("plugin_state_fuzzer").createDirectory();
+        folder.getChildFile ("plugin_state_fuzzer/one-stored-clip.bin").replaceWithData (saved.getData(), saved.getSize());
+
+        juce::MemoryBlock record;
+        {
+            juce::MemoryOutputStream out (record, false);
+            writePitchDataRecord (out, model.getLayer ("Capture|b.wav"));
+        }
+        folder.getChildFile ("pitch_data_record_fuzzer").createDirectory();
+        folder.getChildFile ("pitch_data_record_fuzzer/one-note.bin").replaceWithData (record.getData(), record.getSize());
+    }
+
+    ZernoPluginProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    auto* restoredState = restored.getNonAraGlobalState();
+    ASSERT_NE (restoredState, nullptr) << "a non-ARA state makes the document";
+    ASSERT_NE (restored.getNonAraRenderer(), nullptr);
+    EXPECT_EQ (restored.getNonAraRenderer()->getGroupName(), "Capture");
+    EXPECT_EQ ((int) restored.getUiState().getProperty ("editorWidth"), 777);
+    EXPECT_EQ (restoredState->getClipKeys ("Capture"), std::vector<juce::String> { "Capture|b.wav" });
+
+    const auto clips = restoredState->getClips ("Capture");
+    ASSERT_NE (clips, nullptr);
+    EXPECT_EQ (clips->front()->start, 2.0);
+    EXPECT_EQ (clips->front()->end, 3.0);
+
+    auto& m = restoredState->getPitchModel();
+    const auto layer = m.getLayer ("Capture|b.wav");
+    ASSERT_NE (layer, nullptr);
+    ASSERT_EQ (layer->notes->byStart.size(), 1u);
+    EXPECT_EQ (layer->notes->byStart[0]->pitch, 64);
+
+    juce::String name ("Capture");
+    const auto restoredIndex = m.findGroupIndex (name);
+    EXPECT_EQ (m.getGroupString (restoredIndex, IDs::Profile), "grand piano");
+    EXPECT_FLOAT_EQ (m.getGroupFloat (restoredIndex, IDs::NoteStart), 0.42f) << "the saved sensitivity wins over the profile's";
+    EXPECT_TRUE (m.getGroupBool (restoredIndex, IDs::PlayMidi));
+    EXPECT_TRUE (m.getShowNotes (restoredIndex));
+    EXPECT_FLOAT_EQ (m.getGroupFloat (restoredIndex, IDs::MidiVol), 0.5f);
+    EXPECT_FLOAT_EQ (m.getGroupFloat (restoredIndex, IDs::AudioPlayPan), -0.25f);
+
+    EXPECT_EQ (stateOf (restored), saved) << "saving again gives the same bytes";
+}
+
+TEST (PluginState, RestoredNotesAreFilteredAtTheSavedSensitivityAlsoWhenItIsTheProfilesDefault)
+{
+    PreparedProcessor source;
+    const auto index = source.groupIndex();
+    source.model().setProfile (index, "grand piano");
+    const auto pianoDefault = source.model().getGroupFloat (index, IDs::NoteStart);
+
+    // One note just above the piano's default and one below it; the new track's first
+    // default (another profile's) would show or hide them differently.
+    auto weak = testnotes::noteAt (0.1f, 0.2f, 60);
+    weak.strength = pianoDefault * 0.5f;
+    auto strong = testnotes::noteAt (0.3f, 0.4f, 62);
+    strong.strength = std::min (1.0f, pianoDefault * 1.5f + 0.01f);
+    source.state().storeClipResults ("a.wav", "Capture", clipResults (0.0, 1.0, { weak, strong }));
+    source.state().addClip ("Capture", "a.wav", 0.0, 1.0);
+    ASSERT_EQ (source.model().getLayer ("Capture|a.wav")->notes->byStart.size(), 1u);
+
+    const auto saved = stateOf (source.processor);
+    ZernoPluginProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    const auto layer = restored.getNonAraGlobalState()->getPitchModel().getLayer ("Capture|a.wav");
+    ASSERT_NE (layer, nullptr);
+    ASSERT_EQ (layer->notes->byStart.size(), 1u);
+    EXPECT_EQ (layer->notes->byStart[0]->pitch, 62);
+}
+
+TEST (PluginState, BinaryXmlReplacesOnlyTheTreeAndMakesNoDocument)
+{
+    juce::ValueTree tree (IDs::pluginState);
+    juce::ValueTree ui (IDs::ui);
+    ui.setProperty ("editorHeight", 321, nullptr);
+    tree.appendChild (ui, nullptr);
+
+    juce::MemoryBlock binary;
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), binary);
+
+    ZernoPluginProcessor p;
+    p.setStateInformation (binary.getData(), (int) binary.getSize());
+    EXPECT_EQ ((int) p.getUiState().getProperty ("editorHeight"), 321);
+    EXPECT_EQ (p.getNonAraGlobalState(), nullptr);
+
+    // A tree without its "ui" child gets one; a foreign tree or a bad length changes nothing.
+    juce::AudioProcessor::copyXmlToBinary (*juce::ValueTree (IDs::pluginState).createXml(), binary);
+    p.setStateInformation (binary.getData(), (int) binary.getSize());
+    EXPECT_TRUE (p.getUiState().isValid());
+
+    p.getUiState().setProperty ("kept", true, nullptr);
+    testsupport::LogCapture log;
+    juce::AudioProcessor::copyXmlToBinary (*juce::ValueTree ("other").createXml(), binary);
+    p.setStateInformation (binary.getData(), (int) binary.getSize());
+    static_cast<char*> (binary.getData())[7] = (char) 0x80;
+    p.setStateInformation (binary.getData(), (int) binary.getSize());
+    EXPECT_TRUE ((bool) p.getUiState().getProperty ("kept"));
+    EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 2);
+}
+
+TEST (PluginState, OlderVersionsReadWithoutSettingsOrWithFloatMatrices)
+{
+    SongModelNonAra songModel;
+    const auto results = clipResults (1.0, 2.0, { testnotes::noteAt (0.5f, 0.75f, 70) });
+
+    for (const auto version : { 2, 4 })
+    {
+        StateWriter w;
+        w.tree().int32 (version).text ("SongModel").songModel (songModel).text ("Old").int32 (1).text ("Old|old.wav");
+
+        // Matrices as floats before version 5.
+        w.int32 (1).text ("note").int32 (1).int32 (2);
+        w.out.writeFloat (0.25f);
+        w.out.writeFloat (0.75f);
+        writeNoteList (w.out, results->notes.get());
+        writeNoteList (w.out, nullptr);
+        w.out.writeFloat (0.1f);
+        for (const auto v : { 1.0, 3.0, 0.0, 2.0 })
+            w.out.writeDouble (v);
+        w.out.writeFloat (440.0f);
+        w.int32 (0).int32 (-1);
+
+        if (version > 2)
+        {
+            PitchModel settingsModel { juce::ValueTree (IDs::PitchViewer) };
+            settingsModel.addGroup ("Old", "Old", 0);
+            settingsModel.setPlayMidi (0, true);
+            writeTrackSettings (settingsModel, w.out, "Old");
+        }
+
+        const auto bytes = w.finish();
+        ZernoPluginProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        testsupport::LogCapture log; // after the document's own log opened
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_TRUE (log.linesStartingWith ("ERROR").isEmpty()) << version;
+
+        auto& model = p.getNonAraGlobalState()->getPitchModel();
+        const auto layer = model.getLayer ("Old|old.wav");
+        ASSERT_NE (layer, nullptr) << version;
+        EXPECT_FLOAT_EQ (layer->activations.at ("note")->getRow (0)[1], 0.75f);
+        EXPECT_EQ (p.getNonAraGlobalState()->getClips ("Old")->front()->end, 3.0);
+        EXPECT_EQ (model.getGroupBool (0, IDs::PlayMidi), version > 2) << version;
+    }
+}
+} // namespace

@@ -1,0 +1,85 @@
+#include "plugin/thumbnails/ClipThumbnailCache.h"
+#include "plugin/thumbnails/WaveformCache.h"
+
+#include "support/MessageLoop.h"
+#include "support/ara/RecordingDocumentController.h"
+#include "support/ara/SimulatedAraHost.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::AudioBuffer<float> sine (int channels, int samples)
+{
+    juce::AudioBuffer<float> audio (channels, samples);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            audio.setSample (c, i, 0.5f * std::sin ((float) i * 0.05f));
+
+    return audio;
+}
+
+class ThumbnailCachesTest : public ::testing::Test
+{
+protected:
+    ThumbnailCachesTest() { formatManager.registerBasicFormats(); }
+
+    juce::AudioFormatManager formatManager;
+};
+
+TEST_F (ThumbnailCachesTest, AClipsThumbnailIsMadeOnceReadFromItsFileAndRemovedOnRequest)
+{
+    const juce::TemporaryFile wav (".wav");
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            new juce::FileOutputStream (wav.getFile()), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        const auto audio = sine (1, 44100);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    ClipThumbnailCache cache (formatManager);
+    const auto path = wav.getFile().getFullPathName();
+
+    EXPECT_EQ (cache.findThumbnail (path), nullptr);
+    auto& thumbnail = cache.getOrCreateThumbnail (path);
+    EXPECT_EQ (&cache.getOrCreateThumbnail (path), &thumbnail);
+    EXPECT_EQ (cache.findThumbnail (path), &thumbnail);
+
+    ASSERT_TRUE (support::pumpMessagesUntil ([&thumbnail] { return thumbnail.isFullyLoaded(); }));
+    EXPECT_NEAR (thumbnail.getTotalLength(), 1.0, 1.0e-6);
+    EXPECT_GT (thumbnail.getApproximatePeak(), 0.4f);
+
+    cache.removeThumbnail (path);
+    EXPECT_EQ (cache.findThumbnail (path), nullptr);
+    EXPECT_EQ (cache.getNumThumbnails(), 0);
+}
+
+TEST_F (ThumbnailCachesTest, ASourcesThumbnailGoesWhenTheHostDestroysTheSource)
+{
+    const auto entry = ara::PlugInEntry::forSpecialisation<RecordingDocumentController> (SimulatedAraHost::testFactoryConfiguration());
+    SimulatedAraHost host { entry };
+    auto* kept = host.addAudioSource (sine (2, 4800), 48000.0);
+    auto* destroyed = host.addAudioSource (sine (2, 4800), 48000.0);
+    host.enableSamplesAccess (kept, true);
+
+    {
+        WaveformCache cache (formatManager);
+        auto& thumbnail = cache.getOrCreateThumbnail (kept);
+        EXPECT_EQ (&cache.getOrCreateThumbnail (kept), &thumbnail);
+        cache.getOrCreateThumbnail (destroyed);
+        ASSERT_EQ (cache.getNumThumbnails(), 2);
+
+        host.removeAudioSource (destroyed);
+        EXPECT_EQ (cache.findThumbnail (destroyed), nullptr);
+        EXPECT_EQ (cache.getNumThumbnails(), 1);
+
+        ASSERT_TRUE (support::pumpMessagesUntil ([&thumbnail] { return thumbnail.isFullyLoaded(); }));
+        EXPECT_NEAR (thumbnail.getTotalLength(), 0.1, 1.0e-6);
+    }
+
+    // The cache left the source's listeners when it went: the host may still use it.
+    host.removeAudioSource (kept);
+}
+} // namespace

@@ -1,0 +1,289 @@
+#include "ui/editor/ZernoNonAraEditorView.h"
+
+#include "support/LogCapture.h"
+#include "support/MessageLoop.h"
+#include "support/TransportPlayHead.h"
+#include "support/plugin/NonAraFixtures.h"
+#include "ui/editor/ZernoEditor.h"
+#include "ui/toolbar/ZernoToolbarFactory.h"
+#include "ui/workspaces/WorkspaceComponentNonAra.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+using testnonara::clipResults;
+using testnonara::stateOf;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 480;
+
+/** Counts the host-visible changes of the processor's hidden "state changed" parameter. */
+struct DirtyCounter : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        if (index == 0)
+            ++count;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    int count = 0;
+};
+
+/** A prepared plug-in instance in a host that plays at 100 bpm, with its editor open. */
+struct NonAraViewTest : public ::testing::Test
+{
+    NonAraViewTest()
+    {
+        processor.setPlayHead (&transport);
+        processor.prepareToPlay (rate, blockSize);
+        open();
+    }
+
+    ~NonAraViewTest() override
+    {
+        editor.reset();
+        processor.setPlayHead (nullptr);
+    }
+
+    void open() { editor = std::make_unique<ZernoEditor> (processor); }
+
+    ZernoNonAraEditorView& view() const { return dynamic_cast<ZernoNonAraEditorView&> (*editor->getView()); }
+    NonAraGlobalState& state() const { return *processor.getNonAraGlobalState(); }
+    PitchModel& model() const { return state().getPitchModel(); }
+    juce::String track() const { return view().getEditingTrack(); }
+
+    juce::Button& captureButton() const
+    {
+        auto* button = dynamic_cast<juce::Button*> (view().getToolbar().getItemComponent (ZernoToolbarFactory::captureItem));
+        jassert (button != nullptr);
+        return *button;
+    }
+
+    /** The host plays a quiet tone through the plug-in for the given time. */
+    void play (double seconds)
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int n = 0; n < (int) std::lround (seconds * rate / blockSize); ++n)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                for (int c = 0; c < 2; ++c)
+                    block.setSample (c, i, 0.1f * (float) std::sin (0.03 * (double) (transport.samplePosition + i)));
+
+            processor.processBlock (block, midi);
+            transport.advance (blockSize);
+        }
+    }
+
+    /** A clip of the edited track with one stored note, as after its analysis. */
+    void addAnalysedClip (const juce::String& name, double start, double length)
+    {
+        state().storeClipResults (name, track(), clipResults (start, length, { testnotes::noteAt (0.2f, 0.8f, 60) }));
+        state().addClip (track(), name, start, length);
+    }
+
+    const NonAraGlobalState::ClipList& clips() const
+    {
+        static const NonAraGlobalState::ClipList none;
+        const auto* list = state().getClips (track());
+        return list != nullptr ? *list : none;
+    }
+
+    testsupport::TransportPlayHead transport { rate, 100.0 };
+    ZernoPluginProcessor processor;
+    std::unique_ptr<ZernoEditor> editor;
+};
+
+TEST_F (NonAraViewTest, ANewInstanceGetsARandomTrackThatSavingAndLoadingKeeps)
+{
+    const auto name = track();
+    EXPECT_EQ (name.length(), 32);
+    EXPECT_TRUE (name.containsOnly ("0123456789abcdef")) << name;
+    EXPECT_EQ (processor.getNonAraRenderer()->getGroupName(), name) << "the renderer plays the capture track";
+
+    ZernoPluginProcessor second;
+    ZernoEditor secondEditor (second);
+    EXPECT_NE (secondEditor.getView()->getEditingTrack(), name) << "each instance captures into a track of its own";
+
+    addAnalysedClip ("take.wav", 1.0, 2.0);
+    editor.reset();
+    const auto saved = stateOf (processor);
+
+    ZernoPluginProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    ZernoEditor reopened (restored);
+    EXPECT_EQ (reopened.getView()->getEditingTrack(), name);
+    EXPECT_EQ (restored.getNonAraGlobalState()->getClipKeys (name), std::vector<juce::String> { name + "|take.wav" });
+}
+
+TEST_F (NonAraViewTest, StoppingACaptureWidensTheTimelineAndAddsTheClipWithTheHostsTempo)
+{
+    view().setCapturing (true);
+    ASSERT_TRUE (processor.getNonAraRenderer()->isCapturing());
+    EXPECT_TRUE (view().getWorkspace().isCaptureOverlayShown());
+
+    transport.moveTo (30.0);
+    play (12.5);
+    view().setCapturing (false);
+
+    EXPECT_FALSE (processor.getNonAraRenderer()->isCapturing());
+    EXPECT_FALSE (view().getWorkspace().isCaptureOverlayShown());
+    EXPECT_FALSE (captureButton().getToggleState());
+
+    const auto total = view().getViewModel().getTotalTimeRange();
+    EXPECT_EQ (total.getStart(), 0.0);
+    EXPECT_NEAR (total.getEnd(), 44.5, 1e-9);
+
+    ASSERT_EQ (clips().size(), 1u);
+    const auto& clip = *clips().front();
+    EXPECT_TRUE (clip.name.startsWith ("Zerno_") && clip.name.endsWith ("m.wav")) << clip.name;
+    EXPECT_FALSE (clip.name.containsAnyOf (":/ ")) << clip.name;
+    EXPECT_TRUE (state().getClipFile (clip.name).existsAsFile());
+    EXPECT_DOUBLE_EQ (clip.start, 30.0);
+    EXPECT_NEAR (clip.end, 42.5, 1e-9);
+    EXPECT_TRUE (state().isAnalyzingNotes (track())) << "the new clip is analysed";
+    const auto& song = state().getNonAraSongModel();
+    EXPECT_NEAR (song.quartersToSeconds (8.0) - song.quartersToSeconds (4.0), 2.4, 1e-6) << "100 bpm learnt from the capture";
+}
+
+TEST_F (NonAraViewTest, ACaptureThatRecordedNothingAddsNoClipAndLogsOneError)
+{
+    struct Case
+    {
+        const char* what;
+        bool hostPlays;
+    };
+
+    for (const auto& c : { Case { "the host never played", false }, Case { "no capture was running", true } })
+    {
+        testsupport::LogCapture log;
+
+        if (c.hostPlays)
+        {
+            play (0.5);
+        }
+        else
+        {
+            view().setCapturing (true);
+            transport.playing = false;
+            play (0.5);
+            transport.playing = true;
+        }
+
+        view().setCapturing (false);
+
+        EXPECT_TRUE (clips().empty()) << c.what;
+        EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1) << c.what;
+        EXPECT_TRUE (view().getWorkspace().isCaptureOverlayShown()) << c.what << ": the instructions again";
+        EXPECT_FALSE (captureButton().getToggleState());
+    }
+}
+
+TEST_F (NonAraViewTest, AFolderThatCannotBeMadeGivesAMessageAndNoCapture)
+{
+    const juce::TemporaryFile blocker;
+    ASSERT_TRUE (blocker.getFile().create());
+    state().getSettings().setValue (AppSettings::captureFolderKey, blocker.getFile().getChildFile ("Captures").getFullPathName());
+
+    testsupport::LogCapture log;
+    captureButton().triggerClick();
+
+    // Without a display the document logs its alerts instead of showing them.
+    ASSERT_TRUE (support::pumpMessagesUntil ([&] { return ! log.linesStartingWith ("Alert not shown").isEmpty(); }));
+    EXPECT_TRUE (log.linesStartingWith ("Alert not shown")[0].contains ("Capture Audio: The capture folder cannot be created"));
+    EXPECT_FALSE (processor.getNonAraRenderer()->isCapturing());
+    EXPECT_FALSE (captureButton().getToggleState()) << "the button is back to \"Capture Audio\"";
+    EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1);
+
+    // A folder that is missing but can be made is made.
+    const juce::TemporaryFile fresh;
+    const auto folder = fresh.getFile().getChildFile ("deeper/Captures");
+    state().getSettings().setValue (AppSettings::captureFolderKey, folder.getFullPathName());
+    view().setCapturing (true);
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_TRUE (processor.getNonAraRenderer()->isCapturing());
+    play (0.5);
+    view().setCapturing (false);
+    EXPECT_EQ (clips().size(), 1u);
+    EXPECT_TRUE (folder.getChildFile (clips().front()->name).existsAsFile());
+    fresh.getFile().deleteRecursively();
+}
+
+TEST_F (NonAraViewTest, ClosingTheEditorDuringACaptureKeepsTheClip)
+{
+    const auto name = track();
+    view().setCapturing (true);
+    play (1.0);
+    editor.reset();
+
+    EXPECT_FALSE (processor.getNonAraRenderer()->isCapturing());
+    ASSERT_EQ (state().getClipKeys (name).size(), 1u);
+}
+
+TEST_F (NonAraViewTest, TheColourSettingsRecolourTheEditedTracksNotesAndClips)
+{
+    addAnalysedClip ("take.wav", 0.0, 2.0);
+    auto name = track();
+    const auto group = model().findGroupIndex (name);
+
+    state().getSettings().setValue (AppSettings::midiNoteColourKey, "FF3366CC");
+    state().getSettings().setValue (AppSettings::waveformColourKey, "ff11aa22");
+    view().settingsChanged();
+
+    EXPECT_EQ (model().getGroupColour (group), 0xff3366ccu);
+    EXPECT_EQ ((juce::uint32) model().getLayer (track() + "|take.wav")->colour, 0xff3366ccu);
+    const auto* row = view().getWorkspace().findTrackView (track());
+    ASSERT_NE (row, nullptr);
+    ASSERT_EQ (row->getNumClipViews(), 1);
+    EXPECT_EQ (row->getColour(), juce::Colour (0xff11aa22));
+    EXPECT_EQ (row->getClipView (0).getColour(), juce::Colour (0xff11aa22));
+}
+
+TEST_F (NonAraViewTest, ASettingsReloadWritesNoSettingsBack)
+{
+    // The settings tell their listeners after every save, their own too: a listener that
+    // wrote them would reload them without end.
+    auto& settings = state().getSettings();
+    settings.setValue (AppSettings::mouseWheelActionKey, 0);
+    support::pumpMessagesFor (300);
+    const auto file = AppSettings::getSettingsFile();
+    const auto written = file.getLastModificationTime();
+    const auto text = file.loadFileAsString();
+
+    view().settingsChanged();
+    support::pumpMessagesFor (300);
+
+    EXPECT_EQ (view().getViewModel().wheelAction, 0);
+    EXPECT_EQ (file.getLastModificationTime(), written);
+    EXPECT_EQ (file.loadFileAsString(), text);
+}
+
+TEST_F (NonAraViewTest, ANoteEditMarksTheStateDirtyAndSoDoesUndoingItAway)
+{
+    DirtyCounter dirty;
+    processor.addListener (&dirty);
+    auto& undo = view().getUndoManager();
+    juce::ValueTree edited ("Edited");
+
+    undo.beginNewTransaction ("Move Note");
+    edited.setProperty ("x", 1, &undo);
+    ASSERT_TRUE (support::pumpMessagesUntil ([&] { return dirty.count == 1; }));
+
+    undo.undo();
+    ASSERT_TRUE (support::pumpMessagesUntil ([&] { return dirty.count == 2; })) << "the undone state must be saved too";
+    EXPECT_FALSE (undo.canUndo());
+
+    // A history cleared to nothing is no change of the notes.
+    undo.clearUndoHistory();
+    support::pumpMessagesFor (50);
+    EXPECT_EQ (dirty.count, 2);
+    processor.removeListener (&dirty);
+}
+} // namespace
