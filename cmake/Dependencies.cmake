@@ -25,7 +25,9 @@ function(zerno_copy_onnxruntime target)
         VERBATIM)
 endfunction()
 
-find_package(GTest REQUIRED)
+if(ZERNO_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
 find_package(benchmark QUIET)
 # Debian's python3 holds the packages the build scripts use; another python3 may come first on the PATH.
 set(ZERNO_PYTHON /usr/bin/python3 CACHE FILEPATH "Python with Debian's numpy and onnx")

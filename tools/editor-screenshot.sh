@@ -6,6 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$(realpath -m "${1:-$root/build/screenshots/editor.png}")"
 
+"$root/tools/setup.sh" tests
 "$root/tools/build.sh" release Zerno_VST3 zerno-editor-screenshot
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$root/build/release/tools/editor-screenshot/zerno-editor-screenshot" \

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds the plug-in in Release and installs it into ~/.vst3, then
-# transcribes the bundled example recording with the command-line tool.
+# Sets up what the build needs, builds the plug-in and the transcription tool in Release,
+# installs the plug-in into ~/.vst3, then transcribes the bundled example recording.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 tools/setup.sh
-tools/build.sh release
+tools/build.sh release Zerno_VST3 zerno-transcribe
 
 bundle="build/release/source/Zerno_artefacts/Release/VST3/Zerno.vst3"
 mkdir -p "$HOME/.vst3"

@@ -9,7 +9,7 @@ their relative loudness is the soundfont's, with the loudest peak at -3 dBFS.
 The output is reproducible: the same soundfont and fluidsynth give the same bytes.
 
 Usage: tools/render-piano-samples.py [output folder]   (default: resources/samples)
-Needs: fluidsynth, fluid-soundfont-gm, python3-numpy (installed by tools/setup.sh).
+Needs: fluidsynth, fluid-soundfont-gm, python3-numpy (installed by tools/setup.sh render).
 """
 
 import os

@@ -5,8 +5,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-tools/setup.sh
-tools/build.sh release
+tools/setup.sh tests
+# The hosting tests load the release bundle.
+tools/build.sh release Zerno_VST3
 tools/build.sh asan
 
 stress=""

@@ -1,21 +1,34 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the tools need on Debian 12.
+# Installs what a part of the project needs on Debian 12: tools/setup.sh [PART...]
+#   (always)  building the plug-in and the command-line tools, and the ONNX Runtime library
+#   tests     the tests and benchmarks: GoogleTest, Google Benchmark, Xvfb, Python with numpy, onnx and mido
+#   fuzz      clang and its sanitizer runtimes (tools/fuzz/run-fuzzers.sh)
+#   render    fluidsynth and the GM sound sets (tools/render-piano-samples.py, tools/examples)
+#   model     the note model pipeline's Python packages, PyTorch among them (tools/model/run.sh setup)
 # Idempotent: a second run only checks.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config git
+    build-essential cmake ninja-build ccache mold pkg-config git
     juce-modules-source juce-modules-source-data juce-tools
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
     libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
-    libxtst-dev libgl-dev libflac-dev libvorbis-dev libogg-dev
+    libxtst-dev libgl-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev
     librubberband-dev libspeexdsp-dev libfftw3-dev
-    googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-    xvfb xauth fonts-roboto-unhinted
-    fluidsynth fluid-soundfont-gm timgm6mb-soundfont
-    python3 python3-numpy python3-scipy python3-onnx python3-mido python3-mir-eval python3-torch
+    fonts-roboto-unhinted
 )
+for part in "$@"; do
+    case "$part" in
+        tests)  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+                           python3 python3-numpy python3-onnx python3-mido) ;;
+        fuzz)   packages+=(clang libclang-rt-14-dev) ;;
+        render) packages+=(fluidsynth fluid-soundfont-gm timgm6mb-soundfont python3 python3-numpy python3-mido) ;;
+        model)  packages+=(fluidsynth fluid-soundfont-gm timgm6mb-soundfont
+                           python3 python3-numpy python3-scipy python3-onnx python3-mido python3-mir-eval python3-torch) ;;
+        *) echo "usage: tools/setup.sh [tests] [fuzz] [render] [model]" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,7 @@
 Writes resources/examples/piano-example.mid (the notes) and renders it with
 fluidsynth and Debian's FluidR3 GM soundfont (program 0, reverb and chorus off)
 into resources/examples/piano-example.flac, 22,050 Hz stereo.
-Run from anywhere: tools/examples/render_piano_example.py
+Run from anywhere: tools/examples/render_piano_example.py (after tools/setup.sh render)
 """
 import pathlib
 import subprocess
