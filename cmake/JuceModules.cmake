@@ -85,3 +85,26 @@ foreach(path IN LISTS zerno_juce_module_paths)
 endforeach()
 set(JUCE_FOUND TRUE)
 set(JUCE_VERSION ${PACKAGE_VERSION})
+
+# The framework with VST3 hosting compiled in, for the project's own small hosts (the tests'
+# host and the tools' hosting library; the plug-in's library never hosts): its modules are
+# compiled once per tree, and the hosts link them through zerno_juce_hosting.
+add_library(zerno_juce_hosting_modules STATIC EXCLUDE_FROM_ALL)
+target_link_libraries(zerno_juce_hosting_modules
+    PRIVATE
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+    PUBLIC
+        PkgConfig::ZERNO_AUDIO_CODECS
+        PkgConfig::ZERNO_IMAGE_CODECS
+        juce::juce_recommended_config_flags)
+target_compile_definitions(zerno_juce_hosting_modules PUBLIC
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_MODAL_LOOPS_PERMITTED=1)
+add_library(zerno_juce_hosting INTERFACE)
+target_link_libraries(zerno_juce_hosting INTERFACE zerno_juce_hosting_modules)
+target_include_directories(zerno_juce_hosting INTERFACE $<TARGET_PROPERTY:zerno_juce_hosting_modules,INCLUDE_DIRECTORIES>)
+target_compile_definitions(zerno_juce_hosting INTERFACE $<TARGET_PROPERTY:zerno_juce_hosting_modules,COMPILE_DEFINITIONS>)
