@@ -58,7 +58,25 @@ juce::MemoryBlock cut (const juce::MemoryBlock& bytes, size_t size)
     return { bytes.getData(), std::min (size, bytes.getSize()) };
 }
 
-TEST (PluginStateDamage, EveryTruncationKeepsAWholePrefixOfTheClipsWithAtMostOneError)
+/** One more instance open for the whole suite, as a host with two of them has: while it
+    lives, the samples its keyboard loaded stay in the shared cache and the shared
+    look-and-feel stays built, which every restored state would otherwise decode and build
+    again (nearly all the time of a restore). Each restore still gets a processor of its own. */
+class PluginStateDamage : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        neighbour = std::make_unique<ZernoPluginProcessor>();
+        neighbour->prepareToPlay (48000.0, 512);
+    }
+
+    static void TearDownTestSuite() { neighbour.reset(); }
+
+    static inline std::unique_ptr<ZernoPluginProcessor> neighbour;
+};
+
+TEST_F (PluginStateDamage, EveryTruncationKeepsAWholePrefixOfTheClipsWithAtMostOneError)
 {
     const auto full = threeClipState();
     ASSERT_EQ (Restored (full).clipKeys(), allClips);
@@ -88,7 +106,7 @@ TEST (PluginStateDamage, EveryTruncationKeepsAWholePrefixOfTheClipsWithAtMostOne
     }
 }
 
-TEST (PluginStateDamage, DamagedBlocksGiveOneErrorLine)
+TEST_F (PluginStateDamage, DamagedBlocksGiveOneErrorLine)
 {
     SongModelNonAra songModel;
     const auto record = clipResults (0.0, 1.0, {});
@@ -152,7 +170,7 @@ TEST (PluginStateDamage, DamagedBlocksGiveOneErrorLine)
     EXPECT_EQ (unknown.processor.getNonAraGlobalState()->getPitchModel().getNumGroups(), 0);
 }
 
-TEST (PluginStateDamage, ClipNamesThatLeaveTheCaptureFolderAreIgnoredWhileTheRestLoads)
+TEST_F (PluginStateDamage, ClipNamesThatLeaveTheCaptureFolderAreIgnoredWhileTheRestLoads)
 {
     SongModelNonAra songModel;
     StateWriter w;
@@ -167,7 +185,7 @@ TEST (PluginStateDamage, ClipNamesThatLeaveTheCaptureFolderAreIgnoredWhileTheRes
     EXPECT_TRUE (restored.errors.joinIntoString ("\n").contains ("../../escape.wav"));
 }
 
-TEST (PluginStateDamage, RandomBytesNeverCrash)
+TEST_F (PluginStateDamage, RandomBytesNeverCrash)
 {
     const auto full = threeClipState();
     std::mt19937 random (20);
