@@ -133,3 +133,44 @@ def pooled(c):
         r = tp / nr if nr else 0.0
         return (p, r, 2 * p * r / (p + r) if p + r else 0.0)
     return f1(tp), f1(tpo)
+
+
+# Pitch distances (estimate minus sounding note) of the errors a harmonic makes: the
+# octaves, and the twelfth and fifth (third harmonic) of a bright or distorted tone.
+OCTAVES = (12, 24, 36, -12, -24)
+FIFTHS = (7, 19, 31, -5, -7, -19)
+
+
+def error_classes(ref_notes, est_notes):
+    """Counts of the extra notes (estimates matching no reference onset within 50 ms):
+    a second onset inside a sounding note of the same pitch, an octave or a fifth or
+    twelfth of a sounding note, or other; and the missed notes."""
+    out = dict(repeat=0, octave=0, fifth=0, other=0, missed=0)
+    if not est_notes:
+        out["missed"] = len(ref_notes)
+        return out
+    ri = np.array([[n[0], max(n[1], n[0] + 0.001)] for n in ref_notes]).reshape(-1, 2)
+    rp = np.array([n[2] for n in ref_notes], dtype=int)
+    ei = np.array([[n[0], max(n[1], n[0] + 0.001)] for n in est_notes])
+    ep = np.array([n[2] for n in est_notes], dtype=int)
+    matched = set()
+    if len(ri):
+        hz = lambda p: 440.0 * 2 ** ((p - 69) / 12)
+        pairs = mir_eval.transcription.match_notes(ri, hz(rp), ei, hz(ep), onset_tolerance=0.05, offset_ratio=None)
+        matched = {j for _, j in pairs}
+        out["missed"] = len(ri) - len(pairs)
+    for j in range(len(ei)):
+        if j in matched:
+            continue
+        t = ei[j, 0]
+        sounding = rp[(ri[:, 0] - 0.05 <= t) & (t < ri[:, 1] + 0.05)] if len(ri) else np.zeros(0, int)
+        d = set((ep[j] - sounding).tolist())
+        if 0 in d:
+            out["repeat"] += 1
+        elif d & set(OCTAVES):
+            out["octave"] += 1
+        elif d & set(FIFTHS):
+            out["fifth"] += 1
+        else:
+            out["other"] += 1
+    return out

@@ -8,8 +8,6 @@ mir_eval (onset 50 ms, exact pitch; also with offsets). With --bench it also
 times one minute of audio and measures the peak memory of a 420 s run.
 """
 import argparse
-import glob
-import hashlib
 import json
 import os
 import subprocess
@@ -19,7 +17,7 @@ import numpy as np
 
 import decoder
 from models import MODELS
-from train import load_split
+from train import clips_digest, load_split, split_files, texture_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -41,21 +39,6 @@ def onnx_activations(model_path, buffers):
                     for k in ("onset", "velocity", "note")]
             out.append(mats)
     return out
-
-
-def texture_of(clip_name):
-    """The texture a clip was generated as (its file name: SOURCE[-dist]-TEXTURE-INDEX.npz)."""
-    return clip_name.split("-")[-2]
-
-
-def clips_digest(clips):
-    """Identifies a set of clips by names, audio and notes: scores are comparable only on equal digests."""
-    h = hashlib.sha1()
-    for name, audio, notes in clips:
-        h.update(name.encode())
-        h.update(np.ascontiguousarray(audio, np.float32).tobytes())
-        h.update(np.ascontiguousarray(notes, np.float32).tobytes())
-    return h.hexdigest()[:16]
 
 
 def summary(c):
@@ -92,7 +75,7 @@ def evaluate(model_path, clips, sensitivity):
 def chain_summary(model, split):
     """What the recording chain did to a split's clips (from each clip's own record)."""
     metas = []
-    for path in sorted(glob.glob(os.path.join(HERE, "work", model, split, "*.npz"))):
+    for path in split_files(model, split):
         d = np.load(path)
         metas.append(json.loads(str(d["meta"])) if "meta" in d.files else {})
     chains = [m.get("chain", {}) for m in metas]

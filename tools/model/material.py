@@ -134,16 +134,26 @@ def rhythm_grid(rng, start, length, beat):
     return [start + i * sub for i in range(n) if keep[i]], sub
 
 
-def piano_two_hands(rng, seconds, dense=True):
+PIANO_STYLES = {
+    # texture: (left-hand styles, right-hand styles, share of pieces with pedal)
+    "pedal": (["alberti", "arpeggio", "stride", "bass", "octaves"], ["melody", "melody_chords", "arpeggio"], 1.0),
+    "chords": (["block", "octaves", "block"], ["chords", "repeated", "chords"], 0.5),
+}
+
+
+def piano_two_hands(rng, seconds, dense=True, texture=None):
     """Two-hand piano over a progression: left-hand bass, block chords, Alberti or
     stride figures; right-hand melody, melody over chord tones, block chords or arpeggios;
-    pedal changed with the harmony. Dense pieces reach chords of up to 10 notes."""
+    pedal changed with the harmony. Dense pieces reach chords of up to 10 notes.
+    texture "pedal" keeps to accompaniment figures under a melody, always pedalled;
+    "chords" to block chords in both hands."""
     beat = 60.0 / rng.uniform(55, 160)
     chords = progression(rng, seconds, beat)
     dyn = Dynamics(rng)
-    lh_style = rng.choice(["block", "alberti", "stride", "octaves", "arpeggio", "bass"])
-    rh_style = rng.choice(["chords", "melody_chords", "melody", "arpeggio", "repeated"]
-                          if dense else ["melody", "melody", "arpeggio", "melody_chords"])
+    lh_styles, rh_styles, pedal_share = PIANO_STYLES.get(texture, (None, None, None))
+    lh_style = rng.choice(lh_styles or ["block", "alberti", "stride", "octaves", "arpeggio", "bass"])
+    rh_style = rng.choice(rh_styles or (["chords", "melody_chords", "melody", "arpeggio", "repeated"]
+                                        if dense else ["melody", "melody", "arpeggio", "melody_chords"]))
     scale = scale_of(chords)
     notes_l, notes_r = [], []
     mel = int(rng.integers(62, 82))
@@ -185,7 +195,7 @@ def piano_two_hands(rng, seconds, dense=True):
                 t += beat
                 on = not on
         # Right hand.
-        style = rh_style if rng.random() < 0.85 else rng.choice(["chords", "melody", "arpeggio"])
+        style = rh_style if rng.random() < 0.85 else rng.choice(rh_styles or ["chords", "melody", "arpeggio"])
         times, sub = rhythm_grid(rng, c.start, c.length, beat)
         if style in ("melody", "melody_chords"):
             for t in times:
@@ -220,7 +230,7 @@ def piano_two_hands(rng, seconds, dense=True):
                 t += sub
                 i += 1
     pedals = {}
-    if dense or rng.random() < 0.4:
+    if (dense or rng.random() < 0.4) if pedal_share is None else rng.random() < pedal_share:
         spans = []
         for c in chords:
             down = c.start + rng.uniform(0.03, 0.12)
@@ -264,11 +274,15 @@ ROLE_PROGRAMS = {
 
 
 def ensemble(rng, seconds, n_min=2, n_max=8):
-    """2 to 8 instruments on one harmony: bass, pads, comping, arpeggios, melodies."""
+    """2 to 8 instruments on one harmony: bass, pads, comping, arpeggios, melodies.
+    Up to three instruments are a bass, a middle voice and maybe a melody."""
     beat = 60.0 / rng.uniform(60, 170)
     chords = progression(rng, seconds, beat, 3 if rng.random() < 0.15 else 4)
     n = int(rng.integers(n_min, n_max + 1))
-    roles = ["melody", "bass", "comp", "pad", "arpeggio", "melody", "pad", "comp"][:n]
+    if n_max <= 3:
+        roles = ["bass", str(rng.choice(["comp", "pad", "arpeggio"])), "melody"][:n]
+    else:
+        roles = ["melody", "bass", "comp", "pad", "arpeggio", "melody", "pad", "comp"][:n]
     rng.shuffle(roles)
     parts, scale = {}, scale_of(chords)
     for pi, role in enumerate(roles):
@@ -324,62 +338,167 @@ GUITAR_SHAPES = [[0, 7, 12, 16, 19, 24], [0, 7, 12, 15, 19, 24], [0, 4, 7, 12, 1
                  [0, 7, 10, 16, 19], [0, 7, 12], [0, 7], [0, 7, 12, 19]]
 
 
-def guitar(rng, seconds, programs):
+GUITAR_STYLES = {
+    "guitar": ["strum", "power", "arpeggio", "line", "riff"],
+    "lines": ["lead", "lead", "dyad"],
+    "riffs": ["chug", "chug", "riff"],
+    "strums": ["strum", "power"],
+}
+# Double stops under a melody note: third, fourth, fifth, sixth or octave below.
+DYAD_BELOW = [3, 4, 5, 7, 8, 9, 12]
+RIFF_DEGREES = [0, 0, 0, 3, 5, 6, 7, 10, 12]
+
+
+def guitar(rng, seconds, programs, texture="guitar"):
     """One or two guitars: strummed chord shapes, power chords (palm-muted or ringing),
-    picked arpeggios that let strings ring, and single-note lines and riffs."""
+    picked arpeggios that let strings ring, single-note lines and riffs; "lines" are
+    one guitar's lead lines (held and re-struck notes, legato runs) and double stops, "riffs" are
+    low-string riffs (palm-muted chugs, power-chord stabs, pentatonic fills) over one
+    repeated bar."""
     beat = 60.0 / rng.uniform(70, 180)
     chords = progression(rng, seconds, beat)
     parts = {}
-    for pi in range(1 if rng.random() < 0.7 else 2):
+    n_parts = 1 if rng.random() < 0.7 or texture == "lines" else 2
+    for pi in range(n_parts):
         prog = int(rng.choice(programs))
         dyn = Dynamics(rng)
-        style = rng.choice(["strum", "power", "arpeggio", "line", "riff"])
-        notes = []
-        scale = scale_of(chords)
-        mel = int(rng.integers(52, 72))
-        for c in chords:
-            if c.start >= seconds:
-                break
-            end = c.start + c.length
-            root = tones_in([c.root], 40, 52)[0]
-            if style in ("strum", "power"):
-                shape = GUITAR_SHAPES[int(rng.integers(5, 8))] if style == "power" else \
-                    [s for s in GUITAR_SHAPES[int(rng.integers(0, 5))]]
-                pitches = [root + s for s in shape if root + s <= 88]
-                if style == "strum":
-                    pitches = [p if (p % 12) in c.pcs else min(c.pcs, key=lambda q: abs((q - p) % 12)) + 12 * (p // 12)
-                               for p in pitches]
-                times, sub = rhythm_grid(rng, c.start, c.length, beat)
-                muted = style == "power" and rng.random() < 0.5
-                for k, t in enumerate(times):
-                    up = style == "strum" and k % 2 == 1 and rng.random() < 0.5
-                    spread = rng.uniform(0.005, 0.035) if style == "strum" else rng.uniform(0, 0.01)
-                    order = pitches[::-1] if up else pitches
-                    ln = sub * (rng.uniform(0.2, 0.5) if muted else rng.uniform(0.6, 1.0))
-                    for j, p in enumerate(order):
-                        s = t + j * spread / max(1, len(order) - 1)
-                        notes.append([humanize(rng, s, 0.003), t + ln, p, dyn(t, -6 if up else 0)])
-            elif style == "arpeggio":
-                tones = tones_in(c.pcs, root, min(88, root + 24))
-                sub = beat * rng.choice([0.25, 1 / 3, 0.5])
-                t, i = c.start, 0
-                while t < end - 1e-6 and tones:
-                    notes.append([humanize(rng, t, 0.004), min(end, t + sub * rng.uniform(1, 4)), tones[i % len(tones)], dyn(t)])
-                    t += sub
-                    i += 1
-            else:
-                times, sub = rhythm_grid(rng, c.start, c.length, beat)
-                for t in times:
-                    if style == "riff" and rng.random() < 0.3:
-                        p = root
-                    else:
-                        mel = int(np.clip(mel + rng.choice([-3, -2, -1, 1, 2, 3, 0, 5, -5, 7]), 40, 86))
-                        cand = tones_in(scale, mel - 1, mel + 1) or [mel]
-                        mel = int(rng.choice(cand))
-                        p = mel
-                    notes.append([humanize(rng, t, 0.004), t + sub * rng.choice([0.4, 0.8, 1.0, 1.5]), p, dyn(t)])
+        style = rng.choice(GUITAR_STYLES[texture])
+        if style == "chug":
+            notes = riff(rng, chords, seconds, beat, dyn)
+        elif style in ("lead", "dyad"):
+            notes = lead(rng, chords, seconds, beat, dyn, style == "dyad")
+        else:
+            notes = guitar_part(rng, chords, seconds, beat, dyn, style)
         parts[pi] = (prog, clip_notes(notes, seconds, 40, 88))
     return parts, {}
+
+
+def guitar_part(rng, chords, seconds, beat, dyn, style):
+    notes = []
+    scale = scale_of(chords)
+    mel = int(rng.integers(52, 72))
+    for c in chords:
+        if c.start >= seconds:
+            break
+        end = c.start + c.length
+        root = tones_in([c.root], 40, 52)[0]
+        if style in ("strum", "power"):
+            shape = GUITAR_SHAPES[int(rng.integers(5, 8))] if style == "power" else \
+                [s for s in GUITAR_SHAPES[int(rng.integers(0, 5))]]
+            pitches = [root + s for s in shape if root + s <= 88]
+            if style == "strum":
+                pitches = [p if (p % 12) in c.pcs else min(c.pcs, key=lambda q: abs((q - p) % 12)) + 12 * (p // 12)
+                           for p in pitches]
+            times, sub = rhythm_grid(rng, c.start, c.length, beat)
+            muted = style == "power" and rng.random() < 0.5
+            for k, t in enumerate(times):
+                up = style == "strum" and k % 2 == 1 and rng.random() < 0.5
+                spread = rng.uniform(0.005, 0.035) if style == "strum" else rng.uniform(0, 0.01)
+                order = pitches[::-1] if up else pitches
+                ln = sub * (rng.uniform(0.2, 0.5) if muted else rng.uniform(0.6, 1.0))
+                for j, p in enumerate(order):
+                    s = t + j * spread / max(1, len(order) - 1)
+                    notes.append([humanize(rng, s, 0.003), t + ln, p, dyn(t, -6 if up else 0)])
+        elif style == "arpeggio":
+            tones = tones_in(c.pcs, root, min(88, root + 24))
+            sub = beat * rng.choice([0.25, 1 / 3, 0.5])
+            t, i = c.start, 0
+            while t < end - 1e-6 and tones:
+                notes.append([humanize(rng, t, 0.004), min(end, t + sub * rng.uniform(1, 4)), tones[i % len(tones)], dyn(t)])
+                t += sub
+                i += 1
+        else:
+            times, sub = rhythm_grid(rng, c.start, c.length, beat)
+            for t in times:
+                if style == "riff" and rng.random() < 0.3:
+                    p = root
+                else:
+                    mel = int(np.clip(mel + rng.choice([-3, -2, -1, 1, 2, 3, 0, 5, -5, 7]), 40, 86))
+                    cand = tones_in(scale, mel - 1, mel + 1) or [mel]
+                    mel = int(rng.choice(cand))
+                    p = mel
+                notes.append([humanize(rng, t, 0.004), t + sub * rng.choice([0.4, 0.8, 1.0, 1.5]), p, dyn(t)])
+    return notes
+
+
+def lead(rng, chords, seconds, beat, dyn, dyads):
+    """A lead line: phrases of stepwise and leaping notes from the scale, legato or
+    detached, with long held notes and the same note struck again; with dyads, most
+    notes get a double stop below."""
+    notes = []
+    scale = scale_of(chords)
+    if rng.random() < 0.5:  # minor pentatonic or blues over the key's tonic
+        tonic = chords[0].root
+        scale = sorted({(tonic + d) % 12 for d in ([0, 3, 5, 7, 10] + ([6] if rng.random() < 0.5 else []))})
+    low, high = (52, 88) if rng.random() < 0.7 else (45, 80)
+    mel = int(rng.integers(low + 5, high - 8))
+    legato = rng.uniform(0.3, 1.0)
+    t = rng.uniform(0, beat)
+    while t < seconds:
+        # One phrase, then a rest.
+        sub = beat * rng.choice([0.25, 1 / 3, 0.5, 0.5, 1.0])
+        for _ in range(int(rng.integers(3, 16))):
+            r = rng.random()
+            if r < 0.12:
+                length = beat * rng.uniform(1.5, 4.0)       # held note
+            elif r < 0.2:
+                length = sub * rng.uniform(0.3, 0.6)        # staccato
+            else:
+                length = sub * (rng.uniform(0.95, 1.1) if rng.random() < legato else rng.uniform(0.5, 0.9))
+            if rng.random() > 0.15:                          # else: the same note again
+                step = int(rng.choice([-2, -1, -1, 1, 1, 2, -3, 3, 4, -4, 5, -5, 7, -7, 12, -12]))
+                cand = tones_in(scale, mel + step - 1, mel + step + 1) or [mel + step]
+                mel = int(np.clip(rng.choice(cand), low, high))
+            v = dyn(t, 4)
+            notes.append([humanize(rng, t, 0.005), t + length, mel, v])
+            if dyads and rng.random() < 0.75:
+                below = mel - int(rng.choice(DYAD_BELOW))
+                if below >= 40:
+                    notes.append([humanize(rng, t, 0.004), t + length, below, max(6, v - int(rng.integers(0, 15)))])
+            t += max(length, sub) if length > sub * 1.2 else sub
+            if t >= seconds:
+                break
+        t += beat * rng.choice([0.5, 1.0, 1.0, 2.0])
+    return notes
+
+
+def riff(rng, chords, seconds, beat, dyn):
+    """A one- or two-bar riff on the low strings, repeated and moved with the harmony's
+    root now and then: palm-muted chugs on the root, power-chord stabs, pentatonic notes."""
+    sub = beat * rng.choice([0.25, 0.5, 0.5])
+    steps = int(round(4 * beat / sub)) * int(rng.choice([1, 1, 2]))
+    pattern = []
+    for k in range(steps):
+        r = rng.random()
+        if k and r < 0.15:
+            pattern.append(None)                                       # rest
+        elif r < 0.55:
+            pattern.append(("chug", 0))
+        elif r < 0.75:
+            pattern.append(("power", 0))
+        else:
+            pattern.append(("note", int(rng.choice(RIFF_DEGREES))))
+    follow = rng.random() < 0.6
+    key_root = tones_in([chords[0].root], 40, 51)[0]
+    muted = rng.uniform(0.25, 0.5)
+    notes = []
+    t, k = 0.0, 0
+    while t < seconds:
+        c = chord_at(chords, t)
+        root = tones_in([c.root], 40, 51)[0] if follow else key_root
+        step = pattern[k % len(pattern)]
+        if step is not None:
+            kind, deg = step
+            held = pattern[(k + 1) % len(pattern)] is None
+            length = sub * (rng.uniform(1.5, 2.0) if held else (muted if kind == "chug" else rng.uniform(0.6, 1.0)))
+            accent = 8 if k % (len(pattern) // 2 or 1) == 0 else 0
+            pitches = [root] if kind == "chug" else [root, root + 7] + ([root + 12] if rng.random() < 0.4 else []) \
+                if kind == "power" else [root + deg + (12 if rng.random() < 0.3 else 0)]
+            for j, p in enumerate(pitches):
+                notes.append([humanize(rng, t + j * 0.004, 0.003), t + length, p, dyn(t, accent)])
+        t += sub
+        k += 1
+    return notes
 
 
 # --- mma ---

@@ -42,37 +42,63 @@ def family(program):
     raise ValueError(program)
 
 
-# Material mixes: texture -> share of the pieces of a split. Textures:
+# Material mixes: texture -> share of the pieces of a split. Training textures:
 #   dense: two-hand piano with pedal, chords up to 10 notes; sparse: piano lines;
-#   mma: mma's grooves over generated progressions; ensemble: 2-8 instruments on one
-#   harmony; guitar: guitar parts; figures: the earlier random figures.
+#   pedal: pedalled two-hand writing (accompaniment figures under a melody);
+#   chords: dense block chords in both hands; mma: mma's grooves over generated
+#   progressions; ensemble: 2-8 instruments on one harmony; small, large: 2-3 and 5-8
+#   instruments, always with a bass and a middle voice; guitar: guitar parts of every
+#   style; lines: single-note lines and dyads; riffs: riffs; strums: strums and power
+#   chords; figures: the earlier random figures.
+# harmonic_weight and held_weight: extra training loss on the octaves, fifths and twelfths
+# of sounding notes and on onsets inside held notes (train.hard_negatives).
+# eval_textures are what users of the model play: validation and test hold clips_per_texture
+# clips of each, and checkpoints and candidates are chosen by the mean over them.
 MODELS = {
     "grand_piano": dict(
         name="grand piano", sensitivity=0.65, programs=[0, 1, 2, 3], range=(21, 108),
         train_sets=["fluid", "fluidmono", "musescore", "opl3", "synth"],
         val_sets=["timgm", "csound"], test_sets=["salamander"],
-        train_mix={"dense": 0.4, "sparse": 0.15, "mma": 0.3, "figures": 0.15},
-        eval_mix={"dense": 0.4, "sparse": 0.3, "mma": 0.3},
-        train_files=120, synth_kinds=["piano", "piano", "pluck", "additive"],
-        val_clips=30, test_clips=30),
+        train_mix={"dense": 0.25, "pedal": 0.15, "chords": 0.15, "sparse": 0.15, "mma": 0.2, "figures": 0.1},
+        eval_textures=["sparse", "pedal", "chords"], clips_per_texture=10,
+        train_files=240, synth_kinds=["piano", "piano", "bright", "pluck", "additive"],
+        harmonic_weight=2.0, held_weight=2.0),
     "guitar_dist": dict(
         name="guitar dist", sensitivity=0.3, programs=[29, 30], clean_programs=[24, 25, 26, 27, 28],
         range=(40, 88),
-        train_sets=["fluid", "fluidmono", "musescore", "synth"],
-        val_sets=["opl3"], test_sets=["timgm", "csound"],
-        train_mix={"guitar": 0.55, "mma": 0.25, "figures": 0.2},
-        eval_mix={"guitar": 0.6, "mma": 0.4},
-        train_files=100, synth_kinds=["pluck", "pluck", "additive"],
-        val_clips=24, test_clips=30),
+        train_sets=["fluid", "fluidmono", "musescore", "opl3", "synth"],
+        val_sets=["timgm"], test_sets=["csound"],
+        train_mix={"lines": 0.25, "riffs": 0.2, "strums": 0.15, "guitar": 0.15, "mma": 0.15, "figures": 0.1},
+        eval_textures=["lines", "riffs", "strums"], clips_per_texture=10,
+        train_files=240, synth_kinds=["pluck", "pluck", "bright", "additive"],
+        harmonic_weight=2.0, held_weight=2.0),
     "general": dict(
         name="general", sensitivity=0.6, programs=GENERAL_PROGRAMS,
-        train_sets=["fluid", "fluidmono", "musescore", "synth"],
-        val_sets=["opl3"], test_sets=["timgm", "csound"],
-        train_mix={"ensemble": 0.45, "mma": 0.35, "figures": 0.2},
-        eval_mix={"ensemble": 0.55, "mma": 0.45},
-        train_files=150, synth_kinds=None,
-        val_clips=30, test_clips=30),
+        train_sets=["fluid", "fluidmono", "musescore", "opl3", "synth"],
+        val_sets=["timgm"], test_sets=["csound"],
+        train_mix={"ensemble": 0.3, "small": 0.1, "large": 0.15, "mma": 0.3, "figures": 0.15},
+        eval_textures=["small", "large"], clips_per_texture=15,
+        train_files=300, synth_kinds=None,
+        harmonic_weight=0.0, held_weight=0.0),
 }
+
+
+def eval_clips(model, split):
+    """The validation or test clips of a model: [(file name, sound set, texture, distorted)].
+    Each texture gets clips_per_texture clips, spread over the split's sound sets; for
+    "guitar dist" every third clip of a texture is a clean guitar through the pipeline's
+    own distortion."""
+    cfg = MODELS[model]
+    sets = cfg[f"{split}_sets"]
+    out = []
+    for t, tex in enumerate(cfg["eval_textures"]):
+        for k in range(cfg["clips_per_texture"]):
+            i = t * cfg["clips_per_texture"] + k
+            source = sets[i % len(sets)]
+            dist = model == "guitar_dist" and k % 3 == 2
+            out.append((f"{source}{'-dist' if dist else ''}-{tex}-{i:04d}.npz", source, tex, dist))
+    return out
+
 
 SONG_SECONDS = 60.0
 VAL_SECONDS = 20.0

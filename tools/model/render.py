@@ -22,7 +22,7 @@ import numpy as np
 import material
 import notegen
 import synth
-from models import MODELS, SOUND_SETS, SONG_SECONDS, VAL_SECONDS, FLUID_LATENCY, family
+from models import MODELS, SOUND_SETS, SONG_SECONDS, VAL_SECONDS, FLUID_LATENCY, eval_clips, family
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SR = 16000
@@ -85,6 +85,9 @@ def figure_parts(cfg, rng, model, seconds):
     return {i: (progs[i], played.get(i, [])) for i in range(len(parts))}, pedals
 
 
+ENSEMBLE_SIZES = {"ensemble": (2, 8), "small": (2, 3), "large": (5, 8)}
+
+
 def make_piece(model, cfg, texture, rng, seconds, programs):
     """(parts, pedals, extra meta) for one piece of a texture."""
     meta = {}
@@ -95,10 +98,12 @@ def make_piece(model, cfg, texture, rng, seconds, programs):
         return parts, pedals, meta
     if texture in ("dense", "sparse"):
         parts, pedals = material.piano_two_hands(rng, seconds, texture == "dense")
-    elif texture == "ensemble":
-        parts, pedals = material.ensemble(rng, seconds)
-    elif texture == "guitar":
-        parts, pedals = material.guitar(rng, seconds, programs)
+    elif texture in material.PIANO_STYLES:
+        parts, pedals = material.piano_two_hands(rng, seconds, True, texture)
+    elif texture in ENSEMBLE_SIZES:
+        parts, pedals = material.ensemble(rng, seconds, *ENSEMBLE_SIZES[texture])
+    elif texture in material.GUITAR_STYLES:
+        parts, pedals = material.guitar(rng, seconds, programs, texture)
     else:  # mma
         parts, groove = material.mma_piece(rng, seconds)
         meta["groove"] = groove
@@ -238,8 +243,16 @@ def textures(mix, n):
 
 
 def jobs_for(model, splits):
+    """Validation and test clips first (training validates as soon as they exist), then
+    the training pieces."""
     cfg = MODELS[model]
     jobs = []
+    # Validation (checkpoint choice, onset calibration) and test (reported scores) use
+    # sound-set families the model never trained on, with clips of each texture.
+    for split in ("val", "test"):
+        if split in splits:
+            jobs += [(model, split, int(name.split("-")[-1][:4]), source, tex, VAL_SECONDS, dist)
+                     for name, source, tex, dist in eval_clips(model, split)]
     if "train" in splits:
         n = cfg["train_files"]
         sets = [s for s in cfg["train_sets"] if s != "synth"]
@@ -249,15 +262,6 @@ def jobs_for(model, splits):
             jobs.append((model, "train", i, sets[i % len(sets)], tex, SONG_SECONDS, dist))
         for i, tex in enumerate(textures(cfg["train_mix"], n_synth)):
             jobs.append((model, "train", i, "synth", tex, SONG_SECONDS, model == "guitar_dist"))
-    # Validation (checkpoint choice, onset calibration) and test (reported scores) use
-    # sound-set families the model never trained on, one family each.
-    for split in ("val", "test"):
-        if split not in splits:
-            continue
-        sets = cfg[f"{split}_sets"]
-        for i, tex in enumerate(textures(cfg["eval_mix"], cfg[f"{split}_clips"])):
-            dist = model == "guitar_dist" and i % 3 == 2
-            jobs.append((model, split, i, sets[i % len(sets)], tex, VAL_SECONDS, dist))
     return jobs
 
 

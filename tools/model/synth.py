@@ -14,6 +14,7 @@ class Patch:
     """Random parameters of one synthesized instrument."""
 
     KINDS = ["additive", "fm", "pluck", "piano"]
+    STRUCK = ("pluck", "piano", "bright")
 
     def __init__(self, rng, kind=None):
         self.kind = kind or self.KINDS[rng.integers(0, len(self.KINDS))]
@@ -29,6 +30,12 @@ class Patch:
         self.vibrato = rng.uniform(0, 12) if rng.random() < 0.4 and self.kind in ("additive", "fm") else 0.0
         self.noise = rng.uniform(0, 0.08)
         self.damp = rng.uniform(0.5, 3.0)           # how much faster high partials die
+        if self.kind == "bright":
+            # Strong upper partials that ring on: the octave and twelfth are as loud as the note.
+            self.slope = rng.uniform(0.15, 0.7)
+            self.odd = rng.uniform(0.7, 1.2)
+            self.damp = rng.uniform(0.05, 0.6)
+            self.inharm = rng.uniform(0.0, 1.5e-4)
 
 
 def _envelope(patch, n_on, n_total, vel):
@@ -71,7 +78,7 @@ def render_note(patch, pitch, vel01, dur, cents, rng):
             if fh >= SR / 2 - 200:
                 break
             amp = h ** (-patch.slope / bright) * (patch.odd if h % 2 == 0 else 1.0)
-            if patch.kind in ("pluck", "piano"):
+            if patch.kind in Patch.STRUCK:
                 amp_t = np.exp(-t * patch.damp * (h - 1) * f0 / 800.0)
             else:
                 amp_t = 1.0

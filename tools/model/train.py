@@ -6,15 +6,22 @@ learning rate and CPU time) and best.pt (weights of the best validation onset F1
 far). Training resumes from last.pt, or from best.pt when last.pt is missing; a
 checkpoint of the earlier single-plane network is taken over by net.warm_start.
 Training stops at --steps or after --minutes of this run, whichever comes first.
+Validation waits until every validation clip of models.eval_clips exists; a new
+validation set starts the best score afresh. Checkpoints are chosen by the mean over
+textures of onset F1 (at the threshold where that mean is highest).
 Every run appends to results/MODEL.train.jsonl: its start (settings), each
-validation (step, learning rate, F1, CPU seconds so far) and each rate change; the
-model card is written from that record.
+validation (step, learning rate, F1 per texture, extra notes by kind, the process's
+CPU seconds in this run and in total) and each rate change; the model card is
+written from that record. SIGTERM or SIGINT stops a run after its current step,
+with last.pt saved and the stop recorded.
 """
 import argparse
+import hashlib
 import json
 import glob
 import os
 import queue
+import signal
 import threading
 import time
 
@@ -26,7 +33,7 @@ import torch.nn.functional as F
 
 import decoder
 import synth
-from models import MODELS
+from models import MODELS, eval_clips
 from net import NoteModel, HOP, warm_start
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -34,11 +41,21 @@ CROP = 128000         # 8 s: the network sees 1.5 s of context each way
 BATCH = 4
 
 
+def split_files(model, split):
+    """The files of a split that exist, in name order: the training pieces of the
+    training sound sets, or the validation or test clips models.eval_clips names (a
+    clip of another set or texture left in the folder by an earlier layout is not one)."""
+    folder = os.path.join(HERE, "work", model, split)
+    if split == "train":
+        sets = set(MODELS[model]["train_sets"])
+        return sorted(f for f in glob.glob(os.path.join(folder, "*.npz")) if os.path.basename(f).split("-")[0] in sets)
+    return sorted(p for p in (os.path.join(folder, c[0]) for c in eval_clips(model, split)) if os.path.exists(p))
+
+
 def load_split(model, split, skip=(), raw=False):
     """[(name, audio, notes)] of a split; raw keeps the audio as stored (int16, half the memory)."""
-    files = sorted(glob.glob(os.path.join(HERE, "work", model, split, "*.npz")))
     out = []
-    for f in files:
+    for f in split_files(model, split):
         if os.path.basename(f) in skip:
             continue
         d = np.load(f)
@@ -102,9 +119,40 @@ def batches(data, model, seed, out_q):
                    [torch.from_numpy(np.stack([y[i] for y in ys])) for i in range(4)]))
 
 
-def loss_fn(lg, note, onset, vel, vmask):
-    l_note = F.binary_cross_entropy_with_logits(lg[:, 0], note)
-    l_onset = F.binary_cross_entropy_with_logits(lg[:, 1], onset, pos_weight=torch.tensor(4.0))
+HARMONIC_SHIFTS = (12, 19, 24, 7, -12)
+
+
+def shifted(x, s):
+    """x [B, 88, T] moved s rows up in pitch (rows leaving the range are dropped)."""
+    out = torch.zeros_like(x)
+    if s > 0:
+        out[:, s:] = x[:, :-s]
+    else:
+        out[:, :s] = x[:, -s:]
+    return out
+
+
+def hard_negatives(note, onset, harmonic, held):
+    """Loss weights of the note and onset outputs: extra weight where the errors are
+    made, on the octaves, fifths and twelfths of sounding notes that are not
+    themselves sounding (harmonic), and on onsets inside held notes (held)."""
+    w_note = torch.ones_like(note)
+    w_onset = torch.ones_like(onset)
+    if harmonic:
+        near = F.max_pool1d(onset, 3, 1, 1)     # onset frames and their neighbours
+        for s in HARMONIC_SHIFTS:
+            w_note = w_note + harmonic * shifted(note, s) * (1 - note)
+            w_onset = w_onset + harmonic * shifted(near, s) * (1 - near)
+    if held:
+        inside = note * (1 - F.max_pool1d(onset, 5, 1, 2))
+        w_onset = w_onset + held * inside
+    return w_note.clamp(max=1 + 2 * max(harmonic, held)), w_onset.clamp(max=1 + 2 * max(harmonic, held))
+
+
+def loss_fn(lg, note, onset, vel, vmask, harmonic=0.0, held=0.0):
+    w_note, w_onset = hard_negatives(note, onset, harmonic, held)
+    l_note = F.binary_cross_entropy_with_logits(lg[:, 0], note, weight=w_note)
+    l_onset = F.binary_cross_entropy_with_logits(lg[:, 1], onset, weight=w_onset, pos_weight=torch.tensor(4.0))
     l_vel = ((torch.sigmoid(lg[:, 2]) - vel) ** 2 * vmask).sum() / vmask.sum().clamp(min=1)
     return l_note + l_onset + 0.5 * l_vel, (l_note.item(), l_onset.item(), l_vel.item())
 
@@ -120,27 +168,49 @@ def activations(net, audio):
 THRESHOLDS = [0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85, 0.9]
 
 
+def texture_of(clip_name):
+    """The texture a clip was generated as (its file name: SOURCE[-dist]-TEXTURE-INDEX.npz)."""
+    return clip_name.split("-")[-2]
+
+
 def validate(net, val, sensitivity):
-    """Pooled onset F1 per sensitivity threshold; returns (f1 at the profile's, best f1, best thr)."""
+    """Onset F1 per texture at each raw threshold. Returns the threshold where the mean
+    over textures is highest, that mean, the F1 per texture there, the pooled F1 at the
+    profile's sensitivity (uncalibrated) and the extra and missed notes by kind there."""
     net.eval()
-    c = {t: np.zeros(4) for t in THRESHOLDS + [sensitivity]}
+    textures = sorted({texture_of(name) for name, _, _ in val})
+    c = {t: {x: np.zeros(4) for x in textures} for t in THRESHOLDS + [sensitivity]}
+    decoded = []
     for name, audio, notes in val:
         o, n, v = activations(net, audio)
         dec = decoder.decode(o, n, v)
         ref = [tuple(x) for x in notes]
+        decoded.append((ref, dec))
         for t in c:
-            c[t] += decoder.counts(ref, decoder.to_source_notes(dec, t))
+            c[t][texture_of(name)] += decoder.counts(ref, decoder.to_source_notes(dec, t))
     net.train()
-    f1 = {t: decoder.pooled(c[t])[0][2] for t in c}
-    best = max(THRESHOLDS, key=lambda t: f1[t])
-    return f1[sensitivity], f1[best], best
+    per_texture = {t: {x: decoder.pooled(c[t][x])[0][2] for x in textures} for t in c}
+    mean = {t: float(np.mean(list(per_texture[t].values()))) for t in c}
+    best = max(THRESHOLDS, key=lambda t: mean[t])
+    errors = dict(repeat=0, octave=0, fifth=0, other=0, missed=0)
+    for ref, dec in decoded:
+        for k, v in decoder.error_classes(ref, decoder.to_source_notes(dec, best)).items():
+            errors[k] += v
+    pooled_sens = decoder.pooled(sum(c[sensitivity].values()))[0][2]
+    return dict(threshold=best, f1_mean=mean[best], textures={x: round(per_texture[best][x], 4) for x in textures},
+                f1_at_sensitivity=pooled_sens, f1_pooled=decoder.pooled(sum(c[best].values()))[0][2],
+                notes=int(sum(v[1] for v in c[best].values())), estimates=int(sum(v[2] for v in c[best].values())),
+                errors=errors)
 
 
-def record(model, **event):
-    """Appends one event to the model's training record."""
-    event["time"] = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())
-    with open(os.path.join(HERE, "results", f"{model}.train.jsonl"), "a") as f:
-        f.write(json.dumps(event) + "\n")
+def clips_digest(clips):
+    """Identifies a set of clips by names, audio and notes: scores are comparable only on equal digests."""
+    h = hashlib.sha1()
+    for name, audio, notes in clips:
+        h.update(name.encode())
+        h.update(np.ascontiguousarray(audio, np.float32).tobytes())
+        h.update(np.ascontiguousarray(notes, np.float32).tobytes())
+    return h.hexdigest()[:16]
 
 
 def main():
@@ -153,25 +223,44 @@ def main():
     ap.add_argument("--save-every", type=int, default=50, help="steps between resumable checkpoints")
     ap.add_argument("--lr", type=float, default=1e-3, help="rate of a fresh run")
     ap.add_argument("--min-lr", type=float, default=1e-4)
-    ap.add_argument("--patience", type=int, default=4,
+    ap.add_argument("--patience", type=int, default=6,
                     help="validations without a new best before the rate halves")
+    ap.add_argument("--harmonic-weight", type=float,
+                    help="extra loss weight on the octaves, fifths and twelfths of sounding notes (default: the model's)")
+    ap.add_argument("--held-weight", type=float, help="extra loss weight on onsets inside held notes (default: the model's)")
+    ap.add_argument("--checkpoints", help="checkpoint folder (default checkpoints/MODEL)")
+    ap.add_argument("--record", help="training record (default results/MODEL.train.jsonl)")
     a = ap.parse_args()
     torch.set_num_threads(a.threads)
     torch.manual_seed(0)
     cfg = MODELS[a.model]
-    ckdir = os.path.join(HERE, "checkpoints", a.model)
+    for k in ("harmonic_weight", "held_weight"):
+        if getattr(a, k) is None:
+            setattr(a, k, cfg[k])
+    ckdir = a.checkpoints or os.path.join(HERE, "checkpoints", a.model)
+    record_path = a.record or os.path.join(HERE, "results", f"{a.model}.train.jsonl")
     os.makedirs(ckdir, exist_ok=True)
-    os.makedirs(os.path.join(HERE, "results"), exist_ok=True)
+    os.makedirs(os.path.dirname(record_path), exist_ok=True)
+
+    def record(**event):
+        event["time"] = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())
+        with open(record_path, "a") as f:
+            f.write(json.dumps(event) + "\n")
 
     # The training audio stays int16 (crops are converted as they are cut): the machine is shared.
     train = load_split(a.model, "train", raw=True)
-    val = load_split(a.model, "val")
+    while not train:
+        # The render step has not finished a piece yet.
+        time.sleep(30)
+        train = load_split(a.model, "train", raw=True)
+    n_val = len(eval_clips(a.model, "val"))
     train_minutes = sum(len(x[1]) for x in train) / 16000 / 60
-    print(f"train files {len(train)} ({train_minutes:.1f} min), val clips {len(val)}", flush=True)
+    print(f"train files {len(train)} ({train_minutes:.1f} min), val clips {len(split_files(a.model, 'val'))} "
+          f"of {n_val}", flush=True)
 
     net = NoteModel()
     opt = torch.optim.Adam(net.parameters(), lr=a.lr)
-    state = dict(step=0, best_f1=-1.0, lr=a.lr, stale=0, cpu_seconds=0.0)
+    state = dict(step=0, best_f1=-1.0, lr=a.lr, stale=0, cpu_seconds=0.0, val_digest=None)
     last = os.path.join(ckdir, "last.pt")
     resume = last if os.path.exists(last) else os.path.join(ckdir, "best.pt")
     origin = "fresh"
@@ -189,9 +278,11 @@ def main():
             warm_start(net, ck["model"])
             origin = f"warm start from the earlier network's {os.path.basename(resume)} (step {ck['step']})"
         print(f"resumed from {origin} at step {state['step']}, best f1 {state['best_f1']:.4f}", flush=True)
-    record(a.model, event="run", origin=origin, step=state["step"], lr=state["lr"], threads=a.threads, nice=os.nice(0),
+    record(event="run", origin=origin, step=state["step"], lr=state["lr"], threads=a.threads, nice=os.nice(0),
            batch=BATCH, crop_seconds=CROP / 16000, train_files=len(train), train_minutes=round(train_minutes, 1),
-           val_clips=len(val), minutes_limit=a.minutes, patience=a.patience, min_lr=a.min_lr)
+           val_clips=n_val, minutes_limit=a.minutes, patience=a.patience, min_lr=a.min_lr,
+           harmonic_weight=a.harmonic_weight, held_weight=a.held_weight,
+           cpu_seconds=round(state["cpu_seconds"]))
 
     q = queue.Queue(maxsize=6)
     threading.Thread(target=batches, args=(train, a.model, state["step"] + 1, q), daemon=True).start()
@@ -204,17 +295,69 @@ def main():
         torch.save(ck, path + ".tmp")
         os.replace(path + ".tmp", path)
 
+    stop = []
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(sig, lambda *_: stop.append(True))
+
     t0 = time.time()
     cpu0 = time.process_time()
     cpu_base = state["cpu_seconds"]
     run = np.zeros(3)
     net.train()
-    while state["step"] < a.steps and time.time() - t0 < a.minutes * 60:
+
+    def cpu_now():
+        return cpu_base + time.process_time() - cpu0
+
+    val = []
+
+    def validation(step, only_new_clips=False):
+        """Validates once the validation set is complete (with only_new_clips, only when
+        the set differs from the one of the checkpoint's scores); keeps best.pt and adjusts the rate."""
+        if not val:
+            if len(split_files(a.model, "val")) < n_val:
+                return
+            val.extend(load_split(a.model, "val"))
+            digest = clips_digest(val)
+            if digest == state["val_digest"] and only_new_clips:
+                return
+            if digest != state["val_digest"]:
+                # Scores on other clips do not compare: the best starts afresh on these.
+                state.update(val_digest=digest, best_f1=-1.0, stale=0)
+                record(event="val_set", step=step, clips=len(val), digest=digest,
+                       textures={t: sum(texture_of(n) == t for n, _, _ in val) for t in cfg["eval_textures"]})
+        elif only_new_clips:
+            return
+        v = validate(net, val, cfg["sensitivity"])
+        state["cpu_seconds"] = cpu_now()
+        improved = bool(v["f1_mean"] > state["best_f1"])
+        if improved:
+            state["best_f1"] = float(v["f1_mean"])
+            state["stale"] = 0
+            save(os.path.join(ckdir, "best.pt"), False)
+        else:
+            state["stale"] += 1
+        record(event="val", step=step, lr=state["lr"], f1_mean=round(v["f1_mean"], 4), textures=v["textures"],
+               threshold=v["threshold"], f1_best=round(v["f1_pooled"], 4),
+               f1_at_sensitivity=round(v["f1_at_sensitivity"], 4), notes=v["notes"], estimates=v["estimates"],
+               errors=v["errors"], new_best=improved, cpu_seconds=round(state["cpu_seconds"]),
+               run_cpu_seconds=round(state["cpu_seconds"] - cpu_base),
+               loss_note=round(run[0], 4), loss_onset=round(run[1], 4))
+        if state["stale"] >= a.patience and state["lr"] > a.min_lr:
+            state["lr"] = max(a.min_lr, state["lr"] / 2)
+            state["stale"] = 0
+            record(event="lr", step=step, lr=state["lr"])
+        print(f"VAL step {step} mean f1 {v['f1_mean']:.4f} {v['textures']} @ {v['threshold']} "
+              f"(best so far {state['best_f1']:.4f}) errors {v['errors']} lr {state['lr']:g}", flush=True)
+
+    # The starting point's own score when the clips are new to it.
+    validation(state["step"], only_new_clips=True)
+
+    while state["step"] < a.steps and time.time() - t0 < a.minutes * 60 and not stop:
         x, (note, onset, vel, vmask) = q.get()
         for g in opt.param_groups:
             g["lr"] = state["lr"]
         lg = net.forward_train(x)
-        loss, parts = loss_fn(lg, note, onset, vel, vmask)
+        loss, parts = loss_fn(lg, note, onset, vel, vmask, a.harmonic_weight, a.held_weight)
         opt.zero_grad()
         loss.backward()
         opt.step()
@@ -224,40 +367,23 @@ def main():
         if step % 50 == 0:
             print(f"step {step} note {run[0]:.4f} onset {run[1]:.4f} vel {run[2]:.4f} "
                   f"{(time.time() - t0) / 60:.1f} min", flush=True)
-        if step % a.save_every == 0 and len(train) < cfg["train_files"]:
+        if step % a.save_every == 0:
             # Pieces the render step finished since the start join the material.
             added = load_split(a.model, "train", {x[0] for x in train}, raw=True)
             if added:
                 train.extend(added)
-                record(a.model, event="data", step=step, train_files=len(train),
+                record(event="data", step=step, train_files=len(train),
                        train_minutes=round(sum(len(x[1]) for x in train) / 16000 / 60, 1))
         if step % a.val_every == 0:
-            f1_sens, f1_best, thr = (float(v) for v in validate(net, val, cfg["sensitivity"]))
-            state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
-            improved = bool(f1_best > state["best_f1"])
-            if improved:
-                state["best_f1"] = float(f1_best)
-                state["stale"] = 0
-                save(os.path.join(ckdir, "best.pt"), False)
-            else:
-                state["stale"] += 1
-            record(a.model, event="val", step=step, lr=state["lr"], f1_at_sensitivity=round(f1_sens, 4),
-                   f1_best=round(f1_best, 4), threshold=thr, new_best=improved,
-                   cpu_seconds=round(state["cpu_seconds"]), loss_note=round(run[0], 4),
-                   loss_onset=round(run[1], 4))
-            if state["stale"] >= a.patience and state["lr"] > a.min_lr:
-                state["lr"] = max(a.min_lr, state["lr"] / 2)
-                state["stale"] = 0
-                record(a.model, event="lr", step=step, lr=state["lr"])
-            print(f"VAL step {step} f1@{cfg['sensitivity']} {f1_sens:.4f} best f1 {f1_best:.4f} "
-                  f"@ {thr} (best so far {state['best_f1']:.4f}) lr {state['lr']:g}", flush=True)
+            validation(step)
         if step % a.save_every == 0 or step % a.val_every == 0:
             # Often, so that a stopped run loses little.
-            state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
+            state["cpu_seconds"] = cpu_now()
             save(last, True)
-    state["cpu_seconds"] = cpu_base + time.process_time() - cpu0
+    state["cpu_seconds"] = cpu_now()
     save(last, True)
-    record(a.model, event="stop", step=state["step"], cpu_seconds=round(state["cpu_seconds"]))
+    record(event="stop", step=state["step"], cpu_seconds=round(state["cpu_seconds"]),
+           run_cpu_seconds=round(state["cpu_seconds"] - cpu_base))
     print("done", state["step"], flush=True)
 
 
