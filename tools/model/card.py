@@ -11,7 +11,7 @@ import json
 import os
 import sys
 
-from models import FAMILIES_OF_SETS, MODELS, SET_TITLES, SONG_SECONDS, VAL_SECONDS
+from models import FAMILIES_OF_SETS, MODELS, SET_TITLES, SONG_SECONDS, VAL_SECONDS, eval_clips
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -21,11 +21,20 @@ BASIC_PITCH_MARGIN = 0.08
 TEXTURES = {
     "dense": "dense two-hand piano with pedal (chords up to 10 notes)",
     "sparse": "sparse piano (lines, light pedal)",
+    "pedal": "pedalled two-hand writing (accompaniment figures under a melody)",
+    "chords": "dense chords (block chords in both hands)",
     "mma": "mma grooves over generated progressions",
     "ensemble": "ensembles of 2-8 instruments on one harmony",
-    "guitar": "guitar lines (strums, power chords, picked arpeggios, riffs)",
+    "small": "small ensembles (2-3 instruments: bass, a middle voice, maybe a melody)",
+    "large": "large ensembles (5-8 instruments with bass and middle voices)",
+    "guitar": "guitar parts (strums, power chords, picked arpeggios, lines, riffs)",
+    "lines": "single-note lead lines and dyads",
+    "riffs": "riffs (palm-muted chugs, power-chord stabs, pentatonic notes)",
+    "strums": "strums and power chords",
     "figures": "random figures (melodies, scales, arpeggios, chords, repeated notes)",
 }
+ERRORS = {"repeat": "second onset inside a sounding note", "octave": "octave of a sounding note",
+          "fifth": "fifth or twelfth of a sounding note", "other": "other"}
 # What training does to its audio on the fly (train.augment).
 TRAIN_AUGMENT = "EQ (half the crops), room reverb (40 %), noise at 15-60 dB SNR (half), level 0.25-1 (half)"
 
@@ -73,6 +82,31 @@ def sets_text(sets):
     return ", ".join(f"{SET_TITLES[s]} ({FAMILIES_OF_SETS[s]} family)" if s != "synth" else SET_TITLES[s] for s in sets)
 
 
+def run_cpu(events):
+    """[(run event, CPU seconds the run spent)] from the record: a run's CPU time is the
+    last total it recorded less the total it started from."""
+    out = []
+    for e in events:
+        if e["event"] == "run":
+            out.append([e, None])
+        elif out and "cpu_seconds" in e and "cpu_seconds" in out[-1][0]:
+            out[-1][1] = e["cpu_seconds"] - out[-1][0]["cpu_seconds"]
+    return out
+
+
+def held_out_text(cfg, exp):
+    val = {FAMILIES_OF_SETS[s] for s in cfg["val_sets"]}
+    test = {FAMILIES_OF_SETS[s] for s in cfg["test_sets"]}
+    if "architecture" not in exp:
+        return "This earlier model was validated and calibrated on a sound set of the test family."
+    if val & test:
+        return (f"Neither is trained on, but validation and test are two sound sets of one family ({', '.join(val)}: "
+                "the same recordings at different sample rates), the only sampled family besides FluidR3 the project "
+                "may use for this model; checkpoint choice and calibration heard that family's instruments (never "
+                "the test clips), so the test scores are less independent than a third family would make them.")
+    return "Neither family is trained on."
+
+
 def training_lines(model, cfg, exp, events):
     step = exp["step"]
     # A run that starts at the exported step added nothing to it.
@@ -87,18 +121,29 @@ def training_lines(model, cfg, exp, events):
     lines = [
         f"- Started as a {first['origin']}; {len(runs)} training run(s) up to the exported step {step} "
         f"(batch {first['batch']} x {first['crop_seconds']:g} s crops, Adam).",
-        f"- Learning rate as it ran: {schedule(events, step)} (halved after {first['patience']} validations "
+        f"- Learning rate as it ran: {schedule(events, step)} (halved after {runs[-1]['patience']} validations "
         f"without a new best, not below {first['min_lr']:g}).",
-        f"- CPU time up to the exported checkpoint: {cpu / 3600:.2f} CPU-hours "
+        f"- CPU time up to the exported checkpoint: {cpu / 3600:.2f} CPU-hours, the trainer's process CPU time "
         f"({', '.join(sorted({str(r['threads']) for r in runs}))} torch thread(s), {priority_text(runs)}, on a "
         "machine shared with builds).",
     ]
+    timed = [(r, c) for r, c in run_cpu(events) if c is not None and r["step"] < step]
+    if timed:
+        lines.append(f"- Of that, {sum(c for _, c in timed) / 3600:.2f} CPU-hours in the {len(timed)} run(s) that "
+                     f"recorded their own CPU time (from step {timed[0][0]['step']}, {timed[0][0]['time'][:10]}).")
+    weights = [r for r in runs if r.get("harmonic_weight") or r.get("held_weight")]
+    if weights:
+        r = weights[-1]
+        lines.append(f"- Extra loss weight {r['harmonic_weight']:g} on the octaves, fifths and twelfths of sounding "
+                     f"notes and {r['held_weight']:g} on onsets inside held notes, from step {weights[0]['step']}.")
     if all_vals:
         last = all_vals[-1]
+        scored = [v for v in all_vals if "f1_mean" in v]
+        best = (f"best validation mean over textures {max(v['f1_mean'] for v in scored):.3f}" if scored else
+                f"best validation onset F1 {max(v['f1_best'] for v in all_vals):.3f}")
         lines.append(f"- Training record so far: {len(all_vals)} validations, last at step {last['step']} "
-                     f"({last['cpu_seconds'] / 3600:.2f} CPU-hours); best validation onset F1 "
-                     f"{max(v['f1_best'] for v in all_vals):.3f}; the exported checkpoint is the one of the best "
-                     "validation F1 that beat the embedded model on the test clips.")
+                     f"({last['cpu_seconds'] / 3600:.2f} CPU-hours); {best}; the exported checkpoint is the one of "
+                     "the best validation mean over textures.")
     return lines
 
 
@@ -124,13 +169,47 @@ def differences(model, cfg, test, first_run):
     return lines
 
 
-def texture_table(test, bp):
-    rows = ["| texture | notes | onset F1 | with offsets F1 | basic-pitch onset F1 |", "|---|---|---|---|---|"]
+def texture_table(test, bp, replaced):
+    rows = ["| texture | notes | onset F1 | with offsets F1 | basic-pitch onset F1 | model replaced | extra notes: "
+            + ", ".join(ERRORS.values()) + " | missed |", "|---|---|---|---|---|---|---|---|"]
     for tex, r in test.get("textures", {}).items():
         b = (bp or {}).get("textures", {}).get(tex)
+        e = r.get("errors")
+        before = (replaced or {}).get(tex)
         rows.append(f"| {TEXTURES.get(tex, tex)} | {r['ref_notes']} | {fmt(r['onset_f1'])} | {fmt(r['offset_f1'])} "
-                    f"| {fmt(b['onset_f1']) if b else 'not run'} |")
+                    f"| {fmt(b['onset_f1']) if b else 'not run'} | {fmt(before) if before is not None else '-'} "
+                    f"| {', '.join(str(e[k]) for k in ERRORS) if e else '-'} | {e['missed'] if e else '-'} |")
     return rows
+
+
+def target_lines(model, test, bp, replaced):
+    """Each target per texture and over all test clips."""
+    p = test["profile"]
+    target = TARGETS[model]
+    textures = test.get("textures", {})
+    met = lambda ok: "met" if ok else "NOT met"
+    per = lambda f: ", ".join(f"{tex} {f(r)}" for tex, r in textures.items())
+    lines = [f"- Onset F1 >= {target}: {met(p['onset_f1'] >= target and all(r['onset_f1'] >= target for r in textures.values()))} "
+             f"(all clips {fmt(p['onset_f1'])}; {per(lambda r: fmt(r['onset_f1']))})."]
+    if model in OFFSET_TARGETS:
+        t = OFFSET_TARGETS[model]
+        lines.append(f"- With-offset F1 >= {t}: {met(p['offset_f1'] >= t and all(r['offset_f1'] >= t for r in textures.values()))} "
+                     f"(all clips {fmt(p['offset_f1'])}; {per(lambda r: fmt(r['offset_f1']))}).")
+    if bp:
+        lead = p["onset_f1"] - bp["onset_f1"]
+        leads = {tex: r["onset_f1"] - bp["textures"][tex]["onset_f1"] for tex, r in textures.items()
+                 if tex in bp.get("textures", {})}
+        lines.append(f"- Ahead of basic-pitch by >= {BASIC_PITCH_MARGIN}: "
+                     f"{met(lead >= BASIC_PITCH_MARGIN and all(v >= BASIC_PITCH_MARGIN for v in leads.values()))} "
+                     f"(all clips {lead:+.3f}; " + ", ".join(f"{tex} {v:+.3f}" for tex, v in leads.items()) + ").")
+    else:
+        lines.append("- Ahead of basic-pitch: not scored on these test clips yet.")
+    if replaced:
+        drops = {tex: r["onset_f1"] - replaced[tex] for tex, r in textures.items() if tex in replaced}
+        lines.append(f"- No texture more than 0.02 below the model it replaced: "
+                     f"{met(all(d >= -0.02 for d in drops.values()))} ("
+                     + ", ".join(f"{tex} {d:+.3f}" for tex, d in drops.items()) + ").")
+    return lines
 
 
 def main():
@@ -168,8 +247,9 @@ def main():
         "- Outputs: `onset`, `velocity`, `note`, float32 [1, 88, ceil(n / 384)], values 0..1; row r is "
         "MIDI pitch r + 21, frame f covers samples from 384 f on.",
         f"- Onsets are calibrated for the profile's default sensitivity {cfg['sensitivity']}: the onset "
-        f"logits carry a bias of {exp['onset_bias']:+.3f}, chosen on the validation clips so that onset F1 "
-        "after the sensitivity filter is highest.",
+        f"logits carry a bias of {exp['onset_bias']:+.3f}, chosen on the validation clips so that "
+        + ("the mean over textures of onset F1" if "val_textures" in exp else "onset F1")
+        + " after the sensitivity filter is highest.",
         "",
         "## Architecture",
         f"{exp['parameters']:,} trained parameters. "
@@ -183,10 +263,8 @@ def main():
            f"by the exported step" if material else "generated pieces")
         + f"; material {', '.join(TEXTURES[k].split(' (')[0] for k in cfg['train_mix'])}.",
         f"- Validation (checkpoint choice and onset calibration): {sets_text(cfg['val_sets'])}, "
-        f"{cfg['val_clips']} clips of {VAL_SECONDS:.0f} s. Test (the scores below): {sets_text(cfg['test_sets'])}, "
-        f"{test['clips']} clips of {VAL_SECONDS:.0f} s. "
-        + ("Neither family is trained on." if not set(cfg["val_sets"]) & set(cfg["test_sets"]) else
-           "This earlier model was validated and calibrated on a sound set of the test family."),
+        f"{len(eval_clips(model, 'val'))} clips of {VAL_SECONDS:.0f} s. Test (the scores below): "
+        f"{sets_text(cfg['test_sets'])}, {test['clips']} clips of {VAL_SECONDS:.0f} s. " + held_out_text(cfg, exp),
     ]
     if uses_salamander:
         from salamander import ATTRIBUTION
@@ -209,23 +287,23 @@ def main():
     if bp:
         lines.append(f"| basic-pitch (npm, tfjs CPU), same clips | {fmt(bp['onset_precision'])} | "
                      f"{fmt(bp['onset_recall'])} | {fmt(bp['onset_f1'])} | {fmt(bp['offset_f1'])} |")
-    lines += ["", "Per texture, shown notes:", ""] + texture_table(test, bp)
-    lines += ["", "Targets:"]
-    lines.append(f"- Onset F1 >= {target}: {'met' if p['onset_f1'] >= target else 'NOT met'} ({fmt(p['onset_f1'])}).")
-    if model in OFFSET_TARGETS:
-        t = OFFSET_TARGETS[model]
-        lines.append(f"- With-offset F1 >= {t}: {'met' if p['offset_f1'] >= t else 'NOT met'} ({fmt(p['offset_f1'])}).")
-    if bp:
-        lead = p["onset_f1"] - bp["onset_f1"]
-        lines.append(f"- Ahead of basic-pitch by >= {BASIC_PITCH_MARGIN}: {'met' if lead >= BASIC_PITCH_MARGIN else 'NOT met'} "
-                     f"({lead:+.3f}).")
-    else:
-        lines.append("- Ahead of basic-pitch: not scored on these test clips yet.")
+    # The model this one replaced, on the same clips when it was embedded.
+    embedding = next((e for e in reversed(promotions) if e["promoted"] and e["candidate_step"] == exp["step"]
+                      and "embedded_textures" in e), None)
+    replaced = embedding["embedded_textures"] if embedding else None
+    lines += ["", "Per texture, shown notes (\"model replaced\": the model embedded before this one, on the same "
+                  "clips when this one replaced it; extra notes by kind, as counts):", ""] + texture_table(test, bp, replaced)
+    if "texture_mean" in test:
+        lines += ["", f"Mean over textures (how checkpoints and candidates are chosen): {fmt(test['texture_mean'])}."]
+    lines += ["", "Targets (per texture and over all clips):"] + target_lines(model, test, bp, replaced)
     if promotions:
         last = promotions[-1]
-        lines += ["", f"Last comparison ({last['time']}): candidate of step {last['candidate_step']} onset F1 "
-                      f"{last['candidate_onset_f1']:.3f} against the embedded model's {last['embedded_onset_f1']:.3f} "
-                      f"on these clips; {'embedded' if last['promoted'] else 'not embedded'}"
+        measure = "mean over textures" if "candidate_texture_mean" in last else "onset F1"
+        pair = (last["candidate_texture_mean"], last["embedded_texture_mean"]) if "candidate_texture_mean" in last else \
+            (last["candidate_onset_f1"], last["embedded_onset_f1"])
+        lines += ["", f"Last comparison ({last['time']}): candidate of step {last['candidate_step']}, {measure} "
+                      f"{pair[0]:.3f} against the embedded model's {pair[1]:.3f} on these clips; "
+                      f"{'embedded' if last['promoted'] else 'not embedded'}"
                       + (f" ({last['held_back']})." if last.get("held_back") else ".")]
     if b:
         lines += [

@@ -52,6 +52,7 @@ def evaluate(model_path, clips, sensitivity):
     acts = onnx_activations(model_path, buffers)
     totals = {"profile": np.zeros(4), "unfiltered": np.zeros(4)}
     by_texture = {}
+    errors = {}
     per_clip = []
     for (name, audio, notes), (onset, vel, note), buf in zip(clips, acts, buffers):
         assert onset.shape[1] == (len(buf) + 383) // 384, (onset.shape, len(buf))
@@ -61,10 +62,14 @@ def evaluate(model_path, clips, sensitivity):
         c = decoder.counts(ref, shown)
         totals["profile"] += c
         by_texture[texture_of(name)] = by_texture.get(texture_of(name), np.zeros(4)) + c
+        e = errors.setdefault(texture_of(name), dict.fromkeys(("repeat", "octave", "fifth", "other", "missed"), 0))
+        for k, v in decoder.error_classes(ref, shown).items():
+            e[k] += v
         totals["unfiltered"] += decoder.counts(ref, decoder.to_source_notes(dec, 0.0))
         per_clip.append((name, decoder.score(ref, shown)["onset"][2]))
     res = {k: summary(c) for k, c in totals.items()}
-    res["textures"] = {k: summary(c) for k, c in sorted(by_texture.items())}
+    res["textures"] = {k: dict(summary(c), errors=errors[k]) for k, c in sorted(by_texture.items())}
+    res["texture_mean"] = float(np.mean([t["onset_f1"] for t in res["textures"].values()]))
     res["clips"] = len(clips)
     res["clips_digest"] = clips_digest(clips)
     res["seconds"] = sum(len(a) for _, a, _ in clips) / 16000

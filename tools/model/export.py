@@ -2,7 +2,8 @@
 
 usage: export.py MODEL [--checkpoint best|last]
 The onset logits get a bias chosen on the validation clips so that, after the
-plug-in's sensitivity filter at the profile's default, onset F1 is highest; the
+plug-in's sensitivity filter at the profile's default, the mean over textures of
+onset F1 is highest; the
 model is then written as a candidate to work/candidates/NAME.onnx (NAME: "grand
 piano", "guitar dist" or "general"; opset 17, IR 8) with MODEL.export.json beside
 it. promote.py embeds a candidate when it beats the embedded model on the test clips.
@@ -22,7 +23,7 @@ import decoder
 from models import MODELS
 import net
 from net import NoteModel, InferenceModel
-from train import load_split
+from train import load_split, texture_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -49,7 +50,7 @@ def raw_outputs(net, clips):
         lg = net.logits(net.spectrogram(buf))[0].numpy()
         note = 1 / (1 + np.exp(-lg[0]))
         vel = 1 / (1 + np.exp(-lg[2]))
-        out.append((lg[1], note, vel, [tuple(x) for x in notes]))
+        out.append((lg[1], note, vel, [tuple(x) for x in notes], texture_of(name)))
     return out
 
 
@@ -59,11 +60,13 @@ def onset_from_logits(logit, bias):
 
 
 def f1_for_bias(raw, bias, sensitivity):
-    c = np.zeros(4)
-    for logit, note, vel, ref in raw:
+    """Mean over textures of onset F1 with this bias, and the F1 of each texture."""
+    c = {}
+    for logit, note, vel, ref, texture in raw:
         dec = decoder.decode(onset_from_logits(logit, bias), note, vel)
-        c += decoder.counts(ref, decoder.to_source_notes(dec, sensitivity))
-    return decoder.pooled(c)[0][2]
+        c[texture] = c.get(texture, np.zeros(4)) + decoder.counts(ref, decoder.to_source_notes(dec, sensitivity))
+    per_texture = {k: decoder.pooled(v)[0][2] for k, v in sorted(c.items())}
+    return float(np.mean(list(per_texture.values()))), per_texture
 
 
 def calibrate(net, clips, sensitivity):
@@ -72,10 +75,12 @@ def calibrate(net, clips, sensitivity):
     results = []
     for t in np.arange(0.05, 0.91, 0.05):
         bias = logit(sensitivity) - logit(float(t))
-        results.append((f1_for_bias(raw, bias, sensitivity), bias, float(t)))
-        print(f"  raw threshold {t:.2f} -> bias {bias:+.3f}: onset F1 {results[-1][0]:.4f}", flush=True)
-    best = max(results)
-    return best[1], best[0], best[2]
+        mean, per_texture = f1_for_bias(raw, bias, sensitivity)
+        results.append((mean, bias, float(t), per_texture))
+        print(f"  raw threshold {t:.2f} -> bias {bias:+.3f}: mean onset F1 {mean:.4f} "
+              f"{ {k: round(v, 4) for k, v in per_texture.items()} }", flush=True)
+    best = max(results, key=lambda r: r[0])
+    return best[1], best[0], best[2], best[3]
 
 
 def export(net, path):
@@ -110,7 +115,7 @@ def main():
     step = ck["step"]
     val = load_split(a.model, "val")
     print(f"calibrating {a.model} (step {step}) on {len(val)} validation clips", flush=True)
-    bias, f1, t = calibrate(trained, val, cfg["sensitivity"])
+    bias, f1, t, per_texture = calibrate(trained, val, cfg["sensitivity"])
     trained.onset_bias.fill_(bias)
     inference = InferenceModel(trained).eval()
     with torch.no_grad():
@@ -122,7 +127,7 @@ def main():
     os.makedirs(os.path.dirname(out), exist_ok=True)
     ir, opset = export(inference, out)
     info = dict(model=a.model, step=step, checkpoint=a.checkpoint, onset_bias=bias, raw_threshold=t,
-                val_onset_f1=f1, ir_version=ir, opset=opset, bytes=os.path.getsize(out),
+                val_onset_f1=f1, val_textures={k: round(v, 4) for k, v in per_texture.items()}, ir_version=ir, opset=opset, bytes=os.path.getsize(out),
                 parameters=sum(p.numel() for p in trained.parameters()),
                 cpu_seconds=ck.get("cpu_seconds"), architecture=net.__doc__.split("\n\n")[1].replace("\n", " "),
                 context_frames=63)

@@ -53,7 +53,10 @@ def family(program):
 # harmonic_weight and held_weight: extra training loss on the octaves, fifths and twelfths
 # of sounding notes and on onsets inside held notes (train.hard_negatives).
 # eval_textures are what users of the model play: validation and test hold clips_per_texture
-# clips of each, and checkpoints and candidates are chosen by the mean over them.
+# clips of each, and checkpoints and candidates are chosen by the mean over them; on
+# guarded_textures a candidate must also not lose to the model the embedded one replaced.
+# examples: files of resources/examples an end-to-end test transcribes with the model
+# (make_ci_clips.py measures the bound that test allows).
 MODELS = {
     "grand_piano": dict(
         name="grand piano", sensitivity=0.65, programs=[0, 1, 2, 3], range=(21, 108),
@@ -69,7 +72,7 @@ MODELS = {
         train_sets=["fluid", "fluidmono", "musescore", "opl3", "synth"],
         val_sets=["timgm"], test_sets=["csound"],
         train_mix={"lines": 0.25, "riffs": 0.2, "strums": 0.15, "guitar": 0.15, "mma": 0.15, "figures": 0.1},
-        eval_textures=["lines", "riffs", "strums"], clips_per_texture=10,
+        eval_textures=["lines", "riffs", "strums"], clips_per_texture=10, guarded_textures=["lines"],
         train_files=240, synth_kinds=["pluck", "pluck", "bright", "additive"],
         harmonic_weight=2.0, held_weight=2.0),
     "general": dict(
@@ -77,7 +80,7 @@ MODELS = {
         train_sets=["fluid", "fluidmono", "musescore", "opl3", "synth"],
         val_sets=["timgm"], test_sets=["csound"],
         train_mix={"ensemble": 0.3, "small": 0.1, "large": 0.15, "mma": 0.3, "figures": 0.15},
-        eval_textures=["small", "large"], clips_per_texture=15,
+        eval_textures=["small", "large"], clips_per_texture=15, examples=["piano-example"],
         train_files=300, synth_kinds=None,
         harmonic_weight=0.0, held_weight=0.0),
 }

@@ -1,12 +1,19 @@
-"""Embeds a candidate model when it beats the embedded one on the test clips.
+"""Embeds a candidate model when it beats the embedded one on the test clips of every texture.
 
 usage: promote.py MODEL
 Scores the embedded model (resources/models/NAME.onnx) and the candidate
 (work/candidates/NAME.onnx, from export.py) on the same test clips the same way
-(evaluate.py); the candidate replaces the embedded model, with its export and test
-records in results/, only when its onset F1 after the profile's sensitivity filter
-is higher. The comparison is kept in results/MODEL.promotion.json either way, and
-results/MODEL.test.json always holds the embedded model's scores on the current test clips.
+(evaluate.py). The candidate replaces the embedded model, with its export and test
+records in results/, only when
+- its mean over textures of onset F1 (after the profile's sensitivity filter) is higher,
+- no texture scores more than TEXTURE_SLACK below the embedded model,
+- on the model's guarded textures (models.py) it does not score below the model the
+  embedded one replaced (the version before it in git history),
+- it keeps to the size, speed and memory bounds (20 MB; 60 s of audio in under 1 s;
+  a 420 s run in under 600 MB).
+The comparison and the reasons a candidate was held back are kept in
+results/MODEL.promotion.json either way, and results/MODEL.test.json always holds the
+embedded model's scores on the current test clips.
 """
 import json
 import os
@@ -20,12 +27,69 @@ from models import MODELS
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PY = sys.executable
+TEXTURE_SLACK = 0.02
+MAX_BYTES = 20_000_000
+MAX_MINUTE_SECONDS = 1.0
+MAX_RUN_MB = 600
 
 
 def score(model, onnx, out, bench):
     args = [PY, os.path.join(HERE, "evaluate.py"), model, "--onnx", onnx, "--out", out]
     subprocess.run(args + (["--bench"] if bench else []), check=True, stdout=subprocess.DEVNULL)
     return json.load(open(out))
+
+
+def git(*args):
+    return subprocess.run(["git", "-C", ROOT] + list(args), check=True, capture_output=True).stdout
+
+
+def replaced_model(path, out):
+    """Writes the version of the embedded model file that came before the one in the
+    working tree (the newest committed version that differs from it) to out; False
+    when the history has none."""
+    rel = os.path.relpath(path, ROOT)
+    current = open(path, "rb").read()
+    for commit in git("log", "--format=%H", "--", rel).decode().split():
+        try:
+            blob = git("show", f"{commit}:{rel}")
+        except subprocess.CalledProcessError:
+            continue   # the commit removed the file
+        if blob != current:
+            with open(out, "wb") as f:
+                f.write(blob)
+            return True
+    return False
+
+
+def held_back(model, cfg, old, new, size):
+    """The reasons not to embed the candidate (none: embed it)."""
+    reasons = []
+    if new["texture_mean"] <= old["texture_mean"]:
+        reasons.append(f"mean over textures {new['texture_mean']:.3f}, not above the embedded model's "
+                       f"{old['texture_mean']:.3f}")
+    for tex, r in new["textures"].items():
+        before = old["textures"].get(tex)
+        if before and r["onset_f1"] < before["onset_f1"] - TEXTURE_SLACK:
+            reasons.append(f"{tex} {r['onset_f1']:.3f}, more than {TEXTURE_SLACK} below the embedded model's "
+                           f"{before['onset_f1']:.3f}")
+    guarded = cfg.get("guarded_textures", [])
+    if guarded:
+        embedded = os.path.join(ROOT, "resources", "models", f"{cfg['name']}.onnx")
+        earlier = os.path.join(CANDIDATES, f"{cfg['name']}.replaced.onnx")
+        if replaced_model(embedded, earlier):
+            prev = score(model, earlier, os.path.join(CANDIDATES, f"{model}.replaced.test.json"), False)
+            for tex in guarded:
+                if new["textures"][tex]["onset_f1"] < prev["textures"][tex]["onset_f1"]:
+                    reasons.append(f"{tex} {new['textures'][tex]['onset_f1']:.3f}, below the "
+                                   f"{prev['textures'][tex]['onset_f1']:.3f} of the model the embedded one replaced")
+    if size > MAX_BYTES:
+        reasons.append(f"{size / 1e6:.1f} MB, over {MAX_BYTES / 1e6:.0f} MB")
+    b = new.get("bench", {})
+    if b and b["60s"]["median_s"] >= MAX_MINUTE_SECONDS:
+        reasons.append(f"60 s of audio in {b['60s']['median_s']:.2f} s")
+    if b and b["420s"]["peak_rss_mb"] >= MAX_RUN_MB:
+        reasons.append(f"a 420 s run took {b['420s']['peak_rss_mb']:.0f} MB")
+    return reasons
 
 
 def main():
@@ -36,24 +100,32 @@ def main():
     results = os.path.join(HERE, "results")
     old = score(model, embedded, os.path.join(CANDIDATES, f"{model}.embedded.test.json"), False)
     new = score(model, candidate, os.path.join(CANDIDATES, f"{model}.candidate.test.json"), True)
-    f_old, f_new = old["profile"]["onset_f1"], new["profile"]["onset_f1"]
-    promoted = f_new > f_old
+    reasons = held_back(model, cfg, old, new, os.path.getsize(candidate))
+    promoted = not reasons
     if promoted:
         shutil.copyfile(candidate, embedded)
         shutil.copyfile(os.path.join(CANDIDATES, f"{model}.export.json"), os.path.join(results, f"{model}.export.json"))
         shutil.copyfile(os.path.join(CANDIDATES, f"{model}.candidate.test.json"), os.path.join(results, f"{model}.test.json"))
     else:
-        kept = json.load(open(os.path.join(results, f"{model}.test.json")))
+        kept_path = os.path.join(results, f"{model}.test.json")
+        kept = json.load(open(kept_path)) if os.path.exists(kept_path) else {}
         old["bench"] = kept.get("bench", old.get("bench"))
-        with open(os.path.join(results, f"{model}.test.json"), "w") as f:
+        with open(kept_path, "w") as f:
             json.dump(old, f, indent=1)
     cand = json.load(open(os.path.join(CANDIDATES, f"{model}.export.json")))
     history_path = os.path.join(results, f"{model}.promotion.json")
     history = json.load(open(history_path)) if os.path.exists(history_path) else []
-    history.append(dict(time=time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime()), candidate_step=cand["step"],
-                        embedded_onset_f1=round(f_old, 4), candidate_onset_f1=round(f_new, 4),
-                        embedded_offset_f1=round(old["profile"]["offset_f1"], 4),
-                        candidate_offset_f1=round(new["profile"]["offset_f1"], 4), promoted=promoted))
+    entry = dict(time=time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime()), candidate_step=cand["step"],
+                 embedded_onset_f1=round(old["profile"]["onset_f1"], 4),
+                 candidate_onset_f1=round(new["profile"]["onset_f1"], 4),
+                 embedded_texture_mean=round(old["texture_mean"], 4), candidate_texture_mean=round(new["texture_mean"], 4),
+                 embedded_textures={k: round(v["onset_f1"], 4) for k, v in old["textures"].items()},
+                 candidate_textures={k: round(v["onset_f1"], 4) for k, v in new["textures"].items()},
+                 embedded_offset_f1=round(old["profile"]["offset_f1"], 4),
+                 candidate_offset_f1=round(new["profile"]["offset_f1"], 4), promoted=promoted)
+    if reasons:
+        entry["held_back"] = "; ".join(reasons)
+    history.append(entry)
     with open(history_path, "w") as f:
         json.dump(history, f, indent=1)
     print(json.dumps(history[-1]))

@@ -298,6 +298,11 @@ def main():
     stop = []
     for sig in (signal.SIGTERM, signal.SIGINT):
         signal.signal(sig, lambda *_: stop.append(True))
+    # Where finish.sh finds the trainer of a model's own checkpoints to stop it.
+    pidfile = None if a.checkpoints else os.path.join(HERE, "work", f"train-{a.model}.pid")
+    if pidfile:
+        with open(pidfile, "w") as f:
+            f.write(f"{os.getpid()}\n")
 
     t0 = time.time()
     cpu0 = time.process_time()
@@ -384,6 +389,8 @@ def main():
     save(last, True)
     record(event="stop", step=state["step"], cpu_seconds=round(state["cpu_seconds"]),
            run_cpu_seconds=round(state["cpu_seconds"] - cpu_base))
+    if pidfile and os.path.exists(pidfile) and open(pidfile).read().strip() == str(os.getpid()):
+        os.remove(pidfile)
     print("done", state["step"], flush=True)
 
 

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Ends a training session: stops the trainers (each saves last.pt and records its stop),
+# then per model exports the best checkpoint, embeds it when promote.py's rules allow,
+# scores basic-pitch on the test clips (cached per clip), writes the card and the CI
+# clip, and lists what to commit (once, in one commit).
+#   tools/model/finish.sh [MODEL...]      (default: all three)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$here"
+models=("$@")
+((${#models[@]})) || models=(grand_piano guitar_dist general)
+
+for model in "${models[@]}"; do
+    pidfile="work/train-$model.pid"
+    if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then
+        pid="$(cat "$pidfile")"
+        echo "== $model: stopping trainer $pid"
+        kill -TERM "$pid"
+        # It finishes its step (and a validation it is in) first.
+        for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
+        if kill -0 "$pid" 2>/dev/null; then
+            echo "trainer $pid of $model still runs; not exporting from a moving checkpoint" >&2
+            exit 1
+        fi
+    fi
+done
+
+for model in "${models[@]}"; do
+    ./run.sh "$model" export promote basic_pitch card ci_clip
+done
+
+cd ../..
+echo "== to commit:"
+git status --short -- tools/model/checkpoints tools/model/results resources/models tests/analysis/clips
