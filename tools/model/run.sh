@@ -9,8 +9,9 @@
 #       (default: setup render train export promote card ci_clip; basic_pitch is slow and
 #       only needed when the test clips change).
 # TRAIN_MINUTES (default 60) bounds one training run; TRAIN_THREADS (default 2);
-# TRAIN_NICE (default 10: builds on the same machine come first, yet training still
-# advances while they run; at 19 it all but stops whenever a build is running).
+# TRAIN_NICE (default 19: builds and tests on the same machine come first).
+# finish.sh runs the end of a session: stops the trainers, then export, promote,
+# basic_pitch, card and ci_clip for each model.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 model="${1:?usage: run.sh MODEL [STEP...]}"
@@ -46,7 +47,7 @@ for step in "${steps[@]}"; do
             fi
             [ -f work/salamander/samples.npz ] || "$py" salamander.py fetch ;;
         render)      nice -n 19 "$py" render.py "$model" --jobs "${RENDER_JOBS:-2}" ;;
-        train)       mkdir -p work/logs; nice -n "${TRAIN_NICE:-10}" "$py" train.py "$model" --minutes "${TRAIN_MINUTES:-60}" --threads "${TRAIN_THREADS:-2}" \
+        train)       mkdir -p work/logs; nice -n "${TRAIN_NICE:-19}" "$py" train.py "$model" --minutes "${TRAIN_MINUTES:-60}" --threads "${TRAIN_THREADS:-2}" \
                          >> "work/logs/train-$model.log" ;;
         export)      nice -n 10 "$py" export.py "$model" ;;
         promote)     nice -n 10 "$py" promote.py "$model" ;;
