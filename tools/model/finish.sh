@@ -30,5 +30,8 @@ for model in "${models[@]}"; do
 done
 
 cd ../..
+# While trainers run, their checkpoints and records are kept out of git status (so that
+# the branch can land); from here on they are ordinary files to commit.
+git update-index --no-skip-worktree tools/model/checkpoints/*/*.pt tools/model/results/*.train.jsonl
 echo "== to commit:"
 git status --short -- tools/model/checkpoints tools/model/results resources/models tests/analysis/clips
