@@ -10,12 +10,10 @@ it. promote.py embeds a candidate when it beats the embedded model on the test c
 """
 import argparse
 import json
-import math
 import os
 
 os.environ.setdefault("OMP_WAIT_POLICY", "PASSIVE")
 
-import numpy as np
 import onnx
 import torch
 
@@ -23,7 +21,8 @@ import decoder
 from models import MODELS
 import net
 from net import NoteModel, InferenceModel
-from train import load_split, texture_of
+import train
+from train import load_split
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -42,45 +41,13 @@ def load_model(model, which):
     return model_net, ck
 
 
-@torch.no_grad()
-def raw_outputs(net, clips):
-    out = []
-    for name, audio, notes in clips:
-        buf = torch.from_numpy(decoder.preprocess(audio)).unsqueeze(0)
-        lg = net.logits(net.spectrogram(buf))[0].numpy()
-        note = 1 / (1 + np.exp(-lg[0]))
-        vel = 1 / (1 + np.exp(-lg[2]))
-        out.append((lg[1], note, vel, [tuple(x) for x in notes], texture_of(name)))
-    return out
-
-
-def onset_from_logits(logit, bias):
-    o = 1 / (1 + np.exp(-(logit + bias)))
-    return np.where(o > 0.1, o, o * 0.5).astype(np.float32)
-
-
-def f1_for_bias(raw, bias, sensitivity):
-    """Mean over textures of onset F1 with this bias, and the F1 of each texture."""
-    c = {}
-    for logit, note, vel, ref, texture in raw:
-        dec = decoder.decode(onset_from_logits(logit, bias), note, vel)
-        c[texture] = c.get(texture, np.zeros(4)) + decoder.counts(ref, decoder.to_source_notes(dec, sensitivity))
-    per_texture = {k: decoder.pooled(v)[0][2] for k, v in sorted(c.items())}
-    return float(np.mean(list(per_texture.values()))), per_texture
-
-
-def calibrate(net, clips, sensitivity):
-    raw = raw_outputs(net, clips)
-    logit = lambda p: math.log(p / (1 - p))
-    results = []
-    for t in np.arange(0.05, 0.91, 0.05):
-        bias = logit(sensitivity) - logit(float(t))
-        mean, per_texture = f1_for_bias(raw, bias, sensitivity)
-        results.append((mean, bias, float(t), per_texture))
-        print(f"  raw threshold {t:.2f} -> bias {bias:+.3f}: mean onset F1 {mean:.4f} "
-              f"{ {k: round(v, 4) for k, v in per_texture.items()} }", flush=True)
-    best = max(results, key=lambda r: r[0])
-    return best[1], best[0], best[2], best[3]
+def calibrate_clips(net, clips, sensitivity):
+    raw = [train.raw_outputs(net, audio) + ([tuple(x) for x in notes], train.texture_of(name))
+           for name, audio, notes in clips]
+    mean, bias, t, per_texture, pooled, _, _ = train.calibrate(raw, sensitivity)
+    print(f"  raw threshold {t:.2f} -> bias {bias:+.3f}: mean onset F1 {mean:.4f} "
+          f"{ {k: round(v, 4) for k, v in per_texture.items()} }", flush=True)
+    return bias, mean, t, per_texture
 
 
 def export(net, path):
@@ -115,7 +82,7 @@ def main():
     step = ck["step"]
     val = load_split(a.model, "val")
     print(f"calibrating {a.model} (step {step}) on {len(val)} validation clips", flush=True)
-    bias, f1, t, per_texture = calibrate(trained, val, cfg["sensitivity"])
+    bias, f1, t, per_texture = calibrate_clips(trained, val, cfg["sensitivity"])
     trained.onset_bias.fill_(bias)
     inference = InferenceModel(trained).eval()
     with torch.no_grad():

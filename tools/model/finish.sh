@@ -10,10 +10,13 @@ cd "$here"
 models=("$@")
 ((${#models[@]})) || models=(grand_piano guitar_dist general)
 
+# No trainer the kernel killed starts again (run.sh's train step waits a minute first).
+touch work/stop-training
 for model in "${models[@]}"; do
     pidfile="work/train-$model.pid"
-    if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then
-        pid="$(cat "$pidfile")"
+    pid="$(cat "$pidfile" 2>/dev/null || true)"
+    # A trainer the kernel killed leaves its file behind: stop only a trainer of this model.
+    if [ -n "$pid" ] && tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -q "train.py $model "; then
         echo "== $model: stopping trainer $pid"
         kill -TERM "$pid"
         # It finishes its step (and a validation it is in) first.
@@ -25,6 +28,7 @@ for model in "${models[@]}"; do
     fi
 done
 
+sleep 65
 for model in "${models[@]}"; do
     ./run.sh "$model" export promote basic_pitch card ci_clip
 done

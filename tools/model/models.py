@@ -50,6 +50,8 @@ def family(program):
 #   instruments, always with a bass and a middle voice; guitar: guitar parts of every
 #   style; lines: single-note lines and dyads; riffs: riffs; strums: strums and power
 #   chords; figures: the earlier random figures.
+# train_blocks: the training pieces come in blocks, each in the shares of train_mix (a
+# sixth of each from the own synthesis); a block added later leaves the earlier pieces as they are.
 # harmonic_weight and held_weight: extra training loss on the octaves, fifths and twelfths
 # of sounding notes and on onsets inside held notes (train.hard_negatives).
 # eval_textures are what users of the model play: validation and test hold clips_per_texture
@@ -64,7 +66,7 @@ MODELS = {
         val_sets=["timgm", "csound"], test_sets=["salamander"],
         train_mix={"dense": 0.25, "pedal": 0.15, "chords": 0.15, "sparse": 0.15, "mma": 0.2, "figures": 0.1},
         eval_textures=["sparse", "pedal", "chords"], clips_per_texture=10,
-        train_files=240, synth_kinds=["piano", "piano", "bright", "pluck", "additive"],
+        train_blocks=[240, 120], synth_kinds=["piano", "piano", "bright", "pluck", "additive"],
         harmonic_weight=2.0, held_weight=2.0),
     "guitar_dist": dict(
         name="guitar dist", sensitivity=0.3, programs=[29, 30], clean_programs=[24, 25, 26, 27, 28],
@@ -73,7 +75,7 @@ MODELS = {
         val_sets=["timgm"], test_sets=["csound"],
         train_mix={"lines": 0.25, "riffs": 0.2, "strums": 0.15, "guitar": 0.15, "mma": 0.15, "figures": 0.1},
         eval_textures=["lines", "riffs", "strums"], clips_per_texture=10, guarded_textures=["lines"],
-        train_files=240, synth_kinds=["pluck", "pluck", "bright", "additive"],
+        train_blocks=[240, 120], synth_kinds=["pluck", "pluck", "bright", "additive"],
         harmonic_weight=2.0, held_weight=2.0),
     "general": dict(
         name="general", sensitivity=0.6, programs=GENERAL_PROGRAMS,
@@ -81,8 +83,8 @@ MODELS = {
         val_sets=["timgm"], test_sets=["csound"],
         train_mix={"ensemble": 0.3, "small": 0.1, "large": 0.15, "mma": 0.3, "figures": 0.15},
         eval_textures=["small", "large"], clips_per_texture=15, examples=["piano-example"],
-        train_files=300, synth_kinds=None,
-        harmonic_weight=0.0, held_weight=0.0),
+        train_blocks=[300, 120], synth_kinds=None,
+        harmonic_weight=2.0, held_weight=2.0),
 }
 
 

@@ -254,14 +254,16 @@ def jobs_for(model, splits):
             jobs += [(model, split, int(name.split("-")[-1][:4]), source, tex, VAL_SECONDS, dist)
                      for name, source, tex, dist in eval_clips(model, split)]
     if "train" in splits:
-        n = cfg["train_files"]
         sets = [s for s in cfg["train_sets"] if s != "synth"]
-        n_synth = n // 6 if "synth" in cfg["train_sets"] else 0
-        for i, tex in enumerate(textures(cfg["train_mix"], n - n_synth)):
-            dist = model == "guitar_dist" and i % 4 == 3
-            jobs.append((model, "train", i, sets[i % len(sets)], tex, SONG_SECONDS, dist))
-        for i, tex in enumerate(textures(cfg["train_mix"], n_synth)):
-            jobs.append((model, "train", i, "synth", tex, SONG_SECONDS, model == "guitar_dist"))
+        first = 0
+        for n in cfg["train_blocks"]:
+            n_synth = n // 6 if "synth" in cfg["train_sets"] else 0
+            for i, tex in enumerate(textures(cfg["train_mix"], n - n_synth), first):
+                dist = model == "guitar_dist" and i % 4 == 3
+                jobs.append((model, "train", i, sets[i % len(sets)], tex, SONG_SECONDS, dist))
+            for i, tex in enumerate(textures(cfg["train_mix"], n_synth), first // 6):
+                jobs.append((model, "train", i, "synth", tex, SONG_SECONDS, model == "guitar_dist"))
+            first += n
     return jobs
 
 

@@ -47,8 +47,22 @@ for step in "${steps[@]}"; do
             fi
             [ -f work/salamander/samples.npz ] || "$py" salamander.py fetch ;;
         render)      nice -n 19 "$py" render.py "$model" --jobs "${RENDER_JOBS:-2}" ;;
-        train)       mkdir -p work/logs; nice -n "${TRAIN_NICE:-19}" "$py" train.py "$model" --minutes "${TRAIN_MINUTES:-60}" --threads "${TRAIN_THREADS:-2}" \
-                         >> "work/logs/train-$model.log" ;;
+        train)
+            mkdir -p work/logs
+            # A trainer the kernel kills when the shared machine runs out of memory starts
+            # again from its last checkpoint (saved every 50 steps); any other end is final,
+            # and so is finish.sh's work/stop-training.
+            rm -f work/stop-training
+            while true; do
+                rc=0
+                MALLOC_ARENA_MAX=2 nice -n "${TRAIN_NICE:-19}" "$py" train.py "$model" --minutes "${TRAIN_MINUTES:-60}" \
+                    --threads "${TRAIN_THREADS:-2}" >> "work/logs/train-$model.log" 2>&1 || rc=$?
+                [ "$rc" -eq 137 ] || break
+                echo "trainer of $model killed ($(date -u +%H:%M:%S)); starting again in a minute" >> "work/logs/train-$model.log"
+                sleep 60
+                [ ! -e work/stop-training ] || { rc=0; break; }
+            done
+            [ "$rc" -eq 0 ] || exit "$rc" ;;
         export)      nice -n 10 "$py" export.py "$model" ;;
         promote)     nice -n 10 "$py" promote.py "$model" ;;
         basic_pitch) nice -n 19 "$py" basic_pitch.py "$model" ;;

@@ -18,12 +18,15 @@ with last.pt saved and the stop recorded.
 import argparse
 import hashlib
 import json
+import math
 import glob
 import os
 import queue
 import signal
+import struct
 import threading
 import time
+import zipfile
 
 os.environ.setdefault("OMP_WAIT_POLICY", "PASSIVE")
 
@@ -52,14 +55,33 @@ def split_files(model, split):
     return sorted(p for p in (os.path.join(folder, c[0]) for c in eval_clips(model, split)) if os.path.exists(p))
 
 
+def mapped_audio(path):
+    """The int16 audio of a rendered file, mapped from the file rather than read: the
+    kernel can drop its pages when memory runs short and read them again when needed."""
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo("audio.npy")
+    if info.compress_type != zipfile.ZIP_STORED:
+        return np.load(path)["audio"]
+    with open(path, "rb") as f:
+        f.seek(info.header_offset)
+        local = f.read(30)
+        name_len, extra_len = struct.unpack("<HH", local[26:30])
+        f.seek(info.header_offset + 30 + name_len + extra_len)
+        version = np.lib.format.read_magic(f)
+        read_header = np.lib.format.read_array_header_1_0 if version == (1, 0) else np.lib.format.read_array_header_2_0
+        shape, fortran, dtype = read_header(f)
+        offset = f.tell()
+    return np.memmap(path, dtype=dtype, mode="r", offset=offset, shape=shape, order="F" if fortran else "C")
+
+
 def load_split(model, split, skip=(), raw=False):
-    """[(name, audio, notes)] of a split; raw keeps the audio as stored (int16, half the memory)."""
+    """[(name, audio, notes)] of a split; raw keeps the audio as stored (int16, mapped from the file)."""
     out = []
     for f in split_files(model, split):
         if os.path.basename(f) in skip:
             continue
         d = np.load(f)
-        audio = d["audio"] if raw else d["audio"].astype(np.float32) / 32767.0
+        audio = mapped_audio(f) if raw else d["audio"].astype(np.float32) / 32767.0
         out.append((os.path.basename(f), audio, d["notes"]))
     return out
 
@@ -158,14 +180,31 @@ def loss_fn(lg, note, onset, vel, vmask, harmonic=0.0, held=0.0):
 
 
 @torch.no_grad()
-def activations(net, audio):
-    """Runs the model as the plug-in does (preprocessing, one chunk); returns numpy [88, T] x3."""
-    buf = torch.from_numpy(decoder.preprocess(audio))
-    onset, vel, note = net(buf, torch.tensor([0.1]))
-    return onset[0].numpy(), note[0].numpy(), vel[0].numpy()
+def raw_outputs(net, audio):
+    """Onset logits, note and velocity activations [88, T] of one clip (the plug-in's preprocessing)."""
+    buf = torch.from_numpy(decoder.preprocess(audio)).unsqueeze(0)
+    lg = net.logits(net.spectrogram(buf))[0].numpy()
+    return lg[1], 1 / (1 + np.exp(-lg[0])), 1 / (1 + np.exp(-lg[2]))
 
 
-THRESHOLDS = [0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85, 0.9]
+def calibrated_onsets(logit, bias):
+    """The exported onset output for a calibration bias (values at or below 0.1 halved, as the graph does)."""
+    o = 1 / (1 + np.exp(-(logit + bias)))
+    return np.where(o > 0.1, o, o * 0.5).astype(np.float32)
+
+
+def bias_for(sensitivity, raw_threshold):
+    """The onset-logit bias that moves a raw onset value of raw_threshold to the profile's sensitivity."""
+    logit = lambda p: math.log(p / (1 - p))
+    return logit(sensitivity) - logit(raw_threshold)
+
+
+# Raw onset thresholds the calibration tries (export.py and the validation alike).
+THRESHOLDS = [0.003, 0.005, 0.007, 0.01, 0.014, 0.02, 0.03, 0.04, 0.05, 0.07, 0.1, 0.13, 0.17, 0.22, 0.28, 0.35,
+              0.43, 0.52, 0.62, 0.73, 0.85]
+# Names how validation scores; part of the validation set's digest, so that a change of
+# the scoring starts the best score afresh like new clips do.
+VALIDATION = "calibrated mean over textures"
 
 
 def texture_of(clip_name):
@@ -173,39 +212,46 @@ def texture_of(clip_name):
     return clip_name.split("-")[-2]
 
 
+def calibrate(raw, sensitivity, thresholds=THRESHOLDS):
+    """raw: [(onset logits, note, velocity, reference notes, texture)] of the validation clips.
+    For each raw threshold, the notes shown at the profile's sensitivity once the onset output
+    is calibrated to it; returns the best (mean over textures of onset F1, bias, threshold,
+    F1 per texture, pooled F1, counts, shown notes per clip) by that mean."""
+    best = None
+    for t in thresholds:
+        bias = bias_for(sensitivity, t)
+        c, shown = {}, []
+        for logit, note, vel, ref, texture in raw:
+            notes = decoder.to_source_notes(decoder.decode(calibrated_onsets(logit, bias), note, vel), sensitivity)
+            shown.append(notes)
+            c[texture] = c.get(texture, np.zeros(4)) + decoder.counts(ref, notes)
+        per_texture = {k: decoder.pooled(v)[0][2] for k, v in sorted(c.items())}
+        mean = float(np.mean(list(per_texture.values())))
+        if best is None or mean > best[0]:
+            best = (mean, bias, t, per_texture, decoder.pooled(sum(c.values()))[0][2], sum(c.values()), shown)
+    return best
+
+
 def validate(net, val, sensitivity):
-    """Onset F1 per texture at each raw threshold. Returns the threshold where the mean
-    over textures is highest, that mean, the F1 per texture there, the pooled F1 at the
-    profile's sensitivity (uncalibrated) and the extra and missed notes by kind there."""
+    """Calibrates the onset output on the validation clips as export.py will, by the mean
+    over textures of onset F1. Returns that mean, the raw threshold, the F1 per texture,
+    the pooled F1 and the extra and missed notes by kind there."""
     net.eval()
-    textures = sorted({texture_of(name) for name, _, _ in val})
-    c = {t: {x: np.zeros(4) for x in textures} for t in THRESHOLDS + [sensitivity]}
-    decoded = []
-    for name, audio, notes in val:
-        o, n, v = activations(net, audio)
-        dec = decoder.decode(o, n, v)
-        ref = [tuple(x) for x in notes]
-        decoded.append((ref, dec))
-        for t in c:
-            c[t][texture_of(name)] += decoder.counts(ref, decoder.to_source_notes(dec, t))
+    raw = [raw_outputs(net, audio) + ([tuple(x) for x in notes], texture_of(name)) for name, audio, notes in val]
     net.train()
-    per_texture = {t: {x: decoder.pooled(c[t][x])[0][2] for x in textures} for t in c}
-    mean = {t: float(np.mean(list(per_texture[t].values()))) for t in c}
-    best = max(THRESHOLDS, key=lambda t: mean[t])
+    mean, bias, t, per_texture, pooled, counts, shown = calibrate(raw, sensitivity)
     errors = dict(repeat=0, octave=0, fifth=0, other=0, missed=0)
-    for ref, dec in decoded:
-        for k, v in decoder.error_classes(ref, decoder.to_source_notes(dec, best)).items():
+    for r, notes in zip(raw, shown):
+        for k, v in decoder.error_classes(r[3], notes).items():
             errors[k] += v
-    pooled_sens = decoder.pooled(sum(c[sensitivity].values()))[0][2]
-    return dict(threshold=best, f1_mean=mean[best], textures={x: round(per_texture[best][x], 4) for x in textures},
-                f1_at_sensitivity=pooled_sens, f1_pooled=decoder.pooled(sum(c[best].values()))[0][2],
-                notes=int(sum(v[1] for v in c[best].values())), estimates=int(sum(v[2] for v in c[best].values())),
-                errors=errors)
+    return dict(threshold=t, f1_mean=mean, textures={x: round(f, 4) for x, f in per_texture.items()},
+                f1_pooled=pooled, notes=int(counts[1]), estimates=int(counts[2]), errors=errors)
 
 
-def clips_digest(clips):
-    """Identifies a set of clips by names, audio and notes: scores are comparable only on equal digests."""
-    h = hashlib.sha1()
+def clips_digest(clips, scoring=""):
+    """Identifies a set of clips by names, audio and notes (and how they are scored): scores
+    are comparable only on equal digests."""
+    h = hashlib.sha1(scoring.encode())
     for name, audio, notes in clips:
         h.update(name.encode())
         h.update(np.ascontiguousarray(audio, np.float32).tobytes())
@@ -322,7 +368,7 @@ def main():
             if len(split_files(a.model, "val")) < n_val:
                 return
             val.extend(load_split(a.model, "val"))
-            digest = clips_digest(val)
+            digest = clips_digest(val, VALIDATION)
             if digest == state["val_digest"] and only_new_clips:
                 return
             if digest != state["val_digest"]:
@@ -342,8 +388,7 @@ def main():
         else:
             state["stale"] += 1
         record(event="val", step=step, lr=state["lr"], f1_mean=round(v["f1_mean"], 4), textures=v["textures"],
-               threshold=v["threshold"], f1_best=round(v["f1_pooled"], 4),
-               f1_at_sensitivity=round(v["f1_at_sensitivity"], 4), notes=v["notes"], estimates=v["estimates"],
+               threshold=v["threshold"], f1_best=round(v["f1_pooled"], 4), notes=v["notes"], estimates=v["estimates"],
                errors=v["errors"], new_best=improved, cpu_seconds=round(state["cpu_seconds"]),
                run_cpu_seconds=round(state["cpu_seconds"] - cpu_base),
                loss_note=round(run[0], 4), loss_onset=round(run[1], 4))
