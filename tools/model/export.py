@@ -36,7 +36,8 @@ def candidate_path(cfg):
 def load_model(model, which):
     model_net = NoteModel()
     ck = torch.load(os.path.join(HERE, "checkpoints", model, f"{which}.pt"))
-    model_net.load_state_dict(ck["model"], strict=False)
+    # last.pt keeps the averaged weights beside the trained ones; best.pt holds only them.
+    model_net.load_state_dict(ck.get("average", ck["model"]), strict=False)
     model_net.eval()
     return model_net, ck
 

@@ -76,7 +76,8 @@ MODELS = {
         train_mix={"lines": 0.25, "riffs": 0.2, "strums": 0.15, "guitar": 0.15, "mma": 0.15, "figures": 0.1},
         eval_textures=["lines", "riffs", "strums"], clips_per_texture=10, guarded_textures=["lines"],
         train_blocks=[240, 120], synth_kinds=["pluck", "pluck", "bright", "additive"],
-        harmonic_weight=2.0, held_weight=2.0),
+        # Measured on validation over 700 steps, the extra weights made no difference here.
+        harmonic_weight=0.0, held_weight=0.0),
     "general": dict(
         name="general", sensitivity=0.6, programs=GENERAL_PROGRAMS,
         train_sets=["fluid", "fluidmono", "musescore", "opl3", "synth"],

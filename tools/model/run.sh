@@ -9,7 +9,8 @@
 #       (default: setup render train export promote card ci_clip; basic_pitch is slow and
 #       only needed when the test clips change).
 # TRAIN_MINUTES (default 60) bounds one training run; TRAIN_THREADS (default 2);
-# TRAIN_NICE (default 19: builds and tests on the same machine come first).
+# TRAIN_NICE (default 19: builds and tests on the same machine come first); TRAIN_ARGS:
+# more options of train.py.
 # finish.sh runs the end of a session: stops the trainers, then export, promote,
 # basic_pitch, card and ci_clip for each model.
 set -euo pipefail
@@ -56,7 +57,7 @@ for step in "${steps[@]}"; do
             while true; do
                 rc=0
                 MALLOC_ARENA_MAX=2 nice -n "${TRAIN_NICE:-19}" "$py" train.py "$model" --minutes "${TRAIN_MINUTES:-60}" \
-                    --threads "${TRAIN_THREADS:-2}" >> "work/logs/train-$model.log" 2>&1 || rc=$?
+                    --threads "${TRAIN_THREADS:-2}" ${TRAIN_ARGS:-} >> "work/logs/train-$model.log" 2>&1 || rc=$?
                 [ "$rc" -eq 137 ] || break
                 echo "trainer of $model killed ($(date -u +%H:%M:%S)); starting again in a minute" >> "work/logs/train-$model.log"
                 sleep 60

@@ -204,7 +204,8 @@ THRESHOLDS = [0.003, 0.005, 0.007, 0.01, 0.014, 0.02, 0.03, 0.04, 0.05, 0.07, 0.
               0.43, 0.52, 0.62, 0.73, 0.85]
 # Names how validation scores; part of the validation set's digest, so that a change of
 # the scoring starts the best score afresh like new clips do.
-VALIDATION = "calibrated mean over textures"
+VALIDATION = "averaged weights, calibrated mean over textures"
+AVERAGE_STEPS = 1000
 
 
 def texture_of(clip_name):
@@ -274,6 +275,8 @@ def main():
     ap.add_argument("--harmonic-weight", type=float,
                     help="extra loss weight on the octaves, fifths and twelfths of sounding notes (default: the model's)")
     ap.add_argument("--held-weight", type=float, help="extra loss weight on onsets inside held notes (default: the model's)")
+    ap.add_argument("--validate-trained", action="store_true",
+                    help="also validate the trained weights, not only their average (to compare the two)")
     ap.add_argument("--checkpoints", help="checkpoint folder (default checkpoints/MODEL)")
     ap.add_argument("--record", help="training record (default results/MODEL.train.jsonl)")
     a = ap.parse_args()
@@ -305,8 +308,9 @@ def main():
           f"of {n_val}", flush=True)
 
     net = NoteModel()
+    average = NoteModel()   # the running average of the weights: what is validated and exported
     opt = torch.optim.Adam(net.parameters(), lr=a.lr)
-    state = dict(step=0, best_f1=-1.0, lr=a.lr, stale=0, cpu_seconds=0.0, val_digest=None)
+    state = dict(step=0, best_f1=-1.0, lr=a.lr, stale=0, cpu_seconds=0.0, val_digest=None, average_steps=0)
     last = os.path.join(ckdir, "last.pt")
     resume = last if os.path.exists(last) else os.path.join(ckdir, "best.pt")
     origin = "fresh"
@@ -314,14 +318,18 @@ def main():
         ck = torch.load(resume)
         if "context.0.conv.weight" in ck["model"]:
             net.load_state_dict(ck["model"], strict=False)
+            average.load_state_dict(ck.get("average", ck["model"]), strict=False)
             if "opt" in ck:
                 opt.load_state_dict(ck["opt"])
             for k in state:
                 state[k] = ck.get(k, state[k])
+            if "average" not in ck:
+                state["average_steps"] = 0
             origin = os.path.basename(resume)
         else:
             # The earlier network: its weights start the new one, its scores do not carry over.
             warm_start(net, ck["model"])
+            average.load_state_dict(net.state_dict())
             origin = f"warm start from the earlier network's {os.path.basename(resume)} (step {ck['step']})"
         print(f"resumed from {origin} at step {state['step']}, best f1 {state['best_f1']:.4f}", flush=True)
     record(event="run", origin=origin, step=state["step"], lr=state["lr"], threads=a.threads, nice=os.nice(0),
@@ -333,13 +341,30 @@ def main():
     q = queue.Queue(maxsize=6)
     threading.Thread(target=batches, args=(train, a.model, state["step"] + 1, q), daemon=True).start()
 
-    def save(path, with_opt):
-        weights = {k: v for k, v in net.state_dict().items() if k not in ("kernels", "low_kernels")}
-        ck = dict(state, model=weights)
-        if with_opt:
-            ck["opt"] = opt.state_dict()
+    def weights(model):
+        return {k: v for k, v in model.state_dict().items() if k not in ("kernels", "low_kernels")}
+
+    def save(path, resumable):
+        """best.pt holds the averaged weights; last.pt the trained ones, their average and the optimiser."""
+        if resumable:
+            ck = dict(state, model=weights(net), average=weights(average), opt=opt.state_dict())
+        else:
+            ck = dict(state, model=weights(average))
         torch.save(ck, path + ".tmp")
         os.replace(path + ".tmp", path)
+
+    trained_weights = weights(net)
+    averaged = [(p, trained_weights[k]) for k, p in weights(average).items() if p.dtype.is_floating_point]
+
+    @torch.no_grad()
+    def update_average():
+        # An exponential average over about AVERAGE_STEPS steps (fewer while the average is
+        # young): the trained weights jump from step to step at this batch size.
+        n = state["average_steps"]
+        d = min(1 - 1 / AVERAGE_STEPS, (1 + n) / (10 + n))
+        for p, q in averaged:
+            p.mul_(d).add_(q, alpha=1 - d)
+        state["average_steps"] = n + 1
 
     stop = []
     for sig in (signal.SIGTERM, signal.SIGINT):
@@ -378,7 +403,8 @@ def main():
                        textures={t: sum(texture_of(n) == t for n, _, _ in val) for t in cfg["eval_textures"]})
         elif only_new_clips:
             return
-        v = validate(net, val, cfg["sensitivity"])
+        v = validate(average, val, cfg["sensitivity"])
+        trained = validate(net, val, cfg["sensitivity"]) if a.validate_trained else None
         state["cpu_seconds"] = cpu_now()
         improved = bool(v["f1_mean"] > state["best_f1"])
         if improved:
@@ -391,7 +417,9 @@ def main():
                threshold=v["threshold"], f1_best=round(v["f1_pooled"], 4), notes=v["notes"], estimates=v["estimates"],
                errors=v["errors"], new_best=improved, cpu_seconds=round(state["cpu_seconds"]),
                run_cpu_seconds=round(state["cpu_seconds"] - cpu_base),
-               loss_note=round(run[0], 4), loss_onset=round(run[1], 4))
+               loss_note=round(run[0], 4), loss_onset=round(run[1], 4),
+               **(dict(trained_f1_mean=round(trained["f1_mean"], 4), trained_textures=trained["textures"])
+                  if trained else {}))
         if state["stale"] >= a.patience and state["lr"] > a.min_lr:
             state["lr"] = max(a.min_lr, state["lr"] / 2)
             state["stale"] = 0
@@ -413,6 +441,7 @@ def main():
         opt.step()
         state["step"] += 1
         step = state["step"]
+        update_average()
         run = 0.98 * run + 0.02 * np.array(parts)
         if step % 50 == 0:
             print(f"step {step} note {run[0]:.4f} onset {run[1]:.4f} vel {run[2]:.4f} "
