@@ -1,6 +1,7 @@
 #include "analysis/algorithm/NoteLatency.h"
 #include "analysis/algorithm/OvfProcessingAlgorithm.h"
 #include "analysis/algorithm/ReaderAnalysisCallbacks.h"
+#include "support/analysis/MeasuredScore.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -89,5 +90,11 @@ TEST (NoteAnalysisEndToEnd, RenderedPianoClipGivesItsNotes)
 
     const auto reference = readKnownNotes (examples.getChildFile ("piano-example.mid"));
     ASSERT_FALSE (reference.empty());
-    EXPECT_GE (onsetF1 (reference, detected), 0.8) << detected.size() << " notes detected, " << reference.size() << " played";
+
+    // The bound is what the embedded model scored on the example when it was embedded, less
+    // the margin CI allows: a better model for ensembles is not held back by a fixed figure.
+    const auto score = testsupport::readMeasuredScore (
+        juce::File (ZERNO_SOURCE_DIR).getChildFile ("tests/analysis/clips/general.piano-example.score.csv"));
+    ASSERT_TRUE (score.isValid()) << "no measured score for the example";
+    EXPECT_GE (onsetF1 (reference, detected), score.bound()) << detected.size() << " notes detected, " << reference.size() << " played";
 }

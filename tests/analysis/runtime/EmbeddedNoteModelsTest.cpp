@@ -1,6 +1,7 @@
 #include "analysis/algorithm/OVF_Decoder.h"
 #include "analysis/runtime/OnnxModelRunner.h"
 #include "analysis/runtime/OnnxRuntimeBinding.h"
+#include "support/analysis/MeasuredScore.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -23,8 +24,7 @@ struct Clip
 {
     std::vector<float> samples;
     std::vector<ClipNote> notes;
-    double measuredF1 = -1.0;
-    double margin = 0.0;
+    testsupport::MeasuredScore score;
 };
 
 Clip loadClip (const juce::String& name)
@@ -53,14 +53,7 @@ Clip loadClip (const juce::String& name)
             clip.notes.push_back ({ fields[0].getDoubleValue(), fields[2].getIntValue() });
     }
 
-    const auto score = juce::StringArray::fromTokens (
-        folder.getChildFile (name + ".score.csv").loadFileAsString().trim(), ",", "");
-    if (score.size() == 2)
-    {
-        clip.measuredF1 = score[0].getDoubleValue();
-        clip.margin = score[1].getDoubleValue();
-    }
-
+    clip.score = testsupport::readMeasuredScore (folder.getChildFile (name + ".score.csv"));
     return clip;
 }
 
@@ -128,7 +121,7 @@ TEST (EmbeddedNoteModels, LoadRunAndTranscribeAClip)
         const auto clip = loadClip (c.name);
         ASSERT_GT (clip.samples.size(), 16000u);
         ASSERT_FALSE (clip.notes.empty());
-        ASSERT_GE (clip.measuredF1, 0.0) << "no score beside the clip";
+        ASSERT_TRUE (clip.score.isValid()) << "no score beside the clip";
 
         OnnxModelRunner runner;
         ASSERT_TRUE (loadEmbeddedModel (c.name, runner));
@@ -162,7 +155,7 @@ TEST (EmbeddedNoteModels, LoadRunAndTranscribeAClip)
             if (note->strength >= c.sensitivity)
                 shown.push_back ({ std::max (0.0, note->startTime - 0.048), note->pitch });
 
-        EXPECT_GE (onsetF1 (clip.notes, shown), clip.measuredF1 - clip.margin)
+        EXPECT_GE (onsetF1 (clip.notes, shown), clip.score.bound())
             << shown.size() << " notes shown, " << clip.notes.size() << " known";
     }
 }
