@@ -1,6 +1,6 @@
 """Embeds a candidate model when it beats the embedded one on the test clips of every texture.
 
-usage: promote.py MODEL
+usage: promote.py MODEL [--dry-run]
 Scores the embedded model (resources/models/NAME.onnx) and the candidate
 (work/candidates/NAME.onnx, from export.py) on the same test clips the same way
 (evaluate.py). The candidate replaces the embedded model, with its export and test
@@ -13,8 +13,10 @@ records in results/, only when
   a 420 s run in under 600 MB).
 The comparison and the reasons a candidate was held back are kept in
 results/MODEL.promotion.json either way, and results/MODEL.test.json always holds the
-embedded model's scores on the current test clips.
+embedded model's scores on the current test clips. With --dry-run it only prints the
+comparison and the decision (nothing embedded, no record written).
 """
+import argparse
 import json
 import os
 import shutil
@@ -93,7 +95,11 @@ def held_back(model, cfg, old, new, size):
 
 
 def main():
-    model = sys.argv[1]
+    ap = argparse.ArgumentParser()
+    ap.add_argument("model", choices=sorted(MODELS))
+    ap.add_argument("--dry-run", action="store_true")
+    a = ap.parse_args()
+    model = a.model
     cfg = MODELS[model]
     embedded = os.path.join(ROOT, "resources", "models", f"{cfg['name']}.onnx")
     candidate = candidate_path(cfg)
@@ -102,6 +108,11 @@ def main():
     new = score(model, candidate, os.path.join(CANDIDATES, f"{model}.candidate.test.json"), True)
     reasons = held_back(model, cfg, old, new, os.path.getsize(candidate))
     promoted = not reasons
+    if a.dry_run:
+        print(json.dumps(dict(embedded=old["textures"], candidate=new["textures"], embedded_mean=old["texture_mean"],
+                              candidate_mean=new["texture_mean"], bench=new.get("bench"), would_embed=promoted,
+                              held_back=reasons), indent=1))
+        return
     if promoted:
         shutil.copyfile(candidate, embedded)
         shutil.copyfile(os.path.join(CANDIDATES, f"{model}.export.json"), os.path.join(results, f"{model}.export.json"))
