@@ -6,8 +6,6 @@
 #include "plugin/ara/ZernoAraAudioSource.h"
 #include "plugin/ara/ZernoAraEditorRenderer.h"
 #include "playback/renderers/ZernoAraPlaybackRenderer.h"
-#include "ui/editor/ZernoEditor.h"
-#include "ui/editor/ZernoEditorViewBase.h"
 #include "ui/lookandfeel/ZernoLookAndFeel.h"
 
 #include <algorithm>
@@ -127,10 +125,10 @@ juce::String ZernoDocumentController::getUnusedTrackName() const
 
     for (auto* editor : getOpenEditors())
     {
-        if (editor == nullptr || editor->getView() == nullptr)
+        if (editor == nullptr)
             continue;
 
-        const auto found = std::find (sequences.begin(), sequences.end(), findRegionSequence (editor->getView()->getEditingTrack()));
+        const auto found = std::find (sequences.begin(), sequences.end(), findRegionSequence (editor->getEditingTrack()));
 
         if (found != sequences.end())
             sequences.erase (found);
@@ -315,8 +313,8 @@ void ZernoDocumentController::willUpdateRegionSequenceProperties (ara::ARARegion
         getPitchModel().renameGroup (index, newTrack.toStdString());
     }
 
-    if (auto* editor = findEditorOfTrack (oldTrack); editor != nullptr && editor->getView() != nullptr)
-        editor->getView()->renameEditingTrack (oldTrack, newTrack);
+    if (auto* editor = findEditorOfTrack (oldTrack))
+        editor->renameEditingTrack (oldTrack, newTrack);
 }
 
 void ZernoDocumentController::didAddPlaybackRegionToRegionSequence (ara::ARARegionSequence* sequence, ara::ARAPlaybackRegion* region)

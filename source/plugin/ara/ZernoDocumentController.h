@@ -13,8 +13,6 @@
 #include <memory>
 #include <vector>
 
-class ZernoEditor;
-
 /** The plug-in's ARA document controller: one per host document. It is the framework's
     specialisation, which hears every change of the host's document model, and the
     document's GlobalState.

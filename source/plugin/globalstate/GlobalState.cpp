@@ -3,8 +3,6 @@
 #include "analysis/runtime/OnnxRuntimeBinding.h"
 #include "playback/synth/SampleRererCache.h"
 #include "plugin/logging/Logging.h"
-#include "ui/editor/ZernoEditor.h"
-#include "ui/editor/ZernoEditorViewBase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,21 +41,21 @@ void GlobalState::setSongModel (std::unique_ptr<SongDataModel> newModel)
     songModel = std::move (newModel);
 }
 
-void GlobalState::addEditor (ZernoEditor* editor)
+void GlobalState::addEditor (DocumentEditor* editor)
 {
     jassert (editor != nullptr);
 
     openEditors.push_back (editor);
-    editorRegistry.add (*editor);
-    editorRegistry.activateEditorContaining (editor);
+    editorRegistry.add (editor->getEditorWindow());
+    editorRegistry.activateEditorContaining (&editor->getEditorWindow());
 }
 
-void GlobalState::removeEditor (ZernoEditor* editor)
+void GlobalState::removeEditor (DocumentEditor* editor)
 {
     openEditors.erase (std::remove (openEditors.begin(), openEditors.end(), editor), openEditors.end());
 
     if (editor != nullptr)
-        editorRegistry.remove (*editor);
+        editorRegistry.remove (editor->getEditorWindow());
 
     editorRegistry.activateFirstIfNoneActive();
 }
@@ -67,12 +65,11 @@ juce::AudioProcessorEditor* GlobalState::getActiveEditor() const
     return editorRegistry.getActiveEditor();
 }
 
-ZernoEditor* GlobalState::findEditorOfTrack (const juce::String& trackName) const
+DocumentEditor* GlobalState::findEditorOfTrack (const juce::String& trackName) const
 {
-    const auto found = std::find_if (openEditors.begin(), openEditors.end(), [&trackName] (ZernoEditor* editor)
+    const auto found = std::find_if (openEditors.begin(), openEditors.end(), [&trackName] (DocumentEditor* editor)
                                      {
-                                         const auto* view = editor->getView();
-                                         return view != nullptr && view->getEditingTrack() == trackName;
+                                         return editor->getEditingTrack() == trackName;
                                      });
 
     return found != openEditors.end() ? *found : nullptr;

@@ -6,6 +6,7 @@
 #include "platform/ScopedMessageBox.h"
 #include "playback/synth/SynthFactory.h"
 #include "plugin/globalstate/ActiveEditorRegistry.h"
+#include "plugin/globalstate/DocumentEditor.h"
 #include "plugin/logging/DocumentLog.h"
 #include "plugin/settings/AppSettings.h"
 #include "plugin/thumbnails/ClipThumbnailCache.h"
@@ -16,8 +17,6 @@
 
 #include <memory>
 #include <vector>
-
-class ZernoEditor;
 
 /** Everything one document of the plug-in shares: the user settings, the pitch model,
     the song model, the audio-format manager with the synth factory, the waveform
@@ -71,20 +70,20 @@ public:
     //==============================================================================
     /** Adds a newly opened editor of this document; it becomes the active editor.
         Called by the editor's constructor. */
-    void addEditor (ZernoEditor* editor);
+    void addEditor (DocumentEditor* editor);
 
     /** Removes a closing editor; when it was the active one, the first remaining
         editor becomes active. Called by the editor's destructor. */
-    void removeEditor (ZernoEditor* editor);
+    void removeEditor (DocumentEditor* editor);
 
     /** The open editors of this document, in opening order. */
-    const std::vector<ZernoEditor*>& getOpenEditors() const noexcept { return openEditors; }
+    const std::vector<DocumentEditor*>& getOpenEditors() const noexcept { return openEditors; }
 
     /** The active editor, or null. */
     juce::AudioProcessorEditor* getActiveEditor() const;
 
     /** The first open editor whose view edits this track, or null. */
-    ZernoEditor* findEditorOfTrack (const juce::String& trackName) const;
+    DocumentEditor* findEditorOfTrack (const juce::String& trackName) const;
 
     //==============================================================================
     /** Shows an asynchronous alert that belongs to this document: when the document
@@ -111,7 +110,7 @@ private:
     std::shared_ptr<ZernoLookAndFeel> lookAndFeel = ZernoLookAndFeel::getSharedInstance();
     juce::MidiKeyboardState keyboardState;
     ActiveEditorRegistry editorRegistry;
-    std::vector<ZernoEditor*> openEditors;
+    std::vector<DocumentEditor*> openEditors;
     std::vector<ScopedMessageBox> messageBoxes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalState)

@@ -135,8 +135,9 @@ double ZernoPluginProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* ZernoPluginProcessor::createEditor()
 {
-    openEditor = new ZernoEditor (*this);
-    return openEditor;
+    auto* editor = new ZernoEditor (*this);
+    openEditor = editor;
+    return editor;
 }
 
 //==============================================================================
@@ -193,7 +194,7 @@ void ZernoPluginProcessor::updateTrackProperties (const TrackProperties& propert
                                                                           : std::nullopt;
 }
 
-void ZernoPluginProcessor::clearOpenEditor (const ZernoEditor* editor) noexcept
+void ZernoPluginProcessor::clearOpenEditor (const DocumentEditor* editor) noexcept
 {
     if (openEditor == editor)
         openEditor = nullptr;

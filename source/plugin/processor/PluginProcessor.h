@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class ZernoEditor;
+class DocumentEditor;
 
 /** The audio processor the host loads, once per plug-in instance.
 
@@ -94,10 +94,10 @@ public:
     const std::optional<juce::Colour>& getHostTrackColour() const noexcept { return hostTrackColour; }
 
     /** The open editor, or null. */
-    ZernoEditor* getOpenEditor() const noexcept { return openEditor; }
+    DocumentEditor* getOpenEditor() const noexcept { return openEditor; }
 
     /** Forgets the open editor when it is this one. Called by the closing editor. */
-    void clearOpenEditor (const ZernoEditor* editor) noexcept;
+    void clearOpenEditor (const DocumentEditor* editor) noexcept;
 
 private:
     /** False, leaving the state as it is, unless the tree is a "pluginState" tree. */
@@ -107,7 +107,7 @@ private:
 
     PlayHeadState playHeadState;
     juce::ValueTree pluginState;
-    ZernoEditor* openEditor = nullptr;
+    DocumentEditor* openEditor = nullptr;
     juce::AudioParameterBool* stateDirty = nullptr;
     double preparedSampleRate = 44100.0;
     int preparedBlockSize = 0;

@@ -76,6 +76,17 @@ void ZernoEditor::storeUiState()
         view->storeUiState();
 }
 
+juce::String ZernoEditor::getEditingTrack() const
+{
+    return view != nullptr ? view->getEditingTrack() : juce::String();
+}
+
+void ZernoEditor::renameEditingTrack (const juce::String& oldTrackName, const juce::String& newTrackName)
+{
+    if (view != nullptr)
+        view->renameEditingTrack (oldTrackName, newTrackName);
+}
+
 bool ZernoEditor::isAraMode() const noexcept
 {
     return nonAraGlobalState == nullptr;

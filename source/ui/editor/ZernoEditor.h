@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ara/AudioProcessorEditorARAExtension.h"
+#include "plugin/globalstate/DocumentEditor.h"
 #include "ui/lookandfeel/ZernoLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,7 +21,8 @@ class ZernoPluginProcessor;
 */
 class ZernoEditor final : public juce::AudioProcessorEditor,
                           public ara::AudioProcessorEditorARAExtension,
-                          public juce::FileDragAndDropTarget
+                          public juce::FileDragAndDropTarget,
+                          public DocumentEditor
 {
 public:
     /** Called by the processor's createEditor. */
@@ -32,7 +34,15 @@ public:
 
     /** Writes the window size and then the view's UI state into the "ui" tree. The
         processor calls it before it writes its state. */
-    void storeUiState();
+    void storeUiState() override;
+
+    juce::AudioProcessorEditor& getEditorWindow() noexcept override { return *this; }
+
+    /** The view's editing track. */
+    juce::String getEditingTrack() const override;
+
+    /** Renames the view's editing track when it is the old one. */
+    void renameEditingTrack (const juce::String& oldTrackName, const juce::String& newTrackName) override;
 
     /** The view filling the window. */
     ZernoEditorViewBase* getView() const noexcept { return view.get(); }

@@ -52,17 +52,17 @@ TEST_F (ZernoEditorTest, OpenEditorsStandInTheirDocumentsListUntilTheyClose)
     auto first = std::make_unique<ZernoEditor> (processor);
     auto& state = first->getGlobalState();
 
-    ASSERT_EQ (state.getOpenEditors(), std::vector<ZernoEditor*> { first.get() });
+    ASSERT_EQ (state.getOpenEditors(), std::vector<DocumentEditor*> { first.get() });
     EXPECT_EQ (state.getActiveEditor(), first.get());
 
     {
         ZernoEditor second (processor);
         EXPECT_EQ (&second.getGlobalState(), &state) << "one document per processor";
-        EXPECT_EQ (state.getOpenEditors(), (std::vector<ZernoEditor*> { first.get(), &second }));
+        EXPECT_EQ (state.getOpenEditors(), (std::vector<DocumentEditor*> { first.get(), &second }));
         EXPECT_EQ (state.getActiveEditor(), &second) << "a newly opened editor is active at once";
     }
 
-    EXPECT_EQ (state.getOpenEditors(), std::vector<ZernoEditor*> { first.get() });
+    EXPECT_EQ (state.getOpenEditors(), std::vector<DocumentEditor*> { first.get() });
     EXPECT_EQ (state.getActiveEditor(), first.get()) << "the remaining editor becomes active again";
 
     first.reset();
