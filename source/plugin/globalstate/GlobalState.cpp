@@ -3,12 +3,14 @@
 #include "analysis/runtime/OnnxRuntimeBinding.h"
 #include "playback/synth/SampleRererCache.h"
 #include "plugin/logging/Logging.h"
+#include "ui/lookandfeel/ZernoLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 
 GlobalState::GlobalState()
+    : lookAndFeel (ZernoLookAndFeel::getSharedInstance())
 {
     log = std::make_unique<DocumentLog>();
     logLine ("Host DAW: " + juce::String (juce::PluginHostType().getHostDescription()));

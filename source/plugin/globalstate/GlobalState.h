@@ -11,12 +11,13 @@
 #include "plugin/settings/AppSettings.h"
 #include "plugin/thumbnails/ClipThumbnailCache.h"
 #include "plugin/thumbnails/WaveformCache.h"
-#include "ui/lookandfeel/ZernoLookAndFeel.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
 #include <vector>
+
+class ZernoLookAndFeel;
 
 /** Everything one document of the plug-in shares: the user settings, the pitch model,
     the song model, the audio-format manager with the synth factory, the waveform
@@ -107,7 +108,7 @@ private:
     ClipThumbnailCache clipThumbnailCache { formatManager };
     SynthFactory synthFactory;
     const bool tuneBeforeAnalysis = true;
-    std::shared_ptr<ZernoLookAndFeel> lookAndFeel = ZernoLookAndFeel::getSharedInstance();
+    std::shared_ptr<ZernoLookAndFeel> lookAndFeel;
     juce::MidiKeyboardState keyboardState;
     ActiveEditorRegistry editorRegistry;
     std::vector<DocumentEditor*> openEditors;

@@ -8,6 +8,7 @@
 #include "plugin/state/PitchDataRecord.h"
 #include "plugin/state/TrackSettingsRecord.h"
 #include "plugin/state/TreeText.h"
+#include "ui/lookandfeel/ZernoLookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "playback/synth/SampleRererCache.h"
 #include "plugin/logging/Logging.h"
 #include "support/MessageLoop.h"
+#include "ui/lookandfeel/ZernoLookAndFeel.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
