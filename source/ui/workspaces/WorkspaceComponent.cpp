@@ -164,22 +164,12 @@ double WorkspaceComponent::getPlayPosition() const
 
 double WorkspaceComponent::getContentEndTime() const
 {
-    double end = 0.0;
-
-    for (const auto& entry : sequenceViews)
-        end = juce::jmax (end, entry.second->getEndTime());
-
-    return end;
+    return latestEndTime (sequenceViews);
 }
 
 std::vector<juce::Component*> WorkspaceComponent::getTrackHeaders() const
 {
-    std::vector<juce::Component*> headers;
-
-    for (const auto& entry : trackHeaders)
-        headers.push_back (entry.second.get());
-
-    return headers;
+    return headerComponents (trackHeaders);
 }
 
 //==============================================================================

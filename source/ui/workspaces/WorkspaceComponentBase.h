@@ -81,6 +81,30 @@ protected:
     /** The track headers in the header column, top to bottom. */
     virtual std::vector<juce::Component*> getTrackHeaders() const = 0;
 
+    /** The latest end of a mode's rows (a map to its row views); 0 when there is none. */
+    template <typename RowViews>
+    static double latestEndTime (const RowViews& rows)
+    {
+        double end = 0.0;
+
+        for (const auto& entry : rows)
+            end = juce::jmax (end, entry.second->getEndTime());
+
+        return end;
+    }
+
+    /** A mode's track headers (a map to its header components), in the map's order. */
+    template <typename Headers>
+    static std::vector<juce::Component*> headerComponents (const Headers& headers)
+    {
+        std::vector<juce::Component*> components;
+
+        for (const auto& entry : headers)
+            components.push_back (entry.second.get());
+
+        return components;
+    }
+
     PlayHeadState& playHeadState;
     ViewModel& viewModel;
     PitchModel& pitchModel;

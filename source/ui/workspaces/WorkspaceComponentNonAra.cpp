@@ -155,22 +155,12 @@ void WorkspaceComponentNonAra::resized()
 
 double WorkspaceComponentNonAra::getContentEndTime() const
 {
-    double end = 0.0;
-
-    for (const auto& entry : trackViews)
-        end = juce::jmax (end, entry.second->getEndTime());
-
-    return end;
+    return latestEndTime (trackViews);
 }
 
 std::vector<juce::Component*> WorkspaceComponentNonAra::getTrackHeaders() const
 {
-    std::vector<juce::Component*> headers;
-
-    for (const auto& entry : trackHeaders)
-        headers.push_back (entry.second.get());
-
-    return headers;
+    return headerComponents (trackHeaders);
 }
 
 void WorkspaceComponentNonAra::setWaveformColour (juce::Colour colour)
