@@ -93,9 +93,7 @@ NoteEditor* ZernoAraEditorView::getNoteEditor() const
 
 void ZernoAraEditorView::resized()
 {
-    auto area = getLocalBounds();
-    toolbar.setBounds (area.removeFromTop (juce::jmin (area.getHeight(), 50)));
-    workspace->setBounds (area);
+    layOutBelowToolbar (*workspace);
 }
 
 //==============================================================================

@@ -302,3 +302,10 @@ void ZernoEditorViewBase::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
 }
+
+void ZernoEditorViewBase::layOutBelowToolbar (juce::Component& workspace)
+{
+    auto area = getLocalBounds();
+    toolbar.setBounds (area.removeFromTop (juce::jmin (area.getHeight(), toolbarHeight)));
+    workspace.setBounds (area);
+}

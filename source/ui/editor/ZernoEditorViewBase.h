@@ -149,6 +149,11 @@ protected:
     /** Enables the toolbar for whether the note editor shows a layer. */
     void updateToolbarForLayers();
 
+    /** The window's layout: the toolbar along the top, the workspace below it. */
+    void layOutBelowToolbar (juce::Component& workspace);
+
+    static constexpr int toolbarHeight = 50;
+
     /** Loop switches reach the host only through its playback controller; without one
         nothing may pretend a loop exists. */
     void requestLooping (bool shouldLoop);

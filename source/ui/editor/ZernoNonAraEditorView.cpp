@@ -40,9 +40,7 @@ NoteEditor* ZernoNonAraEditorView::getNoteEditor() const
 
 void ZernoNonAraEditorView::resized()
 {
-    auto area = getLocalBounds();
-    toolbar.setBounds (area.removeFromTop (juce::jmin (area.getHeight(), 50)));
-    workspace->setBounds (area);
+    layOutBelowToolbar (*workspace);
 }
 
 void ZernoNonAraEditorView::enableContent (bool hasLayers)
