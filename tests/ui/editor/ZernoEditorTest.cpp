@@ -144,10 +144,10 @@ TEST_F (ZernoEditorTest, TheEditingTrackComesBackFromTheUiTreeAndFollowsRenames)
     EXPECT_EQ (state.findEditorOfTrack ("Keys"), &keys);
     EXPECT_EQ (state.findEditorOfTrack ("Drums"), nullptr);
 
-    bass.getView()->renameEditingTrack ("Drums", "Percussion");
+    bass.renameEditingTrack ("Drums", "Percussion");
     EXPECT_EQ (bass.getView()->getEditingTrack(), "Bass") << "another track's rename changes nothing";
 
-    bass.getView()->renameEditingTrack ("Bass", "Low end");
+    bass.renameEditingTrack ("Bass", "Low end");
     EXPECT_EQ (bass.getView()->getEditingTrack(), "Low end");
     EXPECT_EQ (state.findEditorOfTrack ("Low end"), &bass);
     EXPECT_EQ (state.findEditorOfTrack ("Bass"), nullptr);
