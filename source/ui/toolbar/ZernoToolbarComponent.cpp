@@ -101,13 +101,28 @@ void ZernoToolbarComponent::setItemEnabled (int itemId, bool enabled) const
         item->setEnabled (enabled);
 }
 
+bool ZernoToolbarComponent::isCommandActive (int itemId) const
+{
+    const auto* button = dynamic_cast<juce::Button*> (getItemComponent (itemId));
+
+    if (button == nullptr)
+        return false;
+
+    juce::ApplicationCommandInfo info (button->getCommandID());
+    return commandManager.getTargetForCommand (info.commandID, info) != nullptr
+           && (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+}
+
 void ZernoToolbarComponent::updateItemsForTrack (bool hasTrack)
 {
     for (auto id : { Ids::logoItem, Ids::algorithmItem, Ids::snapItem, Ids::helpItem, Ids::websiteItem })
         setItemEnabled (id, true);
 
+    // These stand for commands: with a track they still follow their command, since the
+    // framework updates them only when the command status next changes (a restored
+    // project has nothing to undo).
     for (auto id : { Ids::reanalyseItem, Ids::undoItem, Ids::redoItem })
-        setItemEnabled (id, hasTrack);
+        setItemEnabled (id, hasTrack && isCommandActive (id));
 
     if (araMode)
     {

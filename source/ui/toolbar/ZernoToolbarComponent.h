@@ -28,7 +28,8 @@ public:
     /** Shows the algorithm of that name without notification; unknown names change nothing. */
     void setAlgorithm (const juce::String& algorithmName);
 
-    /** Enables the items for whether a track (or a shown layer) is there. */
+    /** Enables the items for whether a track (or a shown layer) is there; the items
+        that stand for commands only while their command is active, too. */
     void updateItemsForTrack (bool hasTrack);
 
     TrackSelectorToolbarItem* getTrackSelector() const noexcept { return factory.getTrackItem(); }
@@ -43,6 +44,7 @@ public:
 private:
     void invoke (const std::function<void (bool)>& callback, int itemId) const;
     void setItemEnabled (int itemId, bool enabled) const;
+    bool isCommandActive (int itemId) const;
 
     juce::ApplicationCommandManager& commandManager;
     juce::Toolbar toolbar;

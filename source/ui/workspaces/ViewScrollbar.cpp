@@ -69,8 +69,13 @@ void ViewScrollbar::visibleTimeRangeChanged (juce::Range<double> range)
 
 void ViewScrollbar::totalTimeRangeChanged (juce::Range<double> range)
 {
-    if (! vertical)
-        setRangeLimits (range, juce::sendNotificationAsync);
+    if (vertical)
+        return;
+
+    // The thumb was squeezed into the old limits (a restored view arrives before its
+    // clips): it takes the view model's range again, or it stays a stub.
+    setRangeLimits (range, juce::sendNotificationAsync);
+    setCurrentRange (viewModel.getVisibleTimeRange(), juce::sendNotificationAsync);
 }
 
 void ViewScrollbar::noteSpanChanged (double span)

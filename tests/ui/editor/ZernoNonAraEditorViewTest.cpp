@@ -123,6 +123,39 @@ TEST_F (NonAraViewTest, ANewInstanceGetsARandomTrackThatSavingAndLoadingKeeps)
     EXPECT_EQ (restored.getNonAraGlobalState()->getClipKeys (name), std::vector<juce::String> { name + "|take.wav" });
 }
 
+TEST_F (NonAraViewTest, ARestoredProjectHasNothingToUndoAndItsViewFillsTheScrollBar)
+{
+    addAnalysedClip ("take.wav", 0.0, 60.0);
+    auto& savedView = view().getViewModel();
+    ASSERT_TRUE (support::pumpMessagesUntil ([&] { return savedView.getTotalTimeRange().getEnd() > 60.0; }));
+
+    for (const auto start : { 0.0, 5.0 })
+    {
+        SCOPED_TRACE (start);
+        savedView.setVisibleTimeRange ({ start, start + 20.0 });
+        editor->storeUiState();
+        const auto saved = stateOf (processor);
+
+        ZernoPluginProcessor restored;
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        ZernoEditor reopened (restored);
+        auto& reopenedView = dynamic_cast<ZernoNonAraEditorView&> (*reopened.getView());
+        auto& viewModel = reopenedView.getViewModel();
+        ASSERT_TRUE (support::pumpMessagesUntil ([&] { return viewModel.getTotalTimeRange().getEnd() > 60.0; }));
+        support::pumpMessagesFor (50);
+
+        ASSERT_FALSE (reopenedView.getNoteEditor()->getShownLayers().empty());
+        auto& toolbar = reopenedView.getToolbar();
+        EXPECT_TRUE (toolbar.getItemComponent (ZernoToolbarFactory::reanalyseItem)->isEnabled());
+        EXPECT_FALSE (toolbar.getItemComponent (ZernoToolbarFactory::undoItem)->isEnabled()) << "nothing to undo";
+        EXPECT_FALSE (toolbar.getItemComponent (ZernoToolbarFactory::redoItem)->isEnabled()) << "nothing to redo";
+
+        EXPECT_EQ (viewModel.getVisibleTimeRange(), juce::Range<double> (start, start + 20.0));
+        const auto& scrollBar = reopenedView.getWorkspace().getHorizontalScrollbar().getScrollBar();
+        EXPECT_EQ (scrollBar.getCurrentRange(), viewModel.getVisibleTimeRange()) << "the thumb shows the view";
+    }
+}
+
 TEST_F (NonAraViewTest, StoppingACaptureWidensTheTimelineAndAddsTheClipWithTheHostsTempo)
 {
     view().setCapturing (true);

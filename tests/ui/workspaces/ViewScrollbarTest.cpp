@@ -46,6 +46,25 @@ TEST_F (ViewScrollbarTest, FollowsTheViewModelOnBothAxes)
     support::pumpMessagesFor (30);
 }
 
+TEST_F (ViewScrollbarTest, AViewSetBeforeItsTimelineGetsItsThumbWhenTheTimelineComes)
+{
+    // As a restored project: the view first, the clips' timeline after it.
+    ViewModel restored { nullptr };
+
+    for (const auto start : { 0.0, 5.0 })
+    {
+        ViewScrollbar time (restored, false);
+        restored.setTotalTimeRange ({ 0.0, 0.0 });
+        restored.setVisibleTimeRange ({ start, start + 20.0 });
+        restored.setTotalTimeRange ({ 0.0, 60.0 });
+        EXPECT_EQ (time.getCurrentRange(), juce::Range<double> (start, start + 20.0)) << start;
+        EXPECT_EQ (time.getRangeLimit(), juce::Range<double> (0.0, 60.0));
+
+        support::pumpMessagesFor (30);
+        EXPECT_EQ (restored.getVisibleTimeRange(), juce::Range<double> (start, start + 20.0)) << start << ": the view stays";
+    }
+}
+
 TEST_F (ViewScrollbarTest, DraggingWritesTheViewModel)
 {
     ViewScrollbar time (viewModel, false);
