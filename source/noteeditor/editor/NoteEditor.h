@@ -280,6 +280,7 @@ private:
     void notifyZoomChanged();
     void repaintPiano();
     void updateCursor (const juce::MouseEvent&);
+    juce::Rectangle<int> zoomRectTo (juce::Point<int> position) const;
     void applyZoomRect();
     void showView (juce::Rectangle<double> rect, juce::Range<double> time);
     template <typename Fn> void forEachSourceLayer (const juce::String& group, const juce::String& source, Fn&& fn);

@@ -132,7 +132,7 @@ void NoteEditor::mouseDrag (const juce::MouseEvent& e)
         if (zoomRectActive)
         {
             const auto old = zoomRect;
-            zoomRect = { pressPosition, position };
+            zoomRect = zoomRectTo (position);
             repaint (old.getUnion (zoomRect).expanded (1));
         }
     }
@@ -163,7 +163,7 @@ void NoteEditor::mouseUp (const juce::MouseEvent& e)
         }
         else if (zoomRectActive)
         {
-            zoomRect = { pressPosition, e.getPosition() };
+            zoomRect = zoomRectTo (e.getPosition());
             zoomRectActive = false;
 
             if (zoomRect.getWidth() > zoomRectMinimumSize && zoomRect.getHeight() > zoomRectMinimumSize)
@@ -183,6 +183,13 @@ void NoteEditor::mouseUp (const juce::MouseEvent& e)
         previewNote (-99);
 
     setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+juce::Rectangle<int> NoteEditor::zoomRectTo (juce::Point<int> position) const
+{
+    // Released outside the editor, the rectangle would reach past the note axis and
+    // the time shown: it ends at the editor's edges.
+    return juce::Rectangle<int> (pressPosition, position).getIntersection (getLocalBounds());
 }
 
 void NoteEditor::applyZoomRect()

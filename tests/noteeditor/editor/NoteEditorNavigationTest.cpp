@@ -96,6 +96,33 @@ TEST_F (NoteEditorNavigationTest, ZoomHistoryKeepsElevenViewsInsideTheAxis)
     EXPECT_EQ (editor.getZoomHistory().back().viewRect, views[11]);
 }
 
+TEST_F (NoteEditorNavigationTest, AZoomRectangleReleasedOutsideTheEditorEndsAtItsEdges)
+{
+    struct Case
+    {
+        const char* where;
+        juce::Point<float> from, to;
+        juce::Rectangle<double> view;
+        juce::Range<double> time;
+    };
+
+    // 800 × 792 pixels show [0, 10] s and all 792 rows.
+    const Case cases[] = {
+        { "below", { 200, 700 }, { 600, 1000 }, { 2.5, 700.0, 5.0, 92.0 }, { 2.5, 7.5 } },
+        { "right and above", { 600, 300 }, { 1000, -100 }, { 7.5, 0.0, 2.5, 300.0 }, { 7.5, 10.0 } },
+        { "left", { 300, 100 }, { -200, 400 }, { 0.0, 100.0, 3.75, 300.0 }, { 0.0, 3.75 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        zoomRectangle (c.from, c.to);
+        EXPECT_EQ (editor.getViewRect(), c.view) << c.where;
+        EXPECT_EQ (viewModel.getVisibleNoteRange(), juce::Range<double> (c.view.getY(), c.view.getBottom())) << c.where;
+        expectRange (visibleTime(), c.time, c.where);
+        mouse.click ({ 50, 50 }, Mouse::left | zoomKeys);
+    }
+}
+
 TEST_F (NoteEditorNavigationTest, EscapeCancelsTheZoomRectangle)
 {
     zoomRectangle ({ 100, 100 }, { 300, 300 });
