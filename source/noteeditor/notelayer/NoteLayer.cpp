@@ -226,7 +226,8 @@ void NoteLayer::deselectNotes (const std::vector<NoteEvent*>& toDeselect)
 
 bool NoteLayer::isSelected (const NoteEvent* note) const
 {
-    return const_cast<SelectedNotes&> (selectedNotes).find (note) != selectedNotes.end();
+    // By identity, not by order: an undo outside the layer may have moved the note.
+    return note != nullptr && std::find (selectedNotes.begin(), selectedNotes.end(), note) != selectedNotes.end();
 }
 
 void NoteLayer::selectNeighbour (const NoteEvent* note, bool extend, int step)
@@ -317,7 +318,7 @@ void NoteLayer::paint (juce::Graphics& g, bool greyed)
     if (editor == nullptr)
         return;
 
-    dropNotesNoLongerListed();
+    refreshSelection();
     const auto semitoneHeight = editor->getSemitoneHeight();
     PaintContext context;
     context.clip = g.getClipBounds();

@@ -209,7 +209,7 @@ public:
 
 private:
     void dragUpdate (const juce::MouseEvent& event);
-    void dropNotesNoLongerListed();
+    void refreshSelection();
     void commitDrag (bool cancel);
     void startDrag();
     void updateRubberBand (const juce::MouseEvent& event);

@@ -106,9 +106,10 @@ void NoteLayer::updateMouseCursor (const juce::MouseEvent& event)
     }
 }
 
-void NoteLayer::dropNotesNoLongerListed()
+void NoteLayer::refreshSelection()
 {
-    // An undo through the view's own command can take selected notes out of the list.
+    // An undo through the view's own command can take selected notes out of the list or
+    // move them, which leaves the selection out of its order.
     if (notes == nullptr || dragging)
         return;
 
@@ -120,6 +121,7 @@ void NoteLayer::dropNotesNoLongerListed()
 
     selectedNotes.erase (std::remove_if (selectedNotes.begin(), selectedNotes.end(), [&] (const NoteEvent* n) { return ! listed (n); }),
                          selectedNotes.end());
+    sortSelection();
 }
 
 //==============================================================================
@@ -128,7 +130,7 @@ bool NoteLayer::mouseDown (const juce::MouseEvent& event)
     if (editor == nullptr)
         return false;
 
-    dropNotesNoLongerListed();
+    refreshSelection();
 
     // A drag whose release never came leaves no live edit outside the history.
     cancelGesture();
@@ -480,7 +482,7 @@ bool NoteLayer::mouseUp (const juce::MouseEvent& event)
 
 bool NoteLayer::keyPressed (const juce::KeyPress& press)
 {
-    dropNotesNoLongerListed();
+    refreshSelection();
 
     if (press == juce::KeyPress::escapeKey)
     {

@@ -48,7 +48,7 @@ NoteEvent* NoteLayer::performAdd (const NoteEvent& note)
 void NoteLayer::beginOperation()
 {
     cancelGesture();
-    dropNotesNoLongerListed();
+    refreshSelection();
 
     if (undoManager != nullptr)
         undoManager->beginNewTransaction();

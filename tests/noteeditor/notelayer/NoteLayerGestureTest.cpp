@@ -392,3 +392,29 @@ TEST_F (NoteLayerGestureTest, AnUndoOutsideTheLayerLeavesNoRemovedNoteSelected)
     expectConsistent();
     EXPECT_FALSE (layer->hasSelection());
 }
+
+TEST_F (NoteLayerGestureTest, AnUndoOutsideTheLayerKeepsAMovedNoteFindableInTheSelection)
+{
+    showNotes ({ { 1.0f, 2.0f, 60 }, { 3.0f, 4.0f, 62 } });
+    auto* moved = note (0);
+    auto* other = note (1);
+
+    // Moved past the other note, then the other joins the selection after it.
+    mouse.drag (at (1.5f, 60), { at (5.5f, 60) });
+    ASSERT_GT (moved->startTime, other->startTime);
+    mouse.click (at (3.5f, 62), M::left | M::shift);
+    ASSERT_EQ (layer->getNumSelected(), 2);
+
+    // The view's own undo command goes to the undo manager directly: the note moves back
+    // before the other while both stay selected.
+    undoManager.undo();
+    ASSERT_EQ (moved->startTime, 1.0f);
+    EXPECT_TRUE (layer->isSelected (moved));
+    EXPECT_TRUE (layer->isSelected (other));
+
+    // A shift-click on it takes it out of the selection, never selects it twice.
+    mouse.click (at (1.5f, 60), M::left | M::shift);
+    EXPECT_FALSE (layer->isSelected (moved));
+    EXPECT_EQ (layer->getNumSelected(), 1);
+    expectConsistent();
+}
