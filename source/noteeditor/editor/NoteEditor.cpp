@@ -709,7 +709,10 @@ void NoteEditor::visibleTimeRangeChanged (juce::Range<double> range)
 
     const auto x = 100.0 * range.getStart() / totalLength;
     setViewRect ({ x, viewRect.getY(), 100.0 * range.getEnd() / totalLength - x, viewRect.getHeight() });
+
+    // The view rectangle is rounded to whole units: the slider shows the exact scale.
     scaleX = viewModel.visibleLength / totalLength;
+    notifyZoomChanged();
 }
 
 void NoteEditor::totalTimeRangeChanged (juce::Range<double>)

@@ -389,4 +389,14 @@ TEST_F (WorkspaceComponentTest, TheScrollBarsFollowTheNoteEditorsZoomAndLayers)
 
     rowSlider.setValue (0.8, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (editor.getScaleY(), 0.8) << "the row slider zooms the rows";
+
+    // Zoomed through the view model, then a longer timeline: the time slider shows the
+    // share of the timeline shown, not that of the editor's rounded view rectangle.
+    auto& timeSlider = ws.getHorizontalScrollbar().getZoomSlider();
+    viewModel.setTotalTimeRange ({ 0.0, 200.0 });
+    viewModel.zoomTo (0.014, 10.0);
+    EXPECT_NEAR (timeSlider.getValue(), 0.014, 1.0e-12);
+    viewModel.setTotalTimeRange ({ 0.0, 400.0 });
+    EXPECT_NEAR (timeSlider.getValue(), 0.007, 1.0e-12);
+    EXPECT_DOUBLE_EQ (timeSlider.getValue(), editor.getScaleX());
 }
