@@ -59,9 +59,14 @@ void SpectrogramBlock2d::buildRowTable()
 
 void SpectrogramBlock2d::render()
 {
-    // A matrix without cells has nothing to show: the editor skips a layer without image.
+    // A matrix without cells has nothing to show, not even the last matrix's picture:
+    // the editor skips a layer without image.
     if (! hasCells (matrix))
+    {
+        image.reset();
+        imageDirty = false;
         return;
+    }
 
     const auto rows = matrix->rows;
     const auto cols = matrix->cols;

@@ -60,6 +60,18 @@ TEST (SpectrogramBlock2d, WithoutCellsThereIsNothingToDraw)
 
     SpectrogramBlock2d empty ("T|a:pitch", std::make_shared<Block2d<float>> (88, 0), 1, -1, processor);
     EXPECT_EQ (empty.getImage (0, 0.0), nullptr);
+
+    // A new analysis without cells takes the old picture away, also after a colour change.
+    for (const auto& [rows, cols] : { std::pair { 0, 0 }, std::pair { 88, 0 }, std::pair { 0, 4 } })
+    {
+        SpectrogramBlock2d layer ("T|a:pitch", matrixWith ({ 1.0f }), 1, (std::int32_t) 0xff20a040, processor);
+        ASSERT_NE (layer.getImage (0, 0.0), nullptr);
+
+        layer.setMatrix (std::make_shared<Block2d<float>> (rows, cols));
+        EXPECT_EQ (layer.getImage (0, 0.0), nullptr) << rows << " x " << cols;
+        layer.setColour ((std::int32_t) 0xffc00000);
+        EXPECT_EQ (layer.getImage (0, 0.0), nullptr) << rows << " x " << cols;
+    }
 }
 
 TEST (SpectrogramBlock2d, RowsAndColumnsFollowTheModelsFraming)
