@@ -9,24 +9,28 @@ ClipThumbnailCache::~ClipThumbnailCache() = default;
 
 juce::AudioThumbnail& ClipThumbnailCache::getOrCreateThumbnail (const juce::String& clipFilePath)
 {
-    auto& thumbnail = thumbnails[clipFilePath];
+    auto& entry = thumbnails[clipFilePath];
 
-    if (thumbnail == nullptr)
+    if (entry.thumbnail == nullptr)
     {
-        thumbnail = std::make_unique<juce::AudioThumbnail> (samplesPerThumbnailSample, formatManager, thumbnailCache);
-        thumbnail->setSource (new juce::FileInputSource (juce::File (clipFilePath), false));
+        entry.thumbnail = std::make_unique<juce::AudioThumbnail> (samplesPerThumbnailSample, formatManager, thumbnailCache);
+        entry.thumbnail->setSource (new juce::FileInputSource (juce::File (clipFilePath), false));
     }
 
-    return *thumbnail;
+    ++entry.users;
+    return *entry.thumbnail;
 }
 
 juce::AudioThumbnail* ClipThumbnailCache::findThumbnail (const juce::String& clipFilePath) const
 {
     const auto found = thumbnails.find (clipFilePath);
-    return found != thumbnails.end() ? found->second.get() : nullptr;
+    return found != thumbnails.end() ? found->second.thumbnail.get() : nullptr;
 }
 
 void ClipThumbnailCache::removeThumbnail (const juce::String& clipFilePath)
 {
-    thumbnails.erase (clipFilePath);
+    const auto found = thumbnails.find (clipFilePath);
+
+    if (found != thumbnails.end() && --found->second.users <= 0)
+        thumbnails.erase (found);
 }

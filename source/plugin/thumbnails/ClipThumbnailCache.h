@@ -5,8 +5,10 @@
 #include <map>
 #include <memory>
 
-/** The waveform thumbnails of captured clips, keyed by the clip file's full path.
-    Message thread; the thumbnails load on the framework's thumbnail thread.
+/** The waveform thumbnails of captured clips, keyed by the clip file's full path. Each
+    thumbnail counts its users (the clip painters of every open editor), so that one
+    editor closing leaves the others theirs. Message thread; the thumbnails load on the
+    framework's thumbnail thread.
 */
 class ClipThumbnailCache final
 {
@@ -14,13 +16,14 @@ public:
     explicit ClipThumbnailCache (juce::AudioFormatManager& formatManager);
     ~ClipThumbnailCache();
 
-    /** The thumbnail of the file at this path, made on the first request. */
+    /** The thumbnail of the file at this path, made on the first request; each call
+        counts one more user, whom removeThumbnail lets go. */
     juce::AudioThumbnail& getOrCreateThumbnail (const juce::String& clipFilePath);
 
     /** The thumbnail of that path, or null when none was made: never creates one. */
     juce::AudioThumbnail* findThumbnail (const juce::String& clipFilePath) const;
 
-    /** Destroys the thumbnail of that path, if any. */
+    /** Lets one user of that path's thumbnail go; the last one's going destroys it. */
     void removeThumbnail (const juce::String& clipFilePath);
 
     int getNumThumbnails() const noexcept { return static_cast<int> (thumbnails.size()); }
@@ -31,7 +34,13 @@ public:
 private:
     juce::AudioFormatManager& formatManager;
     juce::AudioThumbnailCache thumbnailCache { maxThumbnailsInMemory };
-    std::map<juce::String, std::unique_ptr<juce::AudioThumbnail>> thumbnails;
+    struct Entry
+    {
+        std::unique_ptr<juce::AudioThumbnail> thumbnail;
+        int users = 0;
+    };
+
+    std::map<juce::String, Entry> thumbnails;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipThumbnailCache)
 };

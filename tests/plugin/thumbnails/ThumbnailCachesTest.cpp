@@ -28,7 +28,7 @@ protected:
     juce::AudioFormatManager formatManager;
 };
 
-TEST_F (ThumbnailCachesTest, AClipsThumbnailIsMadeOnceReadFromItsFileAndRemovedOnRequest)
+TEST_F (ThumbnailCachesTest, AClipsThumbnailIsMadeOnceReadFromItsFileAndDestroyedWithItsLastUser)
 {
     const juce::TemporaryFile wav (".wav");
     {
@@ -51,9 +51,17 @@ TEST_F (ThumbnailCachesTest, AClipsThumbnailIsMadeOnceReadFromItsFileAndRemovedO
     EXPECT_NEAR (thumbnail.getTotalLength(), 1.0, 1.0e-6);
     EXPECT_GT (thumbnail.getApproximatePeak(), 0.4f);
 
+    // Asked for twice: the first user's going leaves it to the second.
+    cache.removeThumbnail (path);
+    EXPECT_EQ (cache.findThumbnail (path), &thumbnail);
     cache.removeThumbnail (path);
     EXPECT_EQ (cache.findThumbnail (path), nullptr);
     EXPECT_EQ (cache.getNumThumbnails(), 0);
+
+    cache.removeThumbnail (path);
+    EXPECT_NE (&cache.getOrCreateThumbnail (path), nullptr) << "a path let go too often is made afresh";
+    cache.removeThumbnail (path);
+    EXPECT_EQ (cache.getNumThumbnails(), 0) << "and goes with its one user";
 }
 
 TEST_F (ThumbnailCachesTest, ASourcesThumbnailGoesWhenTheHostDestroysTheSource)

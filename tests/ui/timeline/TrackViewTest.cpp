@@ -137,6 +137,28 @@ TEST_F (TrackViewTest, AClipWithoutReadableAudioSaysSo)
     EXPECT_EQ (cache().getNumThumbnails(), 0) << "each clip's thumbnail went with it";
 }
 
+TEST_F (TrackViewTest, AClipShownByTwoEditorsKeepsItsWaveformWhenOneCloses)
+{
+    const auto base = juce::Colour (trackColour);
+    auto& clip = addClip ("a.wav", 1.0, 3.0);
+    waitForWaveforms();
+
+    {
+        // A second editor on the same instance: a row of its own over the same cache.
+        TrackView secondRow { track, viewModel, model(), base, cache() };
+        secondRow.addClipView (std::make_unique<ClipView> (clip.getPath(), "a.wav", 1.0, 3.0, cache(), secondRow, base));
+        EXPECT_EQ (cache().getNumThumbnails(), 1) << "one thumbnail for both";
+    }
+
+    EXPECT_TRUE (clip.hasAudio()) << "the other editor's closing leaves this one its waveform";
+    EXPECT_EQ (paintToImage (row).getPixelAt (160, 30), TimelineBlocks::waveformColour (base));
+
+    // The last clip painter takes the thumbnail with it.
+    clip.setSelected (true);
+    row.deleteSelectedClips();
+    EXPECT_EQ (cache().getNumThumbnails(), 0);
+}
+
 TEST_F (TrackViewTest, ClicksSelectClipsAndTheRowReportsItsEnd)
 {
     ChangeCounter counter;
