@@ -294,8 +294,21 @@ bool ZernoPluginProcessor::replaceStateTree (const juce::ValueTree& tree)
 
     auto copy = tree.createCopy();
 
-    if (! copy.getChildWithName (IDs::ui).isValid())
-        copy.appendChild (juce::ValueTree (IDs::ui), nullptr);
+    // An open editor keeps writing into the "ui" tree it was given: that very tree takes
+    // the loaded values and moves into the new state, or the next save would hold the
+    // loaded size and view instead of the editor's.
+    auto ui = getUiState();
+
+    if (ui.isValid())
+        pluginState.removeChild (ui, nullptr);
+    else
+        ui = juce::ValueTree (IDs::ui);
+
+    const auto loadedUi = copy.getChildWithName (IDs::ui);
+    const auto index = copy.indexOf (loadedUi);
+    ui.copyPropertiesAndChildrenFrom (loadedUi.isValid() ? loadedUi : juce::ValueTree (IDs::ui), nullptr);
+    copy.removeChild (loadedUi, nullptr);
+    copy.addChild (ui, index, nullptr);
 
     pluginState = copy;
     return true;

@@ -93,6 +93,43 @@ TEST_F (ZernoEditorTest, SizeSurvivesClosingAndReopeningThroughTheUiTree)
     EXPECT_EQ (reopened.getHeight(), 500);
 }
 
+TEST_F (ZernoEditorTest, AnEditorOpenWhileTheHostLoadsAStateWritesIntoTheLoadedState)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
+    auto& editor = dynamic_cast<ZernoEditor&> (*window);
+    editor.setSize (800, 500);
+    juce::MemoryBlock project;
+    processor.getStateInformation (project);
+
+    // The host loads the project with the window open; then the user resizes and scrolls.
+    editor.setSize (900, 700);
+    processor.setStateInformation (project.getData(), (int) project.getSize());
+    EXPECT_EQ ((int) processor.getUiState().getProperty (ZernoEditor::editorWidthKey), 800) << "the loaded values";
+    editor.setSize (1000, 650);
+    editor.getView()->getViewModel().setVisibleTimeRange ({ 3.0, 13.0 });
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    ZernoPluginProcessor reloaded;
+    reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto ui = reloaded.getUiState();
+    EXPECT_EQ ((int) ui.getProperty (ZernoEditor::editorWidthKey), 1000);
+    EXPECT_EQ ((int) ui.getProperty (ZernoEditor::editorHeightKey), 650);
+    EXPECT_EQ (ui.getProperty (ZernoEditorViewBase::visibleTimeKey).toString(), "3|13");
+    EXPECT_EQ (ui.getProperty (ZernoEditorViewBase::editingTrackKey).toString(), editor.getView()->getEditingTrack());
+
+    // A state without a "ui" child empties the editor's tree, which stays the state's.
+    ZernoPluginProcessor bare;
+    bare.getUiState().getParent().removeChild (bare.getUiState(), nullptr);
+    ZernoEditor bareEditor (bare);
+    juce::MemoryBlock withoutUi;
+    bare.getStateInformation (withoutUi);
+    processor.setStateInformation (withoutUi.getData(), (int) withoutUi.getSize());
+    EXPECT_EQ (processor.getUiState().getNumProperties(), 0);
+    editor.storeUiState();
+    EXPECT_EQ ((int) processor.getUiState().getProperty (ZernoEditor::editorWidthKey), 1000);
+}
+
 TEST_F (ZernoEditorTest, AStoredSizeIsClampedToTheResizeLimits)
 {
     struct Case
