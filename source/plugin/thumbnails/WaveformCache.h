@@ -9,10 +9,10 @@
 
 /** The waveform thumbnails of a document's ARA audio sources, one per source, read
     through the source's own sample reader. A source's thumbnail goes when the host
-    destroys the source. Message thread; the thumbnails load on the framework's
-    thumbnail thread.
+    destroys the source, which the cache hears as the source's listener. Message
+    thread; the thumbnails load on the framework's thumbnail thread.
 */
-class WaveformCache final : private ara::ARAAudioSourceListener
+class WaveformCache final : public ara::ARAAudioSourceListener
 {
 public:
     explicit WaveformCache (juce::AudioFormatManager& formatManager);

@@ -319,11 +319,16 @@ TEST_F (BarTrackTest, HoverWheelAndEmptyViews)
     ruler.mouseWheelMove (mouse.makeEvent ({ 300, 10 }, {}), juce::MouseWheelDetails {});
     EXPECT_EQ (target.wheelX, 250) << "in the target's coordinates";
 
-    // A view with no length draws only the background and makes no loop.
+    // A view with no length draws only the background and makes no loop. Bar 1 lies on
+    // its start, so a ruler that divided by the length anyway would reach the integer
+    // casts with NaN (the sanitizer tree stops there).
     ViewModel unset { &playHead };
     BarTrack emptyRuler { playHead, unset, songModel, true };
     emptyRuler.setBounds (0, 0, 800, 30);
-    paintToImage (emptyRuler);
+    emptyRuler.playheadMarker.setVisible (false);
+    const auto image = paintToImage (emptyRuler);
+    EXPECT_TRUE (markedColumns (image, 28).empty()) << "no bar line";
+    EXPECT_TRUE (markedColumns (image, 20).empty()) << "no bar number";
     SyntheticMouse emptyMouse (emptyRuler);
     emptyMouse.drag ({ 100, 5 }, { { 400, 5 } });
     EXPECT_EQ (playHead.getLoopRange(), PlayHeadState::LoopRange {});

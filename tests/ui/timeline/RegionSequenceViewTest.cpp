@@ -275,6 +275,15 @@ TEST_F (RegionSequenceViewTest, AGoneRowLeavesTheHostsObjectsAndMakesNoThumbnail
     }
     EXPECT_EQ (cache.getNumThumbnails(), 1);
 
+    // A row that goes after the cache dropped the source's thumbnail (as it does when the
+    // host destroys the source) makes none again: its reader would read a dying source.
+    {
+        auto row = makeRow();
+        static_cast<ara::ARAAudioSourceListener&> (cache).willDestroyAudioSource (source);
+        ASSERT_EQ (cache.getNumThumbnails(), 0);
+    }
+    EXPECT_EQ (cache.getNumThumbnails(), 0);
+
     // Changes after the row went reach nothing that is gone (the sanitizer would tell).
     host.updatePlaybackRegion (region, [] (ara::ARAPlaybackRegionProperties& p) { p.startInPlaybackTime = 3.0; });
     editorView.notifySelection ({ { region }, {} });
