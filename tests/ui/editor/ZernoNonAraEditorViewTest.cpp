@@ -1,5 +1,6 @@
 #include "ui/editor/ZernoNonAraEditorView.h"
 
+#include "noteeditor/editor/NoteEditorFixture.h"
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
 #include "support/TransportPlayHead.h"
@@ -153,6 +154,9 @@ TEST_F (NonAraViewTest, ARestoredProjectHasNothingToUndoAndItsViewFillsTheScroll
         EXPECT_EQ (viewModel.getVisibleTimeRange(), juce::Range<double> (start, start + 20.0));
         const auto& scrollBar = reopenedView.getWorkspace().getHorizontalScrollbar().getScrollBar();
         EXPECT_EQ (scrollBar.getCurrentRange(), viewModel.getVisibleTimeRange()) << "the thumb shows the view";
+
+        if (start == 0.0)
+            noteeditortest::writeSnapshot (reopened.createComponentSnapshot (reopened.getLocalBounds()), "restored-project");
     }
 }
 
