@@ -86,6 +86,11 @@ endforeach()
 set(JUCE_FOUND TRUE)
 set(JUCE_VERSION ${PACKAGE_VERSION})
 
+# JUCE's recommended optimisation flags, except in Debug trees: JUCE's "-g -O0" would come after
+# and override the sanitizer trees' own CMAKE_CXX_FLAGS_DEBUG (line tables and -O1).
+add_library(zerno_config_flags INTERFACE)
+target_link_libraries(zerno_config_flags INTERFACE $<$<NOT:$<CONFIG:Debug>>:juce::juce_recommended_config_flags>)
+
 # The framework with VST3 hosting compiled in, for the project's own small hosts (the tests'
 # host and the tools' hosting library; the plug-in's library never hosts): its modules are
 # compiled once per tree, and the hosts link them through zerno_juce_hosting.
@@ -97,7 +102,7 @@ target_link_libraries(zerno_juce_hosting_modules
     PUBLIC
         PkgConfig::ZERNO_AUDIO_CODECS
         PkgConfig::ZERNO_IMAGE_CODECS
-        juce::juce_recommended_config_flags)
+        zerno_config_flags)
 target_compile_definitions(zerno_juce_hosting_modules PUBLIC
     JUCE_PLUGINHOST_VST3=1
     JUCE_WEB_BROWSER=0
