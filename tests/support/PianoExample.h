@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestPaths.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -13,7 +15,7 @@ inline juce::AudioBuffer<float> readPianoExample (double& sampleRate)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     const std::unique_ptr<juce::AudioFormatReader> reader (
-        formats.createReaderFor (juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/examples/piano-example.flac")));
+        formats.createReaderFor (testsupport::sourceDirectory().getChildFile ("resources/examples/piano-example.flac")));
 
     if (reader == nullptr)
         return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestPaths.h"
+
 #include <juce_core/juce_core.h>
 
 /** The ONNX models the build generates for tests and benchmarks (tests/models/make_test_models.py). */
@@ -9,7 +11,7 @@ namespace TestModels
 inline juce::MemoryBlock load (const char* fileName)
 {
     juce::MemoryBlock bytes;
-    juce::File (ZERNO_TEST_DATA_DIR).getChildFile (fileName).loadFileAsData (bytes);
+    testsupport::testDataDirectory().getChildFile (fileName).loadFileAsData (bytes);
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #ifdef ZERNO_TRANSCRIBE_TOOL
 
 #include "StandardOutputToError.h"
+#include "support/TestPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -312,7 +313,7 @@ TEST_F (TranscribeTool, UsageErrorsShowTheUsage)
 
 TEST_F (TranscribeTool, WritesTheExampleAsMidiAndTsv)
 {
-    const auto example = juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/examples/piano-example.flac");
+    const auto example = testsupport::sourceDirectory().getChildFile ("resources/examples/piano-example.flac");
     const auto midi = folder.getChildFile ("example.mid");
     const auto tsv = folder.getChildFile ("example.tsv");
 

@@ -1,6 +1,7 @@
 #include "analysis/algorithm/NoteLatency.h"
 #include "analysis/algorithm/OvfProcessingAlgorithm.h"
 #include "analysis/algorithm/ReaderAnalysisCallbacks.h"
+#include "support/TestPaths.h"
 #include "support/analysis/MeasuredScore.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ struct KnownNote
     int pitch;
 };
 
-const auto examples = juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/examples");
+const auto examples = testsupport::sourceDirectory().getChildFile ("resources/examples");
 
 /** The notes the example was rendered from, onsets in seconds. */
 std::vector<KnownNote> readKnownNotes (const juce::File& midiFile)
@@ -94,7 +95,7 @@ TEST (NoteAnalysisEndToEnd, RenderedPianoClipGivesItsNotes)
     // The bound is what the embedded model scored on the example when it was embedded, less
     // the margin CI allows: a better model for ensembles is not held back by a fixed figure.
     const auto score = testsupport::readMeasuredScore (
-        juce::File (ZERNO_SOURCE_DIR).getChildFile ("tests/analysis/clips/general.piano-example.score.csv"));
+        testsupport::sourceDirectory().getChildFile ("tests/analysis/clips/general.piano-example.score.csv"));
     ASSERT_TRUE (score.isValid()) << "no measured score for the example";
     EXPECT_GE (onsetF1 (reference, detected), score.bound()) << detected.size() << " notes detected, " << reference.size() << " played";
 }

@@ -1,6 +1,7 @@
 #include "analysis/algorithm/OVF_Decoder.h"
 #include "analysis/runtime/OnnxModelRunner.h"
 #include "analysis/runtime/OnnxRuntimeBinding.h"
+#include "support/TestPaths.h"
 #include "support/analysis/MeasuredScore.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -29,7 +30,7 @@ struct Clip
 
 Clip loadClip (const juce::String& name)
 {
-    const auto folder = juce::File (ZERNO_SOURCE_DIR).getChildFile ("tests/analysis/clips");
+    const auto folder = testsupport::sourceDirectory().getChildFile ("tests/analysis/clips");
     Clip clip;
 
     juce::WavAudioFormat wav;

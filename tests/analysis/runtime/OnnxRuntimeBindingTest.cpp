@@ -3,6 +3,7 @@
 #include "analysis/runtime/OrtApi.h"
 #include "support/StderrLines.h"
 #include "support/TestModels.h"
+#include "support/TestPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ TEST (OnnxRuntimeBinding, AlgorithmNameSelectsModel)
 
 TEST (OnnxRuntimeBinding, EmbeddedModelsMatchTheModelFolderAndLoad)
 {
-    const auto modelFolder = juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/models");
+    const auto modelFolder = testsupport::sourceDirectory().getChildFile ("resources/models");
 
     for (const auto* name : { "general", "guitar dist", "grand piano" })
     {

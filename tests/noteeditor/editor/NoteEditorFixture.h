@@ -5,6 +5,7 @@
 #include "noteeditor/editor/NoteEditor.h"
 #include "noteeditor/notelayer/NoteLayer.h"
 #include "plugin/settings/AppSettings.h"
+#include "support/TestPaths.h"
 #include "support/analysis/NoteListFixtures.h"
 #include "support/analysis/RecordingPitchModelListener.h"
 #include "ui/lookandfeel/ZernoLookAndFeel.h"
@@ -20,7 +21,7 @@ namespace noteeditortest
     build/<tree>/snapshots. */
 inline juce::File snapshotFolder()
 {
-    return juce::File (ZERNO_TEST_DATA_DIR).getParentDirectory().getParentDirectory().getChildFile ("snapshots");
+    return testsupport::testDataDirectory().getParentDirectory().getParentDirectory().getChildFile ("snapshots");
 }
 
 inline void writeSnapshot (const juce::Image& image, const juce::String& name)

@@ -3,6 +3,7 @@
 #include "analysis/algorithm/ReaderAnalysisCallbacks.h"
 #include "analysis/spectrogram/SpectrogramLayerComputation.h"
 #include "noteeditor/editor/NoteEditorFixture.h"
+#include "support/TestPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -10,7 +11,7 @@ using namespace noteeditortest;
 
 namespace
 {
-const auto pianoExample = juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/examples/piano-example.flac");
+const auto pianoExample = testsupport::sourceDirectory().getChildFile ("resources/examples/piano-example.flac");
 constexpr juce::uint32 pianoColour = 0xffc9ac5c;
 
 /** The bundled piano example as the plug-in analyses a captured clip: the real "grand piano"

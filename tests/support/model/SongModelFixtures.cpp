@@ -1,4 +1,5 @@
 #include "support/model/SongModelFixtures.h"
+#include "support/TestPaths.h"
 
 namespace testsupport
 {
@@ -71,7 +72,7 @@ void MidiExportFixture::TearDown()
 juce::var readWithMido (const juce::File& midiFile)
 {
     juce::ChildProcess python;
-    const auto script = juce::File (ZERNO_SOURCE_DIR).getChildFile ("tests/model/midi_file_to_json.py");
+    const auto script = testsupport::sourceDirectory().getChildFile ("tests/model/midi_file_to_json.py");
 
     if (! python.start (juce::StringArray { "/usr/bin/python3", script.getFullPathName(), midiFile.getFullPathName() }))
     {

@@ -6,14 +6,15 @@
 #include "ui/editor/ZernoEditor.h"
 
 #include "support/MessageLoop.h"
+#include "support/TestPaths.h"
 #include "support/ara/SimulatedAraHost.h"
 
 #include <optional>
 
 namespace testara
 {
-inline const juce::File examples = juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/examples");
-inline const juce::File clips = juce::File (ZERNO_SOURCE_DIR).getChildFile ("tests/analysis/clips");
+inline const juce::File examples = testsupport::sourceDirectory().getChildFile ("resources/examples");
+inline const juce::File clips = testsupport::sourceDirectory().getChildFile ("tests/analysis/clips");
 
 /** A plug-in instance as the host binds it. */
 struct Instance : public ara::AudioProcessorARAExtension {};
