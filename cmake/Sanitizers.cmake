@@ -1,8 +1,11 @@
 # One build tree per sanitizer: the flags apply to every target of the tree,
 # JUCE's modules included, so instrumented and plain code never mix.
 if(ZERNO_SANITIZE STREQUAL "address")
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
+    # GCC's "undefined" leaves out float-to-integer overflow, the fault of pixels and
+    # sample positions made from odd host times.
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined,float-cast-overflow)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
     # Programs at a fixed address: the undefined-behaviour checks' data holds millions of
     # pointers, which a position-independent program relocates (and so writes) at every start.
     add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)

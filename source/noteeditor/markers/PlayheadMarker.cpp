@@ -3,6 +3,8 @@
 #include "noteeditor/ruler/BarTrack.h"
 #include "ui/lookandfeel/ZernoLookAndFeel.h"
 
+#include <limits>
+
 PlayheadMarker::PlayheadMarker (PlayHeadState& playHead, ViewModel& model, BarTrack& ruler)
     : playHeadState (playHead), viewModel (model), owner (ruler)
 {
@@ -19,9 +21,12 @@ PlayheadMarker::~PlayheadMarker()
 
 void PlayheadMarker::setPlayheadTime (double seconds)
 {
+    // Through single precision as the ruler draws, from a time that still fits it.
+    constexpr auto floatRange = (double) std::numeric_limits<float>::max();
+    const auto time = (double) (float) juce::jlimit (-floatRange, floatRange, seconds);
     const auto visibleLength = viewModel.visibleLength;
     const auto x = visibleLength > 0.0
-                       ? (float) (((double) (float) seconds - viewModel.getVisibleTimeRange().getStart()) * owner.getWidth() / visibleLength)
+                       ? (float) ViewModel::limitPixel ((time - viewModel.getVisibleTimeRange().getStart()) * owner.getWidth() / visibleLength)
                        : 0.0f;
     setTransform (juce::AffineTransform::translation (x - (float) getWidth() * 0.5f + 2.0f, 0.0f));
 }

@@ -31,6 +31,12 @@ double ViewModel::clampZoom (double factor) const noexcept
     return std::isnan (factor) ? minZoom : juce::jlimit (minZoom, maxZoom, factor);
 }
 
+double ViewModel::limitPixel (double x) noexcept
+{
+    constexpr auto farOffScreen = 1.0e6;
+    return std::isnan (x) ? 0.0 : juce::jlimit (-farOffScreen, farOffScreen, x);
+}
+
 double ViewModel::getPlayPosition() const
 {
     return playHead != nullptr ? playHead->getPlayPosition() : 0.0;

@@ -109,6 +109,11 @@ public:
     void lowerFollowHold() noexcept;
     int getFollowHoldCount() const noexcept { return followHoldCount; }
 
+    /** A pixel position worked out from a time, held where integer and single-precision
+        casts stay defined: a million pixels beyond either side of any screen at most, 0
+        for a NaN. A host may report any time at all. */
+    static double limitPixel (double x) noexcept;
+
     //==============================================================================
     // Read and written directly by the views, scroll bars and editors.
     double zoomFactor = 1.0;            ///< visible length / total length, within [minZoom, maxZoom]

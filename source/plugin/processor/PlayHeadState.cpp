@@ -5,6 +5,7 @@
 #include "platform/ara/TempoConverter.h"
 
 #include <bit>
+#include <cmath>
 
 namespace
 {
@@ -18,12 +19,6 @@ PlayHeadState::LoopRange unpackRange (std::uint64_t bits) noexcept
 {
     return { std::bit_cast<float> (static_cast<std::uint32_t> (bits)),
              std::bit_cast<float> (static_cast<std::uint32_t> (bits >> 32)) };
-}
-
-/** Differs in the sense of the host's loop points: a NaN on either side counts as unchanged. */
-bool differs (double a, double b) noexcept
-{
-    return a < b || a > b;
 }
 } // namespace
 
@@ -73,7 +68,9 @@ void PlayHeadState::update (const std::optional<juce::AudioPlayHead::PositionInf
     if (playing.exchange (nowPlaying, std::memory_order_relaxed) != nowPlaying)
         post ({ ChangeKind::playing, nowPlaying });
 
-    playPosition.store (position->getTimeInSeconds().orFallback (0.0), std::memory_order_relaxed);
+    // A time that is not a finite number is no position: the last one stays.
+    if (const auto seconds = position->getTimeInSeconds().orFallback (0.0); std::isfinite (seconds))
+        playPosition.store (seconds, std::memory_order_relaxed);
 
     if (! boundToAra)
         return;
@@ -83,10 +80,10 @@ void PlayHeadState::update (const std::optional<juce::AudioPlayHead::PositionInf
     if (looping.exchange (nowLooping, std::memory_order_relaxed) != nowLooping)
         post ({ ChangeKind::looping, nowLooping });
 
-    if (const auto points = position->getLoopPoints())
+    if (const auto points = position->getLoopPoints(); points && std::isfinite (points->ppqStart) && std::isfinite (points->ppqEnd))
     {
-        if (differs (points->ppqStart, loopStartQuarters.load (std::memory_order_relaxed))
-            || differs (points->ppqEnd, loopEndQuarters.load (std::memory_order_relaxed)))
+        if (points->ppqStart != loopStartQuarters.load (std::memory_order_relaxed)
+            || points->ppqEnd != loopEndQuarters.load (std::memory_order_relaxed))
         {
             loopStartQuarters.store (points->ppqStart, std::memory_order_relaxed);
             loopEndQuarters.store (points->ppqEnd, std::memory_order_relaxed);

@@ -34,7 +34,7 @@ void EditorOverlayComponent::setPlayheadTime (double seconds)
     const auto length = viewModel.visibleLength;
     const auto start = viewModel.getVisibleTimeRange().getStart();
     // Without a visible length there is no pixel to put the line at.
-    const auto x = length > 0.0 ? (int) ((width * seconds - width * start) / length) : 0;
+    const auto x = length > 0.0 ? (int) ViewModel::limitPixel ((width * seconds - width * start) / length) : 0;
 
     playheadMarker.setVisible (true);
     playheadMarker.setBounds (x, 0, juce::jmin (juce::jmax (getWidth() - x, 0), 2), getHeight());

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using Request = SimulatedAraHostRecords::PlaybackRequestKind;
@@ -115,6 +117,32 @@ TEST (PlayHeadState, NoPositionStopsWithoutNotice)
     EXPECT_TRUE (listener.calls.empty());
 
     state.removeListener (&listener);
+}
+
+TEST (PlayHeadState, TimesAndLoopPointsThatAreNoFiniteNumbersAreNoPosition)
+{
+    AraTransport t;
+    t.state.update (loopingPosition (0.0, 4.0), true);
+    ASSERT_TRUE (support::pumpMessagesUntil ([&] { return t.state.getLoopRange().end > 0.0f; }));
+    t.listener.calls.clear();
+
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+
+    for (const auto odd : { std::numeric_limits<double>::quiet_NaN(), infinity, -infinity })
+    {
+        auto atOddTime = loopingPosition (0.0, 4.0);
+        atOddTime.setTimeInSeconds (odd);
+        t.state.update (atOddTime, true);
+        EXPECT_EQ (t.state.getPlayPosition(), 1.0) << odd;
+        EXPECT_TRUE (t.state.isPlaying()) << odd << ": the flags still follow the host";
+
+        t.state.update (loopingPosition (odd, 8.0), true);
+        t.state.update (loopingPosition (2.0, odd), true);
+    }
+
+    support::pumpMessagesFor (20);
+    EXPECT_TRUE (t.listener.calls.empty());
+    EXPECT_EQ (t.state.getLoopRange(), (PlayHeadState::LoopRange { 0.0f, 2.0f }));
 }
 
 TEST (PlayHeadState, PendingChangesNeverReachADestroyedState)

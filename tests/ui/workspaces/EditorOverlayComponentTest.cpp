@@ -4,6 +4,8 @@
 #include "noteeditor/ruler/BarTrack.h"
 #include "noteeditor/ruler/SongTimelineFixtures.h"
 
+#include <limits>
+
 using namespace noteeditortest;
 
 namespace
@@ -151,6 +153,10 @@ TEST_F (EditorOverlayComponentTest, ThePlayheadLineStandsAtThePlayPositionUnderT
         { 9.99, { 399, 0, 1, 200 } }, // only what is left of the width
         { 12.0, { 480, 0, 0, 200 } },
         { 0.0, { 0, 0, 2, 200 } },
+        // A host may report any time: the line stays far off screen.
+        { 1.0e300, { 1000000, 0, 0, 200 } },
+        { -1.0e300, { -1000000, 0, 2, 200 } },
+        { std::numeric_limits<double>::max(), { 1000000, 0, 0, 200 } },
     };
 
     for (const auto& c : cases)

@@ -6,6 +6,8 @@
 #include "support/MessageLoop.h"
 #include "support/plugin/NonAraFixtures.h"
 
+#include <limits>
+
 using namespace noteeditortest;
 using Rect = juce::Rectangle<int>;
 
@@ -209,4 +211,39 @@ TEST_F (WorkspaceComponentNonAraTest, TheCaptureCoverMovesThroughItsStates)
 
     ws.setSize (800, 500);
     EXPECT_EQ (cover.getBounds(), ws.getOverlay().getBounds()) << "follows the layout";
+}
+
+TEST_F (WorkspaceComponentNonAraTest, OddHostTimesLeaveThePlayheadsOffScreenAndNonNumbersAreNoPosition)
+{
+    auto& ws = makeWorkspace();
+    const auto& overlay = ws.getOverlay();
+    auto& ruler = ws.getBarTrack();
+    const auto hostAt = [this] (double seconds)
+    {
+        juce::AudioPlayHead::PositionInfo info;
+        info.setTimeInSeconds (seconds);
+        playHead.update (info, false);
+    };
+
+    for (const auto seconds : { 1.0e12, -1.0e12, 1.0e300, -1.0e300, std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::lowest() })
+    {
+        hostAt (seconds);
+        ws.timerCallback();
+        paintToImage (ws);
+
+        EXPECT_EQ (playHead.getPlayPosition(), seconds);
+        EXPECT_FALSE (overlay.getLocalBounds().intersects (overlay.getPlayheadMarker().getBounds())) << seconds;
+        EXPECT_FALSE (ruler.getLocalBounds().intersects (ruler.playheadMarker.getBoundsInParent())) << seconds;
+    }
+
+    hostAt (2.0);
+
+    for (const auto seconds : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity() })
+    {
+        hostAt (seconds);
+        ws.timerCallback();
+        EXPECT_EQ (playHead.getPlayPosition(), 2.0) << seconds;
+    }
 }
