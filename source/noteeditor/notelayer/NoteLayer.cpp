@@ -6,6 +6,7 @@
 #include "noteeditor/piano/MidiNoteName.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -17,6 +18,19 @@ int centreRowOf (int pitch) { return NoteRows::firstRowOf (pitch) + NoteRows::ro
 
 /** Pitch-bend values are thirds of a semitone: three rows each. */
 constexpr int rowsPerBendStep = 3;
+
+/** Selected notes are drawn at brightness 0.8, unless the note colour is already close
+    to that (the default colour is at 0.79): then they step 0.3 away from it, darker
+    for a bright colour and brighter for a dark one, so a selection always shows. */
+float selectedBrightnessFor (float brightness)
+{
+    constexpr float selectedBrightness = 0.8f, leastDifference = 0.2f, step = 0.3f;
+
+    if (std::abs (selectedBrightness - brightness) >= leastDifference)
+        return selectedBrightness;
+
+    return brightness > 0.5f ? std::max (0.0f, brightness - step) : std::min (1.0f, brightness + step);
+}
 } // namespace
 
 NoteLayer::NoteLayer (juce::String layerKey, std::int32_t layerColour, std::shared_ptr<APitchActivationsToNotes> decoderToUse,
@@ -50,7 +64,8 @@ void NoteLayer::setColour (std::int32_t argb)
     }
 
     colour = (std::int32_t) c.getARGB();
-    selectedColour = juce::Colour::fromHSV (c.getHue(), c.getSaturation(), 0.8f, c.getAlpha() == 0 ? 0.0f : 1.0f);
+    selectedColour = juce::Colour::fromHSV (c.getHue(), c.getSaturation(), selectedBrightnessFor (c.getBrightness()),
+                                            c.getAlpha() == 0 ? 0.0f : 1.0f);
 
     const auto r = c.getFloatRed(), g = c.getFloatGreen(), b = c.getFloatBlue();
     const auto isGrey = std::abs (r - g) <= 0.05f && std::abs (g - b) <= 0.05f && std::abs (r - b) <= 0.05f;

@@ -28,23 +28,34 @@ TEST_F (NoteLayerTest, ColoursComeFromTheNoteColour)
     struct Case
     {
         juce::uint32 given, stored, contrast;
+        float selectedBrightness;
     };
 
+    // Selected notes are drawn at brightness 0.8 unless the stored colour lies within 0.2
+    // of it: then 0.3 darker (bright colours) or brighter (dark ones).
     const Case cases[] = {
-        { 0xffffffff, 0xffe7e7e7, 0xffffff00 }, // very bright: toned down; grey: yellow outlines
-        { 0xff808080, 0xff808080, 0xffffff00 },
-        { 0xff3070c0, 0xff3070c0, 0xffff0000 },
-        { 0xff808478, 0xff808478, 0xffffff00 }, // near grey (within 0.05) counts as grey
+        { 0xffffffff, 0xffe7e7e7, 0xffffff00, 0.606f }, // very bright: toned down; grey: yellow outlines
+        { 0xff808080, 0xff808080, 0xffffff00, 0.8f },
+        { 0xff3070c0, 0xff3070c0, 0xffff0000, 0.453f },
+        { 0xff808478, 0xff808478, 0xffffff00, 0.8f },   // near grey (within 0.05) counts as grey
+        { 0xffc9ac5c, 0xffc9ac5c, 0xffff0000, 0.488f }, // the default colour, at 0.79
+        { 0xffe7e7e7, 0xffd3d3d3, 0xffffff00, 0.527f },
+        { 0xff000000, 0xff000000, 0xffffff00, 0.8f },
+        { 0xff0000ff, 0xff0000e7, 0xffff0000, 0.606f }, // a pure hue keeps its hue
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String::toHexString ((int) c.given).toStdString());
         NoteLayer layer ("T|a:midi", (std::int32_t) c.given, nullptr, &editor, &songModel, &pitchModel, &undoManager);
-        EXPECT_EQ (layer.getColour().getARGB(), c.stored);
+        const auto stored = layer.getColour();
+        const auto selected = layer.getSelectedColour();
+        EXPECT_EQ (stored.getARGB(), c.stored);
         EXPECT_EQ (layer.getContrastColour().getARGB(), c.contrast);
-        EXPECT_NEAR (layer.getSelectedColour().getBrightness(), 0.8f, 0.01f);
-        EXPECT_EQ (layer.getSelectedColour().getAlpha(), 255);
+        EXPECT_NEAR (selected.getBrightness(), c.selectedBrightness, 0.01f);
+        EXPECT_GE (std::abs (selected.getBrightness() - stored.getBrightness()), 0.19f) << "a selection must show";
+        EXPECT_NEAR (selected.getHue(), stored.getHue(), 0.01f);
+        EXPECT_EQ (selected.getAlpha(), 255);
     }
 
     NoteLayer transparent ("T|a:midi", 0x003070c0, nullptr, &editor, &songModel, &pitchModel, &undoManager);
