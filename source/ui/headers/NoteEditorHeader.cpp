@@ -6,15 +6,22 @@
 #include "plugin/logging/Logging.h"
 #include "plugin/settings/AppSettings.h"
 
-const char* const NoteEditorHeader::helpText =
-    "Use the following methods to scroll and zoom the Viewer:\n"
-    "  + Pan : Ctrl + Shift + left-mouse-drag\n"
-    "  + Scroll horizontally: mouse-wheel\n"
-    "  + Zoom  : use sliders near scrollbars\n"
-    "  + Zoom horizontally: Shift + mouse-wheel; pinch\n"
-    "  + Zoom vertically: Ctrl + Shift + mouse-wheel; pinch\n"
-    "  + Zoom into a specific region: Ctrl + Alt + mouse-drag rectangle\n"
-    "  + Play midi note : Alt/Option + click";
+juce::String NoteEditorHeader::getHelpText (int mouseWheelAction)
+{
+    // Shift swaps what the wheel does, so the two wheel lines follow the setting.
+    const auto wheelZooms = mouseWheelAction == 0;
+    const juce::String scrollWith (wheelZooms ? "Shift + mouse-wheel" : "mouse-wheel");
+    const juce::String zoomWith (wheelZooms ? "mouse-wheel" : "Shift + mouse-wheel");
+
+    return "Use the following methods to scroll and zoom the Viewer:\n"
+           "  + Pan : Ctrl + Shift + left-mouse-drag\n"
+           "  + Scroll horizontally: " + scrollWith + "\n"
+           "  + Zoom  : use sliders near scrollbars\n"
+           "  + Zoom horizontally: " + zoomWith + "; pinch\n"
+           "  + Zoom vertically: Ctrl + Shift + mouse-wheel; pinch\n"
+           "  + Zoom into a specific region: Ctrl + Alt + mouse-drag rectangle\n"
+           "  + Play midi note : Alt/Option + click";
+}
 
 namespace
 {
@@ -50,12 +57,20 @@ NoteEditorHeader::NoteEditorHeader (MidiFileExporter& midiExporter, PitchModel& 
     for (auto* child : std::initializer_list<juce::Component*> { &helpButton, &dragControl, &saveButton, &knob, &knobLabel, piano.get() })
         addAndMakeVisible (child);
 
+    helpButton.setInfoText (getHelpText (settings.getMouseWheelAction()));
+    settings.addListener (this);
     pitchModel.addListener (this);
 }
 
 NoteEditorHeader::~NoteEditorHeader()
 {
     pitchModel.removeListener (this);
+    settings.removeListener (this);
+}
+
+void NoteEditorHeader::settingsChanged()
+{
+    helpButton.setInfoText (getHelpText (settings.getMouseWheelAction()));
 }
 
 int NoteEditorHeader::findEditingGroup() const

@@ -3,6 +3,7 @@
 #include "analysis/pitchmodel/PitchModel.h"
 #include "noteeditor/export/MidiFileExporter.h"
 #include "platform/ScopedMessageBox.h"
+#include "plugin/settings/AppSettings.h"
 #include "ui/headers/MidiDragSourceControl.h"
 #include "ui/headers/TrackHeader.h"
 #include "ui/widgets/InfoButton.h"
@@ -10,15 +11,14 @@
 
 #include <memory>
 
-class AppSettings;
-
 /** The column beside the note editor: gesture help, the MIDI drag-out, "Save MIDI",
     the sensitivity knob of the edited track and, along the right edge, the vertical
     piano. The export controls follow the track's MIDI layer: hidden notes cannot be
-    saved or dragged. Message thread.
+    saved or dragged; the help follows the mouse-wheel setting. Message thread.
 */
 class NoteEditorHeader : public TrackHeader,
-                         public PitchModel::Listener
+                         public PitchModel::Listener,
+                         private AppSettings::Listener
 {
 public:
     /** The piano is owned from here on; the exporter, model and settings are borrowed. */
@@ -54,9 +54,11 @@ public:
     juce::Label& getKnobLabel() noexcept { return knobLabel; }
     juce::Component& getPiano() noexcept { return *piano; }
 
-    static const char* const helpText;
+    /** The gesture help for a "MouseWheelAction" value (0 zoom, 1 scroll). */
+    static juce::String getHelpText (int mouseWheelAction);
 
 private:
+    void settingsChanged() override;
     void chooseFileAndSave();
     void showWarning (const juce::String& title, const juce::String& message);
     bool isEditingGroup (const juce::String& group) const;
@@ -66,7 +68,7 @@ private:
     MidiFileExporter& exporter;
     AppSettings& settings;
     std::unique_ptr<juce::FileChooser> fileChooser;
-    InfoButton helpButton { helpText };
+    InfoButton helpButton;
     MidiDragSourceControl dragControl;
     juce::TextButton saveButton { "Save MIDI" };
     RotaryKnob knob;

@@ -62,8 +62,7 @@ protected:
 TEST_F (NoteEditorHeaderTest, BuildsItsControls)
 {
     EXPECT_EQ (header.getTitleLabel().getText(), "Notes");
-    EXPECT_EQ (header.getHelpButton().getInfoText(), NoteEditorHeader::helpText);
-    EXPECT_TRUE (juce::String (NoteEditorHeader::helpText).startsWith ("Use the following methods to scroll and zoom the Viewer:\n  + Pan : "));
+    EXPECT_EQ (header.getHelpButton().getInfoText(), NoteEditorHeader::getHelpText (settings.getMouseWheelAction()));
     EXPECT_EQ (header.getSaveButton().getButtonText(), "Save MIDI");
     EXPECT_EQ (header.getSaveButton().getTooltip(), "Save midi to a midi file.");
     EXPECT_EQ (header.getDragControl().getTooltip(), "Drag from here into DAW to import midi into DAW.");
@@ -83,6 +82,29 @@ TEST_F (NoteEditorHeaderTest, BuildsItsControls)
     takeCalls();
     support::pumpMessagesFor (30);
     EXPECT_TRUE (takeCalls().empty());
+}
+
+TEST_F (NoteEditorHeaderTest, TheHelpSaysWhatTheMouseWheelDoes)
+{
+    const juce::String scrolling ("Use the following methods to scroll and zoom the Viewer:\n"
+                                  "  + Pan : Ctrl + Shift + left-mouse-drag\n"
+                                  "  + Scroll horizontally: mouse-wheel\n"
+                                  "  + Zoom  : use sliders near scrollbars\n"
+                                  "  + Zoom horizontally: Shift + mouse-wheel; pinch\n"
+                                  "  + Zoom vertically: Ctrl + Shift + mouse-wheel; pinch\n"
+                                  "  + Zoom into a specific region: Ctrl + Alt + mouse-drag rectangle\n"
+                                  "  + Play midi note : Alt/Option + click");
+    const auto zooming = scrolling.replace ("Scroll horizontally: mouse-wheel", "Scroll horizontally: Shift + mouse-wheel")
+                                  .replace ("Zoom horizontally: Shift + mouse-wheel", "Zoom horizontally: mouse-wheel");
+    ASSERT_NE (zooming, scrolling);
+
+    // The setting changes on disk; the open header follows it.
+    for (const auto& [action, text] : { std::pair { 1, scrolling }, std::pair { 0, zooming }, std::pair { 1, scrolling } })
+    {
+        settings.setValue (AppSettings::mouseWheelActionKey, action);
+        EXPECT_TRUE (support::pumpMessagesUntil ([&, expected = text] { return header.getHelpButton().getInfoText() == expected; }))
+            << "MouseWheelAction " << action << ":\n" << header.getHelpButton().getInfoText();
+    }
 }
 
 TEST_F (NoteEditorHeaderTest, LaysOutTheColumnBesideThePiano)
