@@ -120,10 +120,19 @@ juce::File AppSettings::getMusicFolder()
 
 juce::String AppSettings::getExportFolder()
 {
-    if (exportFolder.isEmpty())
-        exportFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
+    auto folder = exportFolder.isNotEmpty() && juce::File::isAbsolutePath (exportFolder)
+                      ? juce::File (exportFolder)
+                      : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
-    return exportFolder;
+    // The save dialog must open in a real folder: not every desktop makes the Documents
+    // folder, and a remembered folder may have been removed since.
+    while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+
+    if (! folder.isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    return folder.getFullPathName();
 }
 
 void AppSettings::setExportFolder (const juce::String& folderPath)

@@ -68,7 +68,8 @@ public:
     static juce::File getMusicFolder();
 
     /** The folder MIDI files are exported to, kept for this object's life only:
-        the user's Documents folder until a file is saved elsewhere. */
+        the user's Documents folder until a file is saved elsewhere. Always a folder
+        that exists: the nearest existing parent when the folder is missing. */
     juce::String getExportFolder();
     void setExportFolder (const juce::String& folderPath);
 

@@ -111,6 +111,7 @@ TEST_F (NoteEditorExportTest, NothingToExportLeavesAnExistingFileAlone)
 
 TEST_F (NoteEditorExportTest, DefaultFileStaysInTheExportFolder)
 {
+    ASSERT_TRUE (folder.createDirectory());
     settings.setExportFolder (folder.getFullPathName());
 
     struct Case
@@ -132,8 +133,9 @@ TEST_F (NoteEditorExportTest, DefaultFileStaysInTheExportFolder)
     nonAra.setEditingTrack (track);
     EXPECT_EQ (nonAra.getDefaultMidiFile(), folder.getChildFile ("Zerno.midi"));
 
-    // An unset folder starts in the user's documents.
+    // An unset folder starts in the user's documents, or at home while there are none.
     settings.setExportFolder ({});
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     EXPECT_EQ (nonAra.getDefaultMidiFile().getParentDirectory(),
-               juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+               documents.isDirectory() ? documents : juce::File::getSpecialLocation (juce::File::userHomeDirectory));
 }

@@ -54,8 +54,6 @@ TEST_F (AppSettingsTest, AFreshProfileYieldsTheDefaults)
     EXPECT_EQ (settings.getMouseWheelAction(), 0);
     EXPECT_FALSE (settings.isMouseWheelReversed());
     EXPECT_FALSE (settings.getPropertiesFile().getBoolValue (AppSettings::followDawSelectionKey));
-    EXPECT_EQ (settings.getExportFolder(),
-               juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName());
 }
 
 TEST_F (AppSettingsTest, SettersWriteTheFileAtOnceAndValuesReadBack)
@@ -191,7 +189,9 @@ TEST_F (AppSettingsTest, ABadFileGivesTheDefaultsOneLogLineAndIsNotOverwritten)
 
 TEST_F (AppSettingsTest, TheExportFolderIsRememberedForTheObjectsLifeOnly)
 {
-    const auto elsewhere = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("exports");
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto elsewhere = home.getChildFile ("exports");
+    ASSERT_TRUE (elsewhere.createDirectory());
 
     {
         AppSettings settings;
@@ -200,8 +200,31 @@ TEST_F (AppSettingsTest, TheExportFolderIsRememberedForTheObjectsLifeOnly)
     }
 
     AppSettings next;
-    EXPECT_EQ (next.getExportFolder(),
-               juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName());
+    EXPECT_NE (next.getExportFolder(), elsewhere.getFullPathName());
     EXPECT_FALSE (settingsFile().exists()) << "never written to the file";
+    elsewhere.deleteRecursively();
+}
+
+TEST_F (AppSettingsTest, TheExportFolderAlwaysExists)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_FALSE (documents.exists()) << "a fresh profile has no Documents folder";
+    AppSettings settings;
+
+    // The save dialog starts in the home folder then, and in Documents once it is there.
+    EXPECT_EQ (settings.getExportFolder(), home.getFullPathName());
+    ASSERT_TRUE (documents.createDirectory());
+    EXPECT_EQ (settings.getExportFolder(), documents.getFullPathName());
+
+    // A remembered folder that was removed gives its nearest existing parent.
+    const auto exports = home.getChildFile ("exports");
+    settings.setExportFolder (exports.getChildFile ("midi").getFullPathName());
+    EXPECT_EQ (settings.getExportFolder(), home.getFullPathName());
+    ASSERT_TRUE (exports.createDirectory());
+    EXPECT_EQ (settings.getExportFolder(), exports.getFullPathName());
+
+    exports.deleteRecursively();
+    documents.deleteRecursively();
 }
 } // namespace
