@@ -9,6 +9,9 @@ FilePathPropertyComponent::FilePathPropertyComponent (const juce::Value& valueTo
     value.referTo (valueToEdit);
     value.addListener (this);
 
+    // Drops belong to the row, which replaces the path; the framework's text field
+    // would append the dropped path to the old one.
+    text.setInterestedInFileDrag (false);
     addAndMakeVisible (text);
 
     browseButton.setName (ZernoLookAndFeel::textButtonName);

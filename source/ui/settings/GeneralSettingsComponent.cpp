@@ -10,6 +10,8 @@
 #include "ui/properties/ViewCaptureFolderComponent.h"
 #include "ui/properties/ZernoLabelPropertyComponent.h"
 
+#include <memory>
+
 namespace
 {
 constexpr int maxListedFiles = 20;
@@ -96,6 +98,7 @@ void GeneralSettingsComponent::applyCaptureFolder()
     if (path.isNotEmpty() && ! juce::File::isAbsolutePath (path))
     {
         logLine ("ERROR Capture folder not changed: \"" + path + "\" is not a full path");
+        showWarning (folderNotChangedTitle, "The capture folder must be a full path.", owner.getComponent());
         return;
     }
 
@@ -117,20 +120,20 @@ void GeneralSettingsComponent::promptAndMoveCaptureFiles (const juce::File& oldF
                                      "Do you want to move all files from the current capture folder to the new one?",
                                      this);
 
-    // The page is gone when the answer comes: the handler keeps its own copies, and the
-    // settings only while their owner lives.
+    // The page is gone when the answer comes, and the editor may be too: the handler
+    // keeps its own copies of the folders. The editor's settings object may have gone
+    // with the editor, so without it the handler opens the settings file itself.
     juce::AlertWindow::showAsync (options, [safeOwner = owner, &appSettings = settings, oldFolder, newFolder] (int result)
     {
         if (result != 1)
             return;
 
-        if (safeOwner == nullptr)
-        {
-            logLine ("ERROR Captured audio files not moved: the editor was closed before the answer");
-            return;
-        }
+        std::unique_ptr<AppSettings> ownSettings;
 
-        const auto notMoved = moveCaptureFiles (appSettings, oldFolder, newFolder);
+        if (safeOwner == nullptr)
+            ownSettings = std::make_unique<AppSettings>();
+
+        const auto notMoved = moveCaptureFiles (ownSettings != nullptr ? *ownSettings : appSettings, oldFolder, newFolder);
 
         if (! notMoved.isEmpty())
             showFilesNotMoved (notMoved, oldFolder, safeOwner.getComponent());
@@ -192,9 +195,15 @@ void GeneralSettingsComponent::showFilesNotMoved (const juce::StringArray& fileN
     if (fileNames.size() > maxListedFiles)
         message << "\nand " << (fileNames.size() - maxListedFiles) << " more";
 
+    showWarning (notMovedTitle, message, associatedComponent);
+}
+
+void GeneralSettingsComponent::showWarning (const juce::String& title, const juce::String& message,
+                                            juce::Component* associatedComponent)
+{
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (notMovedTitle)
+                                      .withTitle (title)
                                       .withMessage (message)
                                       .withButton ("OK")
                                       .withAssociatedComponent (associatedComponent),

@@ -17,8 +17,8 @@ class GeneralSettingsComponent : public juce::Component,
                                  public ZernoSettingsPage
 {
 public:
-    /** settingsOwner is the component whose life bounds the settings (the editor view):
-        a move question answered after it went does nothing. */
+    /** settingsOwner is the component whose life bounds the settings (the editor view);
+        a move question answered after it went still moves the files. */
     GeneralSettingsComponent (AppSettings& appSettings, bool showCapture, ZernoLookAndFeel& colours,
                               juce::Component* settingsOwner);
     ~GeneralSettingsComponent() override;
@@ -26,7 +26,8 @@ public:
     void applySettings() override;
 
     /** Asks whether the captured files are to be moved from the old folder to the new
-        one, and on "Yes" moves them. Asynchronous. */
+        one, and on "Yes" moves them, also when the dialog and the editor have closed
+        meanwhile. Asynchronous. */
     void promptAndMoveCaptureFiles (const juce::File& oldFolder, const juce::File& newFolder);
 
     /** Moves the files directly inside the old folder into the new one. A name already
@@ -42,6 +43,7 @@ public:
 
     static constexpr auto movedQuestionTitle = "Move Captured Audio Files";
     static constexpr auto notMovedTitle = "Captured Audio Files Not Moved";
+    static constexpr auto folderNotChangedTitle = "Capture Folder Not Changed";
 
     juce::Value& getMidiNoteColourValue() noexcept { return midiNoteColour; }
     juce::Value& getWaveformColourValue() noexcept { return waveformColour; }
@@ -54,6 +56,7 @@ public:
 
 private:
     void applyCaptureFolder();
+    static void showWarning (const juce::String& title, const juce::String& message, juce::Component* associatedComponent);
 
     juce::Value midiNoteColour, waveformColour, captureFolder, reverseWheel, wheelAction;
     juce::Viewport viewport;

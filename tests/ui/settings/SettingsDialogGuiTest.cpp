@@ -5,6 +5,7 @@
 #include "ui/colourpicker/ColorPicker.h"
 #include "ui/lookandfeel/ZernoLookAndFeel.h"
 #include "ui/properties/ColourPropertyComponent.h"
+#include "ui/properties/FilePathPropertyComponent.h"
 #include "ui/settings/DialogPanelWithOkClose.h"
 #include "ui/settings/GeneralSettingsComponent.h"
 #include "ui/settings/ZernoSettingsDialog.h"
@@ -238,7 +239,7 @@ TEST_F (SettingsDialogGuiTest, AnsweringNoLeavesTheFilesAndKeepsTheNewFolder)
     EXPECT_EQ (settings->getCaptureFolder(), newFolder);
 }
 
-TEST_F (SettingsDialogGuiTest, EmptyAndRelativeFoldersAskNothing)
+TEST_F (SettingsDialogGuiTest, ARelativeFolderIsRefusedWithAWarningAndAnEmptyOneAsksNothing)
 {
     testsupport::LogCapture log;
 
@@ -246,7 +247,16 @@ TEST_F (SettingsDialogGuiTest, EmptyAndRelativeFoldersAskNothing)
     page->getCaptureFolderValue() = "captures/here";
     pressOk (*window);
     EXPECT_EQ (settings->getCaptureFolder(), oldFolder) << "a relative path is refused";
+    EXPECT_EQ (stored (AppSettings::captureFolderKey), oldFolder.getFullPathName());
     EXPECT_EQ (log.linesStartingWith ("ERROR Capture folder not changed").size(), 1);
+    EXPECT_EQ (findAlert (GeneralSettingsComponent::movedQuestionTitle), nullptr);
+
+    ASSERT_TRUE (support::pumpMessagesUntil ([] { return findAlert (GeneralSettingsComponent::folderNotChangedTitle) != nullptr; }));
+    auto* warning = findAlert (GeneralSettingsComponent::folderNotChangedTitle);
+    EXPECT_EQ (warning->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+    writeSnapshot (warning->createComponentSnapshot (warning->getLocalBounds()), "settings-folder-not-changed");
+    answer (*warning, "OK");
+    support::pumpMessagesFor (50);
 
     window = open (true);
     page->getCaptureFolderValue() = juce::String();
@@ -254,6 +264,58 @@ TEST_F (SettingsDialogGuiTest, EmptyAndRelativeFoldersAskNothing)
     EXPECT_EQ (stored (AppSettings::captureFolderKey), "");
     EXPECT_EQ (settings->getCaptureFolder(), AppSettings::getDefaultCaptureFolder());
     EXPECT_EQ (findAlert (GeneralSettingsComponent::movedQuestionTitle), nullptr);
+    EXPECT_EQ (findAlert (GeneralSettingsComponent::folderNotChangedTitle), nullptr);
+}
+
+TEST_F (SettingsDialogGuiTest, AYesAfterTheEditorClosedStillMovesTheFiles)
+{
+    ASSERT_TRUE (oldFolder.getChildFile ("a.wav").replaceWithText ("a"));
+    auto owner = std::make_unique<juce::Component>();
+    owner->setSize (400, 400);
+    auto* window = ZernoSettingsDialog (*settings).showSettings (owner.get(), true, *laf);
+    findPage (*window)->getCaptureFolderValue() = newFolder.getFullPathName();
+    pressOk (*window);
+
+    auto* question = findAlert (GeneralSettingsComponent::movedQuestionTitle);
+    ASSERT_NE (question, nullptr);
+
+    // The host closes the editor, and with it goes the editor's settings object.
+    owner.reset();
+    settings.reset();
+    answer (*question, "Yes");
+    ASSERT_TRUE (support::pumpMessagesUntil ([this] { return newFolder.getChildFile ("a.wav").existsAsFile(); }));
+    EXPECT_FALSE (oldFolder.getChildFile ("a.wav").exists());
+    EXPECT_EQ (AppSettings().getCaptureFolder(), newFolder);
+}
+
+TEST_F (SettingsDialogGuiTest, AFolderDroppedOnThePathTextReplacesThePath)
+{
+    auto* window = open (true);
+    auto* row = dynamic_cast<FilePathPropertyComponent*> (page->getGroup().getRow (4));
+    ASSERT_NE (row, nullptr);
+    support::pumpMessagesFor (50);
+
+    // Dropped where the user drops it, on the text, and routed by the window as the
+    // system's drag and drop is: to the innermost component that takes files.
+    auto* textField = row->getTextProperty().getChildComponent (0);
+    ASSERT_NE (textField, nullptr);
+    ASSERT_TRUE (newFolder.createDirectory());
+    juce::ComponentPeer::DragInfo drag;
+    drag.files = { newFolder.getFullPathName() };
+    drag.position = window->getLocalPoint (textField, textField->getLocalBounds().getCentre());
+    ASSERT_EQ (window->getComponentAt (drag.position), textField);
+
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_TRUE (peer->handleDragMove (drag));
+    EXPECT_TRUE (row->isDragHovering());
+    EXPECT_TRUE (peer->handleDragDrop (drag));
+    ASSERT_TRUE (support::pumpMessagesUntil ([this] { return page->getCaptureFolderValue().toString() != oldFolder.getFullPathName(); }));
+
+    EXPECT_EQ (page->getCaptureFolderValue().toString(), newFolder.getFullPathName());
+    EXPECT_EQ (row->getTextProperty().getText(), newFolder.getFullPathName());
+    EXPECT_FALSE (row->isDragHovering());
+    window->closeButtonPressed();
 }
 
 TEST_F (SettingsDialogGuiTest, TheWindowCancelsItselfWhenItsEditorGoes)
