@@ -1,5 +1,6 @@
 #include "ui/properties/ViewCaptureFolderComponent.h"
 
+#include "platform/DetachedProcess.h"
 #include "plugin/logging/Logging.h"
 #include "plugin/settings/AppSettings.h"
 
@@ -17,12 +18,12 @@ void ViewCaptureFolderComponent::buttonClicked()
     const auto folder = settings.getCaptureFolder();
 
     if (folder.getFullPathName().isNotEmpty() && folder.exists())
-        revealFolder (folder, opener);
+        revealFolder (folder);
 }
 
-bool ViewCaptureFolderComponent::revealFolder (const juce::File& folder, juce::ChildProcess& process)
+bool ViewCaptureFolderComponent::revealFolder (const juce::File& folder)
 {
-    if (process.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0))
+    if (DetachedProcess::start (juce::StringArray { "xdg-open", folder.getFullPathName() }))
         return true;
 
     logLine ("ERROR Could not start xdg-open to show " + folder.getFullPathName());

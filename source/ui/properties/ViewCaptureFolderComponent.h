@@ -2,8 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
-
 class AppSettings;
 
 /** The row "Cache folder" with the button "View...", which shows the stored capture
@@ -18,13 +16,12 @@ public:
     juce::String getButtonText() const override { return "View..."; }
 
     /** Opens the folder with xdg-open, the path passed as one argument and no shell
-        between, so nothing in the folder's name is run. Returns false when the opener
-        could not be started. */
-    static bool revealFolder (const juce::File& folder, juce::ChildProcess& process);
+        between, so nothing in the folder's name is run. The opener is not waited for
+        and leaves no child process behind. Returns false when it could not be started. */
+    static bool revealFolder (const juce::File& folder);
 
 private:
     AppSettings& settings;
-    juce::ChildProcess opener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewCaptureFolderComponent)
 };
