@@ -270,6 +270,13 @@ void ZernoEditorViewBase::midiPanChanged (const juce::String&, float) { markStat
 void ZernoEditorViewBase::audioPlayVolChanged (const juce::String&, float) { markStateDirty(); }
 void ZernoEditorViewBase::audioPlayPanChanged (const juce::String&, float) { markStateDirty(); }
 
+// The sensitivity, profile and pitch-bend display are saved with the track; a sensitivity
+// change that hides or shows no note sends only this.
+void ZernoEditorViewBase::groupSettingChanged (const juce::String&, std::int32_t, std::int32_t, float, const juce::String&)
+{
+    markStateDirty();
+}
+
 void ZernoEditorViewBase::showAboutWindow()
 {
     if (auto* open = aboutWindow.getComponent())

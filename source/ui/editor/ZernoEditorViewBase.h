@@ -130,6 +130,7 @@ public:
     void midiPanChanged (const juce::String&, float) override;
     void audioPlayVolChanged (const juce::String&, float) override;
     void audioPlayPanChanged (const juce::String&, float) override;
+    void groupSettingChanged (const juce::String&, std::int32_t, std::int32_t, float, const juce::String&) override;
 
     // The derived views implement these.
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
