@@ -3,7 +3,7 @@
 #include "noteeditor/notelayer/NoteLayer.h"
 #include "support/plugin/NonAraFixtures.h"
 #include "ui/commands/CommandIDs.h"
-#include "ui/editor/ZernoEditorViewBase.h"
+#include "ui/editor/TestEditorView.h"
 #include "ui/toolbar/ZernoToolbarFactory.h"
 
 #include <gtest/gtest.h>
@@ -13,44 +13,8 @@
 namespace
 {
 using testnonara::PreparedProcessor;
+using testview::TestView;
 namespace Std = juce::StandardApplicationCommandIDs;
-
-/** The least a derived view does: one note editor as its workspace. */
-class TestView final : public ZernoEditorViewBase
-{
-public:
-    TestView (ZernoPluginProcessor& processor, GlobalState& state, bool ara)
-        : ZernoEditorViewBase (processor.getUiState(), state, processor, ara, ara),
-          noteEditor (playHeadState, pitchModel, viewModel, *state.getSongModel(), settings, commandManager, undoManager,
-                      keyboardState, ara)
-    {
-        addAndMakeVisible (noteEditor);
-        noteEditor.addListener (this);
-        finishConstruction();
-        setSize (1000, 600);
-    }
-
-    ~TestView() override { noteEditor.removeListener (this); }
-
-    void restoreUiState() override { editingTrack = uiState.getProperty (editingTrackKey).toString(); }
-
-    void selectEditingTrack (const juce::String& name) override
-    {
-        editingTrack = name;
-        noteEditor.setEditingTrack (name);
-        updateToolbarForLayers();
-    }
-
-    NoteEditor* getNoteEditor() const override { return &noteEditor; }
-
-    void resized() override
-    {
-        toolbar.setBounds (getLocalBounds().removeFromTop (50));
-        noteEditor.setBounds (getLocalBounds().withTrimmedTop (50));
-    }
-
-    mutable NoteEditor noteEditor;
-};
 
 struct ViewFixture : public ::testing::Test
 {

@@ -1,5 +1,6 @@
 #include "ui/editor/ZernoNonAraEditorView.h"
 
+#include "model/Identifiers.h"
 #include "noteeditor/editor/NoteEditorFixture.h"
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace
@@ -300,6 +302,44 @@ TEST_F (NonAraViewTest, ASettingsReloadWritesNoSettingsBack)
     EXPECT_EQ (view().getViewModel().wheelAction, 0);
     EXPECT_EQ (file.getLastModificationTime(), written);
     EXPECT_EQ (file.loadFileAsString(), text);
+}
+
+TEST_F (NonAraViewTest, EveryChangeOfTheTracksSettingsMarksTheStateDirty)
+{
+    addAnalysedClip ("take.wav", 0.0, 2.0);
+    auto name = track();
+    const auto group = model().findGroupIndex (name);
+    ASSERT_GE (group, 0);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (PitchModel&, int)> change;
+    };
+
+    const Case cases[] = {
+        { "audio muted", [] (PitchModel& m, int g) { m.setPlayAudio (g, false); } },
+        { "notes played", [] (PitchModel& m, int g) { m.setPlayMidi (g, true); } },
+        { "audio gain", [] (PitchModel& m, int g) { m.setAudioPlayVol (g, 0.5f); } },
+        { "notes gain", [] (PitchModel& m, int g) { m.setMidiVol (g, 0.5f); } },
+        { "audio pan", [] (PitchModel& m, int g) { m.setAudioPlayPan (g, 0.25f); } },
+        { "notes pan", [] (PitchModel& m, int g) { m.setMidiPan (g, 0.25f); } },
+        // The clip's note has full strength: this hides no note, so only the setting changes.
+        { "sensitivity", [] (PitchModel& m, int g) { m.setNoteStart (g, 0.45f, true); } },
+        { "pitch bends", [] (PitchModel& m, int g) { m.setShowPitchbends (g, ! m.getGroupBool (g, IDs::ShowPitchbends)); } },
+        { "notes hidden", [] (PitchModel& m, int g) { m.setLayerVisible (g, PitchModel::midiKind, false); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = model().getGroupTree().getChild (group).createCopy();
+        DirtyCounter dirty;
+        processor.addListener (&dirty);
+        c.change (model(), group);
+        processor.removeListener (&dirty);
+        ASSERT_FALSE (model().getGroupTree().getChild (group).isEquivalentTo (before)) << c.what << " changes no stored setting";
+        EXPECT_GE (dirty.count, 1) << c.what << " must reach the saved project";
+    }
 }
 
 TEST_F (NonAraViewTest, ANoteEditMarksTheStateDirtyAndSoDoesUndoingItAway)

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "noteeditor/editor/NoteEditor.h"
+#include "plugin/globalstate/GlobalState.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "ui/editor/ZernoEditorViewBase.h"
+
+namespace testview
+{
+/** The least a derived view does: one note editor as its workspace. */
+class TestView final : public ZernoEditorViewBase
+{
+public:
+    TestView (ZernoPluginProcessor& processor, GlobalState& state, bool ara)
+        : ZernoEditorViewBase (processor.getUiState(), state, processor, ara, ara),
+          noteEditor (playHeadState, pitchModel, viewModel, *state.getSongModel(), settings, commandManager, undoManager,
+                      keyboardState, ara)
+    {
+        addAndMakeVisible (noteEditor);
+        noteEditor.addListener (this);
+        finishConstruction();
+        setSize (1000, 600);
+    }
+
+    ~TestView() override { noteEditor.removeListener (this); }
+
+    void restoreUiState() override { editingTrack = uiState.getProperty (editingTrackKey).toString(); }
+
+    void selectEditingTrack (const juce::String& name) override
+    {
+        editingTrack = name;
+        noteEditor.setEditingTrack (name);
+        updateToolbarForLayers();
+    }
+
+    NoteEditor* getNoteEditor() const override { return &noteEditor; }
+
+    void resized() override
+    {
+        toolbar.setBounds (getLocalBounds().removeFromTop (50));
+        noteEditor.setBounds (getLocalBounds().withTrimmedTop (50));
+    }
+
+    mutable NoteEditor noteEditor;
+};
+} // namespace testview
