@@ -1,5 +1,5 @@
 // Loads the built bundle through JUCE's own VST3 hosting and checks what a host sees.
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "support/TemporaryHome.h"
 #include "support/TransportPlayHead.h"
 
@@ -270,7 +270,7 @@ TEST (PluginHosting, SteadyBlocksAllocateNothing)
     }
 
     float loudest = 0.0f;
-    ScopedAllocationCount count;
+    support::AllocationCounter count;
 
     for (int block = 16; block < 816; ++block)
     {
@@ -280,8 +280,9 @@ TEST (PluginHosting, SteadyBlocksAllocateNothing)
         transport.advance (512);
     }
 
-    EXPECT_EQ (count.getAllocations(), 0u);
-    EXPECT_EQ (count.getDeallocations(), 0u);
+    count.stop();
+    EXPECT_EQ (count.getAllocations(), 0);
+    EXPECT_EQ (count.getFrees(), 0);
     EXPECT_GT (loudest, 0.01f) << "notes were playing";
 
     p.releaseResources();

@@ -8,9 +8,12 @@ namespace support
     construction until stop() or its destruction, so a test can prove that code (an audio
     callback, say) neither allocates nor frees.
 
-    Works through the global operator new and delete that AllocationCounter.cpp replaces in
-    every test program using this class; they pass everything on to malloc and free, so the
-    sanitizers still see each block. Counters nest: the innermost open one counts.
+    Sees every block of the process's allocator, whether it comes from operator new or from
+    malloc, calloc, realloc or the aligned forms (as the framework's containers and buffers
+    use them): under a sanitizer through its allocation hooks, otherwise through the C
+    allocation functions that AllocationCounter.cpp replaces in every program using this
+    class. A reallocation counts as an allocation and a free. Counters nest: the innermost
+    open one counts.
 */
 class AllocationCounter
 {
@@ -25,7 +28,7 @@ public:
     int getFrees() const noexcept { return frees; }
     std::size_t getBytesAllocated() const noexcept { return bytes; }
 
-    /** Called by the replaced operators. */
+    /** Called for every allocation and free of the process. */
     static void countAllocation (std::size_t size) noexcept;
     static void countFree() noexcept;
 

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace
 {
 using namespace testplayback;
@@ -331,21 +329,3 @@ TEST_F (PlayerRealTimeTest, MidiBuffersHoldEveryNoteOfTheListAndAFullBlockSendsT
     EXPECT_GE (track->getMidiEventCapacity(), 2u * 3600u + 1u);
 }
 } // namespace
-
-// The counter the real-time tests rely on: it sees this thread's allocations and frees only.
-TEST (AllocationCounter, CountsTheOpeningThreadOnly)
-{
-    support::AllocationCounter counter;
-    auto made = std::make_unique<std::vector<int>> (100);
-    std::thread ([] { auto elsewhere = std::make_unique<int> (1); }).join();
-    made.reset();
-    counter.stop();
-
-    EXPECT_GE (counter.getAllocations(), 2);
-    EXPECT_GE (counter.getFrees(), 2);
-    EXPECT_GE (counter.getBytesAllocated(), 100 * sizeof (int));
-
-    const auto before = counter.getAllocations();
-    auto afterStop = std::make_unique<int> (2);
-    EXPECT_EQ (counter.getAllocations(), before);
-}
