@@ -104,7 +104,7 @@ public:
     bool readDocumentArchive (juce::InputStream& input, const ara::ARARestoreObjectsFilter* filter);
 
     //==============================================================================
-    juce::ScopedTryReadLock getProcessingLock() override { return juce::ScopedTryReadLock (processingLock); }
+    TryReadWriteLock::ScopedTryRead getProcessingLock() override { return TryReadWriteLock::ScopedTryRead (processingLock); }
 
     // PitchModelDocControllerCallbacks
     void analyzeTrackNotes (const juce::String& track) override;
@@ -178,7 +178,7 @@ private:
     bool allowsSampleAccess (const ara::ARAAudioSource* source) const;
     bool queueAnalysesOfStoredLayers (ara::ARAAudioSource* source);
 
-    juce::ReadWriteLock processingLock;
+    TryReadWriteLock processingLock;
     RegionKeyRegistry regionKeys;
     NoteTasks runningNoteTasks;
     NoteTasks pendingNoteTasks;

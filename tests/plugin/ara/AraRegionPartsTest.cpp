@@ -29,9 +29,9 @@ class KeyboardController : public RecordingDocumentController, public Processing
 public:
     using RecordingDocumentController::RecordingDocumentController;
 
-    juce::ScopedTryReadLock getProcessingLock() override { return juce::ScopedTryReadLock (lock); }
+    TryReadWriteLock::ScopedTryRead getProcessingLock() override { return TryReadWriteLock::ScopedTryRead (lock); }
 
-    juce::ReadWriteLock lock;
+    TryReadWriteLock lock;
     juce::MidiKeyboardState keyboard;
     std::atomic<ARARegionSequence*> keyboardSequence { nullptr };
     testplayback::PianoFactory piano;
@@ -144,7 +144,7 @@ TEST (ZernoAraEditorRenderer, PlaysTheKeyboardOnlyForItsOwnSequenceAndNotWhileTh
     {
         // The message thread holds the write side while the host edits.
         juce::WaitableEvent locked, done;
-        std::thread editor ([&] { const juce::ScopedWriteLock editing (controller.lock); locked.signal(); done.wait(); });
+        std::thread editor ([&] { controller.lock.enterWrite(); locked.signal(); done.wait(); controller.lock.exitWrite(); });
         locked.wait();
         EXPECT_EQ (render(), 0.0) << "lock held for an edit";
         done.signal();
