@@ -48,20 +48,20 @@ void LockCounter::stop() noexcept
     currentCounter = outer;
 }
 
-int LockCounter::countLocksOutside (const void* object, std::size_t size) const noexcept
+int LockCounter::countLocksInside (const void* object, std::size_t size) const noexcept
 {
     const auto* begin = static_cast<const char*> (object);
-    auto outside = unknownPlaceLocks;
+    auto inside = 0;
 
     for (int i = 0; i < numPlaces; ++i)
     {
         const auto* mutex = static_cast<const char*> (places[(size_t) i].mutex);
 
-        if (mutex < begin || mutex >= begin + size)
-            outside += places[(size_t) i].locks;
+        if (mutex >= begin && mutex < begin + size)
+            inside += places[(size_t) i].locks;
     }
 
-    return outside;
+    return inside;
 }
 
 void LockCounter::countLock (const void* mutex) noexcept

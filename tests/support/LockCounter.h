@@ -32,10 +32,13 @@ public:
 
     int getLocks() const noexcept { return locks; }
 
+    /** Locks of mutexes that lie inside the object of the given address and size. */
+    int countLocksInside (const void* object, std::size_t size) const noexcept;
+
     /** Locks of mutexes that do not lie inside the object of the given address and size
         (an unknown place counts as outside).
     */
-    int countLocksOutside (const void* object, std::size_t size) const noexcept;
+    int countLocksOutside (const void* object, std::size_t size) const noexcept { return locks - countLocksInside (object, size); }
 
     /** Called by the replaced functions. */
     static void countLock (const void* mutex) noexcept;
