@@ -10,10 +10,10 @@ using namespace testara;
 
 namespace
 {
-/** Renders blocks from a song position; the loudest sample, or -1 when a block failed. */
-float render (PlayingAraDocument& doc, juce::int64 from, int blocks, bool playing)
+/** Renders blocks from a song position into the given block (made by the caller, outside
+    any counting); the loudest sample, or -1 when a block failed. */
+float render (PlayingAraDocument& doc, juce::AudioBuffer<float>& block, juce::int64 from, int blocks, bool playing)
 {
-    juce::AudioBuffer<float> block (2, PlayingAraDocument::blockSize);
     float loudest = 0.0f;
 
     for (int b = 0; b < blocks; ++b)
@@ -42,17 +42,18 @@ TEST (AraAudioThread, SteadyBlocksOfBothRenderersTakeNoLockOfTheControllerAndAll
     ASSERT_TRUE (doc.bound);
     const auto& controller = doc.controller();
     const auto& keyboard = doc.controller().getKeyboardState();
+    juce::AudioBuffer<float> block (2, PlayingAraDocument::blockSize);
 
     for (const auto playing : { true, false })
     {
         SCOPED_TRACE (playing ? "playing" : "stopped");
         // The first blocks fill the reading chain's buffers and start the notes.
-        ASSERT_GE (render (doc, 0, 40, playing), 0.0f);
+        ASSERT_GE (render (doc, block, 0, 40, playing), 0.0f);
 
         constexpr int blocks = 400;
         support::AllocationCounter allocations;
         support::LockCounter locks;
-        const auto loudest = render (doc, 40 * PlayingAraDocument::blockSize, blocks, playing);
+        const auto loudest = render (doc, block, 40 * PlayingAraDocument::blockSize, blocks, playing);
         locks.stop();
         allocations.stop();
 
