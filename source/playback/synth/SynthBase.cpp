@@ -35,3 +35,55 @@ void SynthBase::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     synthesiser.renderNextBlock (*info.buffer, blockMidi, 0, info.numSamples);
     info.buffer->applyGain (level * gain.load (std::memory_order_relaxed));
 }
+
+juce::SynthesiserVoice* SynthBase::Synthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
+                                                                  int,
+                                                                  int midiNoteNumber) const
+{
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    for (auto* voice : voices)
+    {
+        if (! voice->canPlaySound (soundToPlay) || voice->isPlayingButReleased())
+            continue;
+
+        const auto note = voice->getCurrentlyPlayingNote();
+
+        if (low == nullptr || note < low->getCurrentlyPlayingNote())
+            low = voice;
+
+        if (top == nullptr || note > top->getCurrentlyPlayingNote())
+            top = voice;
+    }
+
+    if (top == low)
+        top = nullptr;
+
+    const auto oldestWhere = [&] (auto&& accepts) -> juce::SynthesiserVoice*
+    {
+        juce::SynthesiserVoice* oldest = nullptr;
+
+        for (auto* voice : voices)
+            if (voice->canPlaySound (soundToPlay) && accepts (*voice) && (oldest == nullptr || voice->wasStartedBefore (*oldest)))
+                oldest = voice;
+
+        return oldest;
+    };
+
+    const auto isSpared = [&] (const juce::SynthesiserVoice& voice) { return &voice == low || &voice == top; };
+
+    if (auto* voice = oldestWhere ([&] (auto& v) { return v.getCurrentlyPlayingNote() == midiNoteNumber; }))
+        return voice;
+
+    if (auto* voice = oldestWhere ([&] (auto& v) { return ! isSpared (v) && v.isPlayingButReleased(); }))
+        return voice;
+
+    if (auto* voice = oldestWhere ([&] (auto& v) { return ! isSpared (v) && ! v.isKeyDown(); }))
+        return voice;
+
+    if (auto* voice = oldestWhere ([&] (auto& v) { return ! isSpared (v); }))
+        return voice;
+
+    return top != nullptr ? top : low;
+}

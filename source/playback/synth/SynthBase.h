@@ -12,12 +12,24 @@ class SynthBase : public juce::AudioSource
 {
 public:
     /** The framework's synthesiser with its lock in reach, so a sound list and the
-        state that goes with it change in one step under the lock rendering takes.
+        state that goes with it change in one step under the lock rendering takes, and
+        with voice stealing that never allocates.
     */
     class Synthesiser final : public juce::Synthesiser
     {
     public:
         const juce::CriticalSection& getLock() const noexcept { return lock; }
+
+    protected:
+        /** The framework's choice, found by scanning the voices instead of sorting them
+            into a list, which the framework frees and grows again on every steal: the
+            oldest voice on the same note; else the oldest released voice, then the oldest
+            without a key down, then the oldest of any, each sparing the lowest and the
+            highest note not released; else the highest of those, so the lowest sounds on.
+        */
+        juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
+                                                  int midiChannel,
+                                                  int midiNoteNumber) const override;
     };
 
     /** keyboardState: the on-screen keyboard this synth plays, or null; not owned. */

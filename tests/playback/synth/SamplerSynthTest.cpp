@@ -1,6 +1,7 @@
 #include "playback/synth/SampleRererCache.h"
 #include "playback/synth/SynthFactory.h"
 #include "playback/synth/VorlSamplerVoice.h"
+#include "support/AllocationCounter.h"
 #include "support/AudioProbe.h"
 #include "support/CerrCapture.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -16,6 +18,73 @@ struct TimedMessage
 {
     int sample;
     juce::MidiMessage message;
+};
+
+/** Our synthesiser and the framework's own, with the same few sampler voices and one piano
+    sound (notes 67 to 121), played alike: shows which voice each takes for a note.
+*/
+class VoiceStealingPair
+{
+public:
+    VoiceStealingPair (int numVoices, juce::AudioFormatManager& formatManager)
+        : sound (SampleRererCache::getOrCreate (getInstrumentTable ("piano")[0], &formatManager))
+    {
+        for (auto* synth : synths())
+        {
+            synth->setCurrentPlaybackSampleRate (44100.0);
+            synth->addSound (sound.get());
+
+            for (int i = 0; i < numVoices; ++i)
+                synth->addVoice (new VorlSamplerVoice());
+        }
+    }
+
+    void play (const juce::MidiMessage& message)
+    {
+        for (auto* synth : synths())
+        {
+            if (message.isNoteOn())
+                synth->noteOn (message.getChannel(), message.getNoteNumber(), message.getFloatVelocity());
+            else if (message.isNoteOff())
+                synth->noteOff (message.getChannel(), message.getNoteNumber(), 0.0f, true);
+            else if (message.isSustainPedalOn() || message.isSustainPedalOff())
+                synth->handleSustainPedal (message.getChannel(), message.isSustainPedalOn());
+        }
+    }
+
+    /** Each voice's note (-1 when free), whether its key is down and whether it is released. */
+    static std::vector<std::array<int, 3>> voiceStates (const juce::Synthesiser& synth)
+    {
+        std::vector<std::array<int, 3>> states;
+
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+        {
+            const auto* voice = synth.getVoice (i);
+            states.push_back ({ voice->getCurrentlyPlayingNote(), voice->isKeyDown(), voice->isPlayingButReleased() });
+        }
+
+        return states;
+    }
+
+    /** The voice that started last. */
+    static int newestVoice (const juce::Synthesiser& synth)
+    {
+        int newest = -1;
+
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            if (synth.getVoice (i)->isVoiceActive() && (newest < 0 || synth.getVoice (newest)->wasStartedBefore (*synth.getVoice (i))))
+                newest = i;
+
+        return newest;
+    }
+
+    SynthBase::Synthesiser ours;
+    juce::Synthesiser framework;
+
+private:
+    std::array<juce::Synthesiser*, 2> synths() { return { &ours, &framework }; }
+
+    VorlSamplerRerer::Ptr sound;
 };
 
 class SamplerSynthTest : public ::testing::Test
@@ -66,12 +135,14 @@ protected:
 
     static juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
 
-    static std::vector<VorlSamplerVoice*> activeVoices (TbSynth& synth)
+    static std::vector<VorlSamplerVoice*> activeVoices (TbSynth& synth) { return activeVoices (synth.getSynthesiser()); }
+
+    static std::vector<VorlSamplerVoice*> activeVoices (const juce::Synthesiser& synth)
     {
         std::vector<VorlSamplerVoice*> voices;
 
-        for (int i = 0; i < synth.getSynthesiser().getNumVoices(); ++i)
-            if (auto* voice = dynamic_cast<VorlSamplerVoice*> (synth.getSynthesiser().getVoice (i)); voice->isVoiceActive())
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            if (auto* voice = dynamic_cast<VorlSamplerVoice*> (synth.getVoice (i)); voice->isVoiceActive())
                 voices.push_back (voice);
 
         return voices;
@@ -259,6 +330,101 @@ TEST_F (SamplerSynthTest, PlaysAtMostTwentyFourVoices)
     EXPECT_EQ (voices.size(), (size_t) TbSynth::numVoices);
     EXPECT_TRUE (std::any_of (voices.begin(), voices.end(), [] (auto* v) { return v->getCurrentlyPlayingNote() == 69; }))
         << "the newest note steals a voice";
+}
+
+TEST_F (SamplerSynthTest, StealsTheVoiceTheFrameworkWould)
+{
+    const auto pedal = [] (bool down) { return juce::MidiMessage::controllerEvent (1, 0x40, down ? 127 : 0); };
+
+    struct Case
+    {
+        const char* name;
+        int voices;
+        std::vector<juce::MidiMessage> before;
+        int newNote;
+        int stolenNote;
+    };
+
+    const Case cases[] {
+        { "the oldest voice on the same note, before a released one", 4, { on (70), off (70), on (72), on (74), on (76) }, 74, 74 },
+        { "the oldest released voice", 4, { on (70), on (72), on (74), on (76), off (74), off (72) }, 80, 72 },
+        { "a released lowest note is not spared", 4, { on (70), on (72), on (74), on (76), off (70) }, 80, 70 },
+        { "under the pedal, the oldest voice without a key down", 4, { pedal (true), on (70), on (72), on (74), on (76), off (74) }, 80, 74 },
+        { "the oldest voice, sparing the lowest and the highest", 4, { on (76), on (70), on (72), on (74) }, 80, 72 },
+        { "only the lowest and the highest: the highest", 2, { on (70), on (72) }, 80, 72 },
+        { "only one note", 1, { on (70) }, 80, 70 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceStealingPair pair (c.voices, formatManager);
+
+        for (const auto& message : c.before)
+            pair.play (message);
+
+        const auto notesBefore = VoiceStealingPair::voiceStates (pair.ours);
+        pair.play (on (c.newNote));
+        const auto stolen = VoiceStealingPair::newestVoice (pair.ours);
+
+        ASSERT_GE (stolen, 0);
+        EXPECT_EQ (notesBefore[(size_t) stolen][0], c.stolenNote);
+        EXPECT_EQ (VoiceStealingPair::newestVoice (pair.framework), stolen);
+    }
+}
+
+// A long random performance on four voices, with the pedal, repeated notes and releases,
+// leaves every voice in the same state in our synthesiser as in the framework's.
+TEST_F (SamplerSynthTest, StealingMatchesTheFrameworkOverARandomPerformance)
+{
+    VoiceStealingPair pair (4, formatManager);
+    juce::Random random (39);
+    int steals = 0;
+
+    for (int step = 0; step < 4000; ++step)
+    {
+        const auto note = 67 + random.nextInt (12);
+        const auto choice = random.nextInt (10);
+        if (choice < 5)
+        {
+            // A voice keeps its note after its release, so once all are busy each note-on steals.
+            steals += activeVoices (pair.ours).size() == 4 ? 1 : 0;
+            pair.play (on (note));
+        }
+        else if (choice < 9)
+        {
+            pair.play (off (note));
+        }
+        else
+        {
+            pair.play (juce::MidiMessage::controllerEvent (1, 0x40, random.nextBool() ? 127 : 0));
+        }
+
+        ASSERT_EQ (VoiceStealingPair::voiceStates (pair.ours), VoiceStealingPair::voiceStates (pair.framework)) << "step " << step;
+        ASSERT_EQ (VoiceStealingPair::newestVoice (pair.ours), VoiceStealingPair::newestVoice (pair.framework)) << "step " << step;
+    }
+
+    EXPECT_GT (steals, 1000);
+}
+
+// Voices are stolen on the audio thread, so stealing must not allocate.
+TEST_F (SamplerSynthTest, StealingVoicesAllocatesNothing)
+{
+    auto synth = makePiano (48000.0);
+    juce::MidiBuffer notes;
+
+    for (int i = 0; i < 3 * TbSynth::numVoices; ++i)
+        notes.addEvent (on (40 + i % 60), i);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    block.clear();
+    support::AllocationCounter count;
+    synth->getSynthesiser().renderNextBlock (block, notes, 0, blockSize);
+    count.stop();
+
+    EXPECT_EQ (count.getAllocations(), 0);
+    EXPECT_EQ (count.getFrees(), 0);
+    EXPECT_EQ (activeVoices (*synth).size(), (size_t) TbSynth::numVoices);
 }
 
 TEST_F (SamplerSynthTest, VoiceIsFreedWhenItsSampleEnds)
