@@ -25,9 +25,55 @@ double tempoOf (const TransportSnapshot& snapshot)
     return std::isfinite (snapshot.bpm) && snapshot.bpm > 0.0 ? snapshot.bpm : 120.0;
 }
 
+int numeratorOf (const TransportSnapshot& snapshot)
+{
+    return snapshot.numerator < 1 ? 4 : std::min (snapshot.numerator, maxNumerator);
+}
+
+int denominatorOf (const TransportSnapshot& snapshot)
+{
+    return snapshot.denominator < 1 ? 4 : snapshot.denominator;
+}
+
+/** The snapshot as the timeline reads it. Some hosts (Ardour) report the last bar start
+    one bar ahead of the position: a bar start after the position is stepped back by whole
+    bars of its meter, but not below quarter 0, since a pre-roll position belongs to bar 1;
+    the bar number then follows the corrected start. The stored snapshot keeps the host's
+    values, so timelines saved before are mended when they load. */
+TransportSnapshot asRead (const TransportSnapshot& snapshot)
+{
+    constexpr auto tolerance = 0.00001;
+
+    if (! (snapshot.ppqLastBarStart > snapshot.ppqPosition + tolerance))
+        return snapshot;
+
+    const auto numerator = numeratorOf (snapshot);
+    const auto denominator = denominatorOf (snapshot);
+    const auto barQuarters = TransportSnapshotBars::quartersPerBar (numerator, denominator);
+    const auto barsAhead = std::ceil ((snapshot.ppqLastBarStart - snapshot.ppqPosition - tolerance) / barQuarters);
+    const auto barsAboveZero = std::floor ((snapshot.ppqLastBarStart + tolerance) / barQuarters);
+    const auto steps = std::min (barsAhead, barsAboveZero);
+
+    if (! (steps > 0.0))
+        return snapshot;
+
+    auto corrected = snapshot;
+    corrected.ppqLastBarStart -= steps * barQuarters;
+    corrected.barNumber = TransportSnapshotBars::barNumberAt (corrected.ppqLastBarStart, numerator, denominator);
+    return corrected;
+}
+
+/** When the snapshot's bar began, on the host's clock: from its time and the quarters
+    between its bar start and its position. */
 double barStartOf (const TransportSnapshot& snapshot)
 {
-    return snapshot.timeSeconds - (snapshot.ppqPosition - snapshot.ppqLastBarStart) * 60.0 / tempoOf (snapshot);
+    const auto read = asRead (snapshot);
+    return read.timeSeconds - (read.ppqPosition - read.ppqLastBarStart) * 60.0 / tempoOf (read);
+}
+
+int barNumberOf (const TransportSnapshot& snapshot)
+{
+    return juce::jlimit (0, maxBarNumber, asRead (snapshot).barNumber);
 }
 
 bool hasFinitePosition (const TransportSnapshot& snapshot)
@@ -207,8 +253,8 @@ void SongModelNonAra::ensureMeterMap() const
 
     for (const auto& snapshot : snapshots)
     {
-        const auto numerator = snapshot.numerator < 1 ? 4 : std::min (snapshot.numerator, maxNumerator);
-        const auto denominator = snapshot.denominator < 1 ? 4 : snapshot.denominator;
+        const auto numerator = numeratorOf (snapshot);
+        const auto denominator = denominatorOf (snapshot);
 
         if (meterMap.empty() || meterMap.back().numerator != numerator || meterMap.back().denominator != denominator)
             meterMap.push_back ({ barStartOf (snapshot), numerator, denominator });
@@ -233,7 +279,7 @@ void SongModelNonAra::ensureBarGrid() const
         return;
 
     const auto& first = snapshots.front();
-    const auto firstBar = juce::jlimit (0, maxBarNumber, first.barNumber);
+    const auto firstBar = barNumberOf (first);
     const auto firstMeter = getMeterAt (first.timeSeconds);
     const auto origin = barStartOf (first)
                       - firstBar * barLengthSeconds (firstMeter.numerator, firstMeter.denominator, tempoOf (first));
@@ -241,7 +287,7 @@ void SongModelNonAra::ensureBarGrid() const
     auto lastBar = firstBar;
 
     for (const auto& snapshot : snapshots)
-        lastBar = std::max (lastBar, juce::jlimit (0, maxBarNumber, snapshot.barNumber));
+        lastBar = std::max (lastBar, barNumberOf (snapshot));
 
     barGrid.reserve ((size_t) lastBar + 2);
     auto start = origin;

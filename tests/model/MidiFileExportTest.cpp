@@ -257,6 +257,40 @@ TEST_F (MidiFileExportTest, IndependentReaderSeesTheSameFile)
                "note_on@7680 channel=1 note=64 velocity=80; note_off@9120 channel=1 note=64 velocity=0; end_of_track@9120");
 }
 
+TEST_F (MidiFileExportTest, ArdoursFirstBarKeepsItsBeats)
+{
+    SongModelNonAra model;
+    model.addTransportSnapshots (testsupport::ardourSnapshots());
+
+    // A note on each beat of bar 1, from the host's quarter 0 at 0.037 s, and one on bar 2;
+    // the clip and so the export start with the capture at 0 s.
+    juce::MidiMessageSequence notes;
+
+    for (int beat = 0; beat <= 4; ++beat)
+    {
+        const auto on = 0.037 + 0.5 * beat;
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60 + beat, (juce::uint8) 100).withTimeStamp (on));
+        notes.addEvent (juce::MidiMessage::noteOff (1, 60 + beat).withTimeStamp (on + 0.25));
+    }
+
+    notes.updateMatchedPairs();
+    const auto parsed = testsupport::parseMidiFile (write (model, notes, 0.0));
+    ASSERT_TRUE (parsed.has_value() && parsed->tracks.size() == 2);
+
+    std::vector<juce::int64> onTicks, offTicks;
+
+    for (const auto& e : parsed->tracks[1])
+    {
+        if (e.bytes.size() == 3 && (e.bytes[0] & 0xf0) == 0x90)
+            onTicks.push_back (e.tick);
+        else if (e.bytes.size() == 3 && (e.bytes[0] & 0xf0) == 0x80)
+            offTicks.push_back (e.tick);
+    }
+
+    EXPECT_EQ (onTicks, (std::vector<juce::int64> { 0, 960, 1920, 2880, 3840 }));
+    EXPECT_EQ (offTicks, (std::vector<juce::int64> { 480, 1440, 2400, 3360, 4320 }));
+}
+
 TEST_F (MidiFileExportTest, FailureLeavesTheTargetAsItWas)
 {
     SongModelNonAra model;

@@ -75,6 +75,89 @@ TEST (SongModelNonAra, CaptureThatBeganInBarFive)
     EXPECT_EQ (beats, (std::vector<BeatMarker> { { 5, 8.0, 1, 4 }, { 5, 8.5, 2, 4 }, { 5, 9.0, 3, 4 }, { 5, 9.5, 4, 4 } }));
 }
 
+TEST (SongModelNonAra, ABarStartAheadOfThePositionIsSteppedBackByWholeBarsButNotBelowZero)
+{
+    struct Case
+    {
+        const char* what;
+        TransportSnapshot snapshot;
+        double barStart;    // when the snapshot's bar began, in seconds
+        int barNumber;      // the bar that begins there
+    };
+
+    const auto at = [] (double time, double ppq, double barStart, int numerator, int denominator, int bar)
+    {
+        auto snapshot = snapshotAtBarStart (time, barStart, 120.0, numerator, denominator, bar);
+        snapshot.ppqPosition = ppq;
+        return snapshot;
+    };
+
+    const Case cases[] {
+        { "one bar ahead in pre-roll", at (0.0, -0.074, 4.0, 4, 4, 2), 0.037, 1 },
+        { "one bar ahead later on", at (10.011, 20.022, 24.0, 4, 4, 7), 10.0, 6 },
+        { "two bars ahead in 3/4", at (5.0, 10.0, 15.0, 3, 4, 6), 4.5, 4 },
+        { "a sound bar start", at (5.0, 10.0, 8.0, 4, 4, 3), 4.0, 3 },
+        { "ahead, but a bar back would be below 0", at (0.0, -0.5, 2.0, 4, 4, 1), 1.25, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SongModelNonAra model;
+        model.addTransportSnapshots ({ c.snapshot });
+
+        ASSERT_EQ (model.getTempoMap().size(), 1u) << c.what;
+        EXPECT_NEAR (model.getTempoMap().front().time, c.barStart, 1.0e-9) << c.what;
+        EXPECT_NEAR (model.getMeterMap().front().time, c.barStart, 1.0e-9) << c.what;
+
+        std::vector<BeatMarker> bars;
+        model.getBeatMarkers (c.barStart + 0.01, c.barStart + 0.02, true, false, bars);
+        ASSERT_EQ (bars.size(), 1u) << c.what;
+        EXPECT_NEAR (bars[0].time, c.barStart, 1.0e-9) << c.what;
+        EXPECT_EQ (bars[0].barIndex, c.barNumber) << c.what;
+
+        EXPECT_EQ (model.getSnapshots(), std::vector<TransportSnapshot> { c.snapshot }) << c.what << ": stored as the host gave it";
+    }
+}
+
+TEST (SongModelNonAra, ArdoursBarOneStartsAtItsQuarterZeroAlsoInAProjectSavedBefore)
+{
+    const auto hostSnapshots = testsupport::ardourSnapshots();
+    SongModelNonAra captured;
+    captured.addTransportSnapshots (hostSnapshots);
+
+    // A project saved before holds the host's values as they came.
+    const auto block = testsupport::makeSongStateBlock (1, 960, KeySignatureEntry(), {}, hostSnapshots);
+    juce::MemoryInputStream in (block, false);
+    SongModelNonAra loaded;
+    ASSERT_TRUE (loaded.readState (in));
+
+    for (const auto* model : { &captured, &loaded })
+    {
+        SCOPED_TRACE (model == &captured ? "captured" : "loaded");
+        EXPECT_EQ (model->getSnapshots(), hostSnapshots);
+        ASSERT_EQ (model->getTempoMap().size(), 1u);
+        EXPECT_NEAR (model->getTempoMap().front().time, 0.037, 1.0e-9);
+
+        // The ruler's bar lines.
+        std::vector<BeatMarker> bars;
+        model->getBeatMarkers (0.5, 2.5, true, false, bars);
+        ASSERT_EQ (bars.size(), 2u);
+        EXPECT_EQ (bars[0].barIndex, 1);
+        EXPECT_NEAR (bars[0].time, 0.037, 1.0e-9);
+        EXPECT_EQ (bars[1].barIndex, 2);
+        EXPECT_NEAR (bars[1].time, 2.037, 1.0e-9);
+
+        EXPECT_NEAR (model->secondsToQuarters (0.037), 0.0, 1.0e-9);
+        EXPECT_NEAR (model->secondsToQuarters (2.037), 4.0, 1.0e-9);
+        EXPECT_NEAR (model->quartersToSeconds (4.0), 2.037, 1.0e-9);
+        EXPECT_EQ (model->secondsToQuarters (0.0), 0.0) << "nothing before the first snapshot is known";
+    }
+
+    juce::MemoryOutputStream rewritten;
+    ASSERT_TRUE (loaded.writeState (rewritten));
+    EXPECT_EQ (rewritten.getMemoryBlock(), block) << "the host's values are saved again as they came";
+}
+
 TEST (SongModelNonAra, FreshModelRunsAt120FromZero)
 {
     SongModelNonAra model;

@@ -29,9 +29,8 @@ TransportSnapshot TransportSnapshotFifo::makeSnapshot (const juce::AudioPlayHead
     }
     else
     {
-        const auto quartersPerBar = snapshot.numerator * 4.0 / snapshot.denominator;
-        const auto bar = std::floor ((snapshot.ppqLastBarStart + 0.00001) / quartersPerBar) + 1.0;
-        snapshot.barNumber = std::isfinite (bar) ? (int) juce::jlimit (-1.0e9, 1.0e9, bar) : 0;
+        snapshot.barNumber = TransportSnapshotBars::barNumberAt (snapshot.ppqLastBarStart, snapshot.numerator,
+                                                                 snapshot.denominator);
     }
 
     return snapshot;

@@ -4,6 +4,7 @@
 #include "playback/synth/SynthFactory.h"
 #include "plugin/processor/PlayHeadState.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -75,9 +76,11 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
 
         if (capture != nullptr && capture->isRunning())
         {
-            // The start is the position of the first block the file holds.
+            // The start is the position of the first block the file holds. A pre-roll
+            // position before the song's start counts as its start: a negative start is
+            // what a failed capture reports.
             if (captureStartTime.load() < 0.0)
-                captureStartTime = playHeadState.getPlayPosition();
+                captureStartTime = std::max (0.0, playHeadState.getPlayPosition());
 
             const auto samplesBefore = capture->getTotalSamples();
             capture->pushBlock (buffer);

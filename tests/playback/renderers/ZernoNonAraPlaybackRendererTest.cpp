@@ -240,6 +240,83 @@ TEST_F (NonAraRendererTest, StartAfterPlayingTakesTheNextBlocksPosition)
     EXPECT_DOUBLE_EQ (renderer.stopCapture().startSeconds, 0.5);
 }
 
+// A host in pre-roll reports positions before 0: the clip starts at 0, never below it, since
+// a negative start is what a failed capture reports.
+TEST_F (NonAraRendererTest, APreRollCaptureStartsAtZero)
+{
+    renderer.prepareToPlay (rate, blockSize, 2);
+
+    for (const auto until : { -0.1, 0.5 })
+    {
+        SCOPED_TRACE (until);
+        renderer.startCapture (folder.getChildFile ("pre-roll.wav").getNonexistentSibling());
+        const auto played = play (Transport(), -0.3, until + 0.3, 0);
+
+        const auto result = renderer.stopCapture();
+        EXPECT_EQ (result.startSeconds, 0.0);
+        EXPECT_DOUBLE_EQ (result.lengthSeconds, (double) played / rate);
+        EXPECT_TRUE (result.holdsClip());
+    }
+}
+
+// Ardour 7 through the framework's VST3 client: the transport starts in a pre-roll of 1,776
+// samples (its latency) whose negative time the client reports as 0 s, while the position
+// in quarters stays true, and the last bar start lies one bar ahead (bar 1 starts at quarter
+// 4). The song's sample 0, a click, is captured 1,776 samples into the clip, which starts at
+// 0 s: bar 1 of the learnt timeline lies on it.
+TEST_F (NonAraRendererTest, ArdoursSongStartLiesOnBarOneOfTheCapturedTimeline)
+{
+    constexpr int hostBlock = 1024;
+    constexpr juce::int64 preRoll = 1776;
+    renderer.prepareToPlay (rate, hostBlock, 2);
+    renderer.startCapture (folder.getChildFile ("ardour.wav"));
+
+    for (auto songSample = -preRoll; songSample < (juce::int64) rate * 3; songSample += hostBlock)
+    {
+        const auto quarters = (double) songSample / rate * 2.0;
+        PositionInfo position;
+        position.setIsPlaying (true);
+        position.setTimeInSeconds ((double) std::max<juce::int64> (songSample, 0) / rate);
+        position.setBpm (120.0);
+        position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        position.setPpqPosition (quarters);
+        position.setPpqPositionOfLastBarStart ((std::floor (quarters / 4.0) + 1.0) * 4.0);
+
+        juce::AudioBuffer<float> block (2, hostBlock);
+        block.clear();
+
+        if (songSample <= 0 && songSample + hostBlock > 0)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, (int) -songSample, 1.0f);
+
+        playHead.position = position;
+        playHeadState.update (position, false);
+        renderer.process (block, &playHead, playHeadState);
+    }
+
+    const auto result = renderer.stopCapture();
+    ASSERT_TRUE (result.holdsClip());
+    EXPECT_EQ (result.startSeconds, 0.0);
+
+    const auto audio = readWav (juce::File (result.filePath)).audio;
+    int click = 0;
+
+    while (click < audio.getNumSamples() && audio.getSample (0, click) < 0.5f)
+        ++click;
+
+    ASSERT_EQ (click, preRoll);
+
+    SongModelNonAra song;
+    song.addTransportSnapshots (renderer.getTransportSnapshots());
+    const auto songStart = result.startSeconds + click / rate;
+    std::vector<BeatMarker> bars;
+    song.getBeatMarkers (songStart + 0.001, songStart + 0.002, true, false, bars);
+    ASSERT_EQ (bars.size(), 1u);
+    EXPECT_EQ (bars[0].barIndex, 1);
+    EXPECT_NEAR (bars[0].time, songStart, 0.5 / rate);
+    EXPECT_NEAR (song.secondsToQuarters (songStart), 0.0, 1.0e-9);
+}
+
 // A stop that comes while the last captured block is still asking the host for its position
 // waits for that block's snapshot: its audio is in the file, so its transport is kept too.
 TEST_F (NonAraRendererTest, StopKeepsTheSnapshotOfTheLastCapturedBlock)

@@ -17,6 +17,15 @@ TransportSnapshot snapshotAtBarStart (double timeSeconds, double ppqBarStart, do
     return snapshot;
 }
 
+std::vector<TransportSnapshot> ardourSnapshots()
+{
+    auto start = snapshotAtBarStart (0.0, 4.0, 120.0, 4, 4, 2);
+    start.ppqPosition = -0.074;
+    auto secondBar = snapshotAtBarStart (2.011, 8.0, 120.0, 4, 4, 3);
+    secondBar.ppqPosition = 4.022;
+    return { start, secondBar };
+}
+
 namespace
 {
 void writeKey (juce::MemoryOutputStream& out, const KeySignatureEntry& key)

@@ -14,6 +14,12 @@ namespace testsupport
 TransportSnapshot snapshotAtBarStart (double timeSeconds, double ppqBarStart, double bpm,
                                       int numerator, int denominator, int barNumber);
 
+/** Debian's Ardour 7 as its transport snapshots recorded it, playing 120 bpm 4/4 from its
+    start: the last bar start it reports lies one bar ahead of the position (bar 1 starts at
+    quarter 4), and the renderer numbered the bars from those starts. At 0.000 s the position
+    is -0.074 quarters, so quarter 0 lies at 0.037 s on the host's clock. */
+std::vector<TransportSnapshot> ardourSnapshots();
+
 /** A song-model state block in the stored layout, written field by field here (not by
     the model) so tests check the layout as well as the reader. */
 juce::MemoryBlock makeSongStateBlock (int version, int ticksPerQuarter, const KeySignatureEntry& currentKey,
