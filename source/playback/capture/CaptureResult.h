@@ -11,4 +11,7 @@ struct CaptureResult
     juce::String filePath;
     double startSeconds = -1.0;
     double lengthSeconds = 0.0;
+
+    /** Whether a clip can be made of it: a file, a place on the timeline and some audio. */
+    bool holdsClip() const noexcept { return filePath.isNotEmpty() && startSeconds >= 0.0 && lengthSeconds > 0.0; }
 };

@@ -164,7 +164,7 @@ void ZernoNonAraEditorView::stopCapture()
 
     const auto capture = processor.stopCapture();
 
-    if (capture.filePath.isNotEmpty() && capture.startSeconds >= 0.0 && capture.lengthSeconds > 0.0)
+    if (capture.holdsClip())
     {
         addCapturedClip (capture);
         return;
@@ -188,6 +188,30 @@ void ZernoNonAraEditorView::addCapturedClip (const CaptureResult& capture)
 
     if (const auto* renderer = processor.getNonAraRenderer())
         nonAraState.getNonAraSongModel().addTransportSnapshots (renderer->getTransportSnapshots());
+
+    showNewClip (capture.startSeconds);
+}
+
+void ZernoNonAraEditorView::showNewClip (double startSeconds)
+{
+    // The host may still be playing past the clip: the view stays on the new notes until
+    // the host starts playing again.
+    viewModel.scrollTo (startSeconds);
+
+    if (! followHeldForNewClip)
+    {
+        viewModel.raiseFollowHold();
+        followHeldForNewClip = true;
+    }
+}
+
+void ZernoNonAraEditorView::playStateChanged (bool playing)
+{
+    if (playing && followHeldForNewClip)
+    {
+        viewModel.lowerFollowHold();
+        followHeldForNewClip = false;
+    }
 }
 
 void ZernoNonAraEditorView::showCaptureButtonIdle()

@@ -35,15 +35,20 @@ public:
     void layersChanged (bool hasLayers, bool hasShownLayers) override;
     void settingsChanged() override;
 
+    /** A play start ends the hold on following that a new clip put in place. */
+    void playStateChanged (bool playing) override;
+
 private:
     void startCapture();
     void stopCapture();
     void addCapturedClip (const CaptureResult& capture);
+    void showNewClip (double startSeconds);
     void showCaptureButtonIdle();
     void enableContent (bool hasLayers);
 
     NonAraGlobalState& nonAraState;
     std::unique_ptr<WorkspaceComponentNonAra> workspace;
+    bool followHeldForNewClip = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZernoNonAraEditorView)
 };

@@ -227,6 +227,45 @@ TEST_F (AraViewTest, TheHostsTimeRangeBecomesTheHostSelectionAndTheLoopDefault)
     }
 }
 
+TEST_F (AraViewTest, AStoredLoopIsHandedToTheHostWhenTheEditorOpens)
+{
+    using Kind = SimulatedAraHostRecords::PlaybackRequestKind;
+
+    struct Case
+    {
+        bool isLoop;
+        const char* range;
+        juce::Range<float> loop;
+    };
+
+    for (const auto& c : { Case { true, "2.5|6", { 2.5f, 6.0f } },
+                           Case { false, "1|3", { 1.0f, 3.0f } },
+                           Case { true, "5|", { 0.0f, 4.0f } } })   // an empty range: the default
+    {
+        SCOPED_TRACE (c.range);
+        ZernoPluginProcessor processor;
+        host.bind (processor);
+        processor.getUiState().setProperty (ZernoEditorViewBase::isLoopKey, c.isLoop, nullptr);
+        processor.getUiState().setProperty (ZernoEditorViewBase::loopRangeKey, c.range, nullptr);
+        host.records.playbackRequests.clear();
+
+        ZernoEditor editor (processor);
+
+        const auto loop = processor.getPlayHeadState().getLoopRange();
+        EXPECT_EQ (juce::Range<float> (loop.start, loop.end), c.loop);
+
+        const auto& requests = host.records.playbackRequests;
+        ASSERT_FALSE (requests.empty());
+
+        if (c.isLoop)
+            EXPECT_TRUE (requests.front().kind == Kind::enableCycle && requests.front().first == 1.0) << "cycling first";
+
+        EXPECT_EQ (requests.back().kind, Kind::setCycleRange);
+        EXPECT_DOUBLE_EQ (requests.back().first, c.loop.getStart());
+        EXPECT_DOUBLE_EQ (requests.back().second, c.loop.getLength());
+    }
+}
+
 TEST_F (AraViewTest, TheMusicalContextFollowsTheSelectionAndIsDroppedWhenDestroyed)
 {
     BoundEditor bound (host, "Piano");

@@ -2,9 +2,11 @@
 
 #include "model/Identifiers.h"
 #include "noteeditor/editor/NoteEditorFixture.h"
+#include "plugin/ara/ZernoAraFactory.h"
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
 #include "support/TransportPlayHead.h"
+#include "support/ara/SimulatedAraHost.h"
 #include "support/plugin/NonAraFixtures.h"
 #include "ui/editor/ZernoEditor.h"
 #include "ui/toolbar/ZernoToolbarFactory.h"
@@ -83,6 +85,16 @@ struct NonAraViewTest : public ::testing::Test
             processor.processBlock (block, midi);
             transport.advance (blockSize);
         }
+    }
+
+    /** The host hands blocks without samples, as VST3 hosts do to pass parameter changes. */
+    void playEmptyBlocks (int count)
+    {
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer midi;
+
+        for (int n = 0; n < count; ++n)
+            processor.processBlock (empty, midi);
     }
 
     /** A clip of the edited track with one stored note, as after its analysis. */
@@ -194,26 +206,40 @@ TEST_F (NonAraViewTest, StoppingACaptureWidensTheTimelineAndAddsTheClipWithTheHo
 
 TEST_F (NonAraViewTest, ACaptureThatRecordedNothingAddsNoClipAndLogsOneError)
 {
+    enum class Host
+    {
+        neverPlayed,
+        playedWithoutCapture,
+        playedOnlyEmptyBlocks
+    };
+
     struct Case
     {
         const char* what;
-        bool hostPlays;
+        Host host;
     };
 
-    for (const auto& c : { Case { "the host never played", false }, Case { "no capture was running", true } })
+    for (const auto& c : { Case { "the host never played", Host::neverPlayed },
+                           Case { "no capture was running", Host::playedWithoutCapture },
+                           Case { "a file, but no audio in it", Host::playedOnlyEmptyBlocks } })
     {
         testsupport::LogCapture log;
 
-        if (c.hostPlays)
+        switch (c.host)
         {
-            play (0.5);
-        }
-        else
-        {
-            view().setCapturing (true);
-            transport.playing = false;
-            play (0.5);
-            transport.playing = true;
+            case Host::playedWithoutCapture:
+                play (0.5);
+                break;
+            case Host::neverPlayed:
+                view().setCapturing (true);
+                transport.playing = false;
+                play (0.5);
+                transport.playing = true;
+                break;
+            case Host::playedOnlyEmptyBlocks:
+                view().setCapturing (true);
+                playEmptyBlocks (10);
+                break;
         }
 
         view().setCapturing (false);
@@ -222,6 +248,67 @@ TEST_F (NonAraViewTest, ACaptureThatRecordedNothingAddsNoClipAndLogsOneError)
         EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1) << c.what;
         EXPECT_TRUE (view().getWorkspace().isCaptureOverlayShown()) << c.what << ": the instructions again";
         EXPECT_FALSE (captureButton().getToggleState());
+    }
+}
+
+TEST (CaptureResult, HoldsAClipOnlyWithAFileAPlaceAndSomeAudio)
+{
+    struct Case
+    {
+        CaptureResult result;
+        bool holdsClip;
+    };
+
+    const Case cases[] {
+        { { "/captures/take.wav", 30.0, 12.5 }, true },
+        { { "/captures/take.wav", 0.0, 0.01 }, true },
+        { { "", 30.0, 12.5 }, false },
+        { { "/captures/take.wav", 30.0, 0.0 }, false },
+        { { "/captures/take.wav", -1.0, 12.5 }, false },
+        { {}, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.result.holdsClip(), c.holdsClip)
+            << c.result.filePath << " " << c.result.startSeconds << " " << c.result.lengthSeconds;
+}
+
+TEST_F (NonAraViewTest, AfterACaptureTheViewStaysOnTheNewClipUntilTheHostStartsAgain)
+{
+    // An earlier take fills the timeline; the view shows 10 s of it.
+    addAnalysedClip ("earlier.wav", 0.0, 100.0);
+    auto& viewModel = view().getViewModel();
+    ASSERT_TRUE (support::pumpMessagesUntil ([&] { return viewModel.getTotalTimeRange().getEnd() > 100.0; }));
+    viewModel.setVisibleTimeRange ({ 0.0, 10.0 });
+
+    for (const auto clipLength : { 5.0, 20.0 })
+    {
+        SCOPED_TRACE (clipLength);
+        transport.moveTo (50.0);
+        view().setCapturing (true);
+        play (clipLength);
+        // The host's start reaches the editor while it captures.
+        support::pumpMessagesFor (100);
+        view().setCapturing (false);
+
+        // It starts the view: all of it when it fits, its start when it is longer.
+        EXPECT_EQ (viewModel.getVisibleTimeRange(), juce::Range<double> (50.0, 60.0));
+
+        // The host plays on past the clip: the view stays.
+        play (12.0);
+        support::pumpMessagesFor (100);
+        view().getWorkspace().timerCallback();
+        EXPECT_EQ (viewModel.getVisibleTimeRange(), juce::Range<double> (50.0, 60.0));
+
+        // Stopped and started again, it follows the play position once more.
+        transport.playing = false;
+        play (0.1);
+        ASSERT_TRUE (support::pumpMessagesUntil ([&] { return ! processor.getPlayHeadState().isPlaying(); }));
+        transport.playing = true;
+        transport.moveTo (80.0);
+        play (0.1);
+        EXPECT_TRUE (support::pumpMessagesUntil ([&] { return viewModel.getVisibleTimeRange().contains (80.0); }));
+        EXPECT_EQ (viewModel.getFollowHoldCount(), 0);
     }
 }
 
@@ -362,5 +449,29 @@ TEST_F (NonAraViewTest, ANoteEditMarksTheStateDirtyAndSoDoesUndoingItAway)
     support::pumpMessagesFor (50);
     EXPECT_EQ (dirty.count, 2);
     processor.removeListener (&dirty);
+}
+
+TEST (NonAraViewOnAraBoundProcessor, CaptureStartStopAndCloseAddNoClip)
+{
+    // A host that binds the instance for playback only still opens a plain editor: the
+    // view is the capture view, but the instance has no capture renderer.
+    SimulatedAraHost host { ZernoAraFactory::getPlugInEntry(), { true, true } };
+    ZernoPluginProcessor processor;
+    ASSERT_TRUE (host.bind (processor, ara::PlugInInstanceRole::playbackRenderer));
+    auto editor = std::make_unique<ZernoEditor> (processor);
+    auto* view = dynamic_cast<ZernoNonAraEditorView*> (editor->getView());
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (processor.getNonAraRenderer(), nullptr);
+
+    testsupport::LogCapture log;
+    view->setCapturing (true);
+    view->setCapturing (false);
+    EXPECT_EQ (log.linesStartingWith ("ERROR Capture gave no audio").size(), 1);
+    EXPECT_TRUE (view->getWorkspace().isCaptureOverlayShown()) << "the instructions again";
+
+    const auto track = view->getEditingTrack();
+    view->setCapturing (true);
+    editor.reset();
+    EXPECT_TRUE (processor.getNonAraGlobalState()->getClipKeys (track).empty());
 }
 } // namespace
