@@ -42,5 +42,8 @@ ZERNO_IDENTIFIER (NotesEdited)
 // Property of the PitchViewer root
 ZERNO_IDENTIFIER (MidiEditMode)
 
+// Property of the pluginState tree: the value of the host parameter "state_dirty"
+ZERNO_IDENTIFIER (state_dirty)
+
 #undef ZERNO_IDENTIFIER
 } // namespace IDs

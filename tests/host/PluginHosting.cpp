@@ -44,7 +44,9 @@ juce::MemoryBlock stateWithNotes()
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
 
+    // The hidden parameter's value is saved with the tree, so an instance writes the tree back as read.
     juce::ValueTree tree ("pluginState");
+    tree.setProperty ("state_dirty", 0.0, nullptr);
     tree.appendChild (juce::ValueTree ("ui"), nullptr);
     out.writeString (tree.toXmlString());
 
@@ -243,6 +245,103 @@ TEST (PluginHosting, AStateGoesIntoOneInstanceWhichPlaysItsNotesAndOnIntoASecond
     second.instance->setStateInformation (fromFirst.getData(), (int) fromFirst.getSize());
     EXPECT_EQ (componentStateOf (*second.instance), componentStateOf (p));
     EXPECT_TRUE (startsWith (componentStateOf (*second.instance), saved));
+}
+
+/** The parameters a host saves with the state: all but the bypass. */
+std::vector<juce::AudioProcessorParameter*> savedParameters (juce::AudioPluginInstance& p)
+{
+    std::vector<juce::AudioProcessorParameter*> parameters;
+
+    for (auto* parameter : p.getParameters())
+        if (parameter != p.getBypassParameter())
+            parameters.push_back (parameter);
+
+    return parameters;
+}
+
+/** Prepared, run without a transport and released, as a validating host leaves it. */
+void runOnce (juce::AudioPluginInstance& p)
+{
+    p.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    fillWithSine (buffer, 0);
+    p.processBlock (buffer, midi);
+    p.releaseResources();
+}
+
+TEST (PluginHosting, ParameterValuesComeBackWithTheState)
+{
+    HostedPlugin plugin;
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& p = *plugin.instance;
+    runOnce (p);
+
+    const auto parameters = savedParameters (p);
+    ASSERT_FALSE (parameters.empty());
+    juce::Random random (38);
+
+    for (const auto saved : { 0.0f, 1.0f, 0.37f })
+    {
+        for (auto* parameter : parameters)
+            parameter->setValue (saved);
+
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+
+        for (int round = 0; round < 4; ++round)
+        {
+            for (auto* parameter : parameters)
+                parameter->setValue (random.nextFloat());
+
+            p.setStateInformation (state.getData(), (int) state.getSize());
+
+            for (auto* parameter : parameters)
+                EXPECT_NEAR (parameter->getValue(), saved, 1.0e-6f) << parameter->getName (64);
+        }
+    }
+}
+
+TEST (PluginHosting, AStateSavedByTheBuildBeforeLoadsAndLeavesTheParametersAlone)
+{
+    // The component state Debian's Ardour 7 saved in a session from the build before the
+    // parameter's value was kept: a capture track with its settings and no clips, then the
+    // wrapper's own bytes.
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (juce::File (ZERNO_HOST_FIXTURES).getChildFile ("ardour7-state-before-parameter.bin").loadFileAsData (saved));
+
+    HostedPlugin plugin;
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& p = *plugin.instance;
+    runOnce (p);
+
+    for (auto* parameter : savedParameters (p))
+        parameter->setValue (1.0f);
+
+    const auto hostState = asHostState (saved);
+    p.setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    for (auto* parameter : savedParameters (p))
+        EXPECT_EQ (parameter->getValue(), 1.0f) << parameter->getName (64);
+
+    // Written back: the same tree with the parameter's value added, then the same bytes.
+    const auto written = componentStateOf (p);
+    const auto textOf = [] (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) strnlen (static_cast<const char*> (block.getData()), block.getSize()));
+    };
+    const auto rest = [&] (const juce::MemoryBlock& block)
+    {
+        const auto textBytes = textOf (block).getNumBytesAsUTF8() + 1;
+        return juce::MemoryBlock (static_cast<const char*> (block.getData()) + textBytes, block.getSize() - textBytes);
+    };
+
+    auto tree = juce::ValueTree::fromXml (textOf (written));
+    ASSERT_TRUE (tree.hasProperty ("state_dirty"));
+    EXPECT_EQ ((float) tree["state_dirty"], 1.0f);
+    tree.removeProperty ("state_dirty", nullptr);
+    EXPECT_TRUE (tree.isEquivalentTo (juce::ValueTree::fromXml (textOf (saved))));
+    EXPECT_EQ (rest (written), rest (saved));
 }
 
 TEST (PluginHosting, SteadyBlocksAllocateNothing)

@@ -12,7 +12,7 @@ const juce::Identifier* const allIdentifiers[] = {
     &IDs::GroupName, &IDs::StemDisplayName, &IDs::ShowSpectrogram, &IDs::ShowNotes, &IDs::ShowMidi,
     &IDs::ShowOnsets, &IDs::PitchAlgoName, &IDs::Profile, &IDs::NoteStart, &IDs::ShowPitchbends,
     &IDs::PlayAudio, &IDs::AudioPlayVol, &IDs::AudioPlayPan, &IDs::PlayMidi, &IDs::MidiVol,
-    &IDs::MidiPan, &IDs::NotesEdited, &IDs::MidiEditMode,
+    &IDs::MidiPan, &IDs::NotesEdited, &IDs::MidiEditMode, &IDs::state_dirty,
 };
 } // namespace
 

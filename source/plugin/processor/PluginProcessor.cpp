@@ -8,6 +8,7 @@
 #include "ui/editor/ZernoEditor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -144,7 +145,7 @@ juce::AudioProcessorEditor* ZernoPluginProcessor::createEditor()
 void ZernoPluginProcessor::markStateDirty()
 {
     stateDirty->beginChangeGesture();
-    auto& parameter = static_cast<juce::AudioProcessorParameter&> (*stateDirty);
+    auto& parameter = getDirtyParameter();
     parameter.setValueNotifyingHost (parameter.getValue() >= 0.5f ? 0.0f : 1.0f);
     stateDirty->endChangeGesture();
 }
@@ -205,6 +206,9 @@ void ZernoPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (openEditor != nullptr)
         openEditor->storeUiState();
+
+    // Hosts expect their parameter values back with the state; older states lack this one.
+    pluginState.setProperty (IDs::state_dirty, getDirtyParameter().getValue(), nullptr);
 
     if (isBoundToARA())
     {
@@ -311,5 +315,24 @@ bool ZernoPluginProcessor::replaceStateTree (const juce::ValueTree& tree)
     copy.addChild (ui, index, nullptr);
 
     pluginState = copy;
+    restoreDirtyParameter();
     return true;
+}
+
+void ZernoPluginProcessor::restoreDirtyParameter()
+{
+    const auto* stored = pluginState.getPropertyPointer (IDs::state_dirty);
+
+    if (stored == nullptr)
+        return;
+
+    // Only a stored number: anything else leaves the parameter as it is.
+    const auto text = stored->toString().trim();
+    const auto value = text.getDoubleValue();
+
+    if (text.isEmpty() || ! text.containsOnly ("0123456789.-+eE") || ! std::isfinite (value))
+        return;
+
+    // Set as the host's own value without telling the host: opening a project is no change.
+    getDirtyParameter().setValue ((float) juce::jlimit (0.0, 1.0, value));
 }

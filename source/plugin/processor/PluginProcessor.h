@@ -102,6 +102,11 @@ public:
 private:
     /** False, leaving the state as it is, unless the tree is a "pluginState" tree. */
     bool replaceStateTree (const juce::ValueTree& tree);
+
+    /** Takes the hidden parameter's value from the state tree, when it holds one. */
+    void restoreDirtyParameter();
+
+    juce::AudioProcessorParameter& getDirtyParameter() const noexcept { return *stateDirty; }
     void setBinaryXmlState (const char* data, int sizeInBytes);
     void setNonAraState (const void* data, int sizeInBytes);
 

@@ -66,6 +66,68 @@ TEST (ZernoPluginProcessor, HostFacingAnswers)
     EXPECT_FALSE (p.getHostTrackColour().has_value());
 }
 
+TEST (ZernoPluginProcessor, TheHiddenParameterComesBackWithTheStateWithoutTellingTheHost)
+{
+    struct ParameterChanges : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        int count = 0;
+    };
+
+    // The same tree in both forms the processor writes: text with the document block, and
+    // the framework's binary XML of an ARA host.
+    const auto binaryOf = [] (const juce::MemoryBlock& textState)
+    {
+        const auto tree = juce::ValueTree::fromXml (juce::String::fromUTF8 (static_cast<const char*> (textState.getData())));
+        juce::MemoryBlock binary;
+        juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), binary);
+        return binary;
+    };
+
+    for (const auto binary : { false, true })
+    {
+        SCOPED_TRACE (binary ? "binary XML" : "text and document");
+        ZernoPluginProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        auto& dirty = *p.getParameters()[0];
+
+        for (const auto saved : { 1.0f, 0.0f, 0.37f })
+        {
+            dirty.setValue (saved);
+            const auto textState = stateOf (p);
+            const auto state = binary ? binaryOf (textState) : textState;
+
+            dirty.setValue (0.81f);
+            ParameterChanges changes;
+            p.addListener (&changes);
+            p.setStateInformation (state.getData(), (int) state.getSize());
+            p.removeListener (&changes);
+
+            EXPECT_EQ (dirty.getValue(), saved);
+            EXPECT_EQ (changes.count, 0) << "opening a project does not make it changed";
+        }
+
+        // A state without the value, or with one that is no number, leaves it alone.
+        juce::ValueTree old (IDs::pluginState);
+        old.appendChild (juce::ValueTree (IDs::ui), nullptr);
+
+        for (const juce::String stored : { "", "nan", "inf" })
+        {
+            auto tree = old.createCopy();
+
+            if (stored.isNotEmpty())
+                tree.setProperty (IDs::state_dirty, stored, nullptr);
+
+            juce::MemoryBlock state;
+            juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), state);
+            dirty.setValue (0.81f);
+            p.setStateInformation (state.getData(), (int) state.getSize());
+            EXPECT_EQ (dirty.getValue(), 0.81f) << stored;
+        }
+    }
+}
+
 TEST (ZernoPluginProcessor, SilentUntilTheDocumentExistsThenPassesAudioWhileStoppedWithTheKeyboardAdded)
 {
     ZernoPluginProcessor p;
@@ -193,8 +255,9 @@ TEST (PluginState, AnEmptyTrackNameEndsTheBlockAfterTheSongModel)
     p.prepareToPlay (48000.0, 512);
     const auto saved = stateOf (p);
 
-    // A fresh tree has its "ui" child.
+    // A fresh tree has the hidden parameter's value and its "ui" child.
     juce::ValueTree tree (IDs::pluginState);
+    tree.setProperty (IDs::state_dirty, 0.0, nullptr);
     tree.appendChild (juce::ValueTree (IDs::ui), nullptr);
     StateWriter withUi;
     withUi.out << tree.toXmlString();
