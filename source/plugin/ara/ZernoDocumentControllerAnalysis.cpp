@@ -10,17 +10,14 @@
 #include "platform/ara/ARAAudioModification.h"
 #include "platform/ara/ARAAudioSource.h"
 #include "plugin/ara/ZernoAraNoteContentReader.h"
+#include "plugin/globalstate/AnalysisScheduling.h"
 #include "plugin/logging/Logging.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr int collectionIntervalMs = 200;
-constexpr size_t maxRunningSpectrogramTasks = 5;
-
-const juce::String noteTaskName ("AudioToMidi");
-const juce::String spectrogramTaskName ("Spectrogram");
+using namespace AnalysisScheduling;
 
 ara::ARAAudioSource* sourceOf (const ara::ARAPlaybackRegion* region)
 {

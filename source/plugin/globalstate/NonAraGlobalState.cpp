@@ -4,6 +4,7 @@
 #include "analysis/tasks/StoredNoteRecord.h"
 #include "model/CheckedStreamReader.h"
 #include "playback/renderers/ZernoNonAraPlaybackRenderer.h"
+#include "plugin/globalstate/AnalysisScheduling.h"
 #include "plugin/logging/Logging.h"
 #include "plugin/state/PitchDataRecord.h"
 #include "plugin/state/TrackSettingsRecord.h"
@@ -16,11 +17,8 @@
 
 namespace
 {
-constexpr int collectionIntervalMs = 200;
-constexpr size_t maxRunningSpectrogramTasks = 5;
+using namespace AnalysisScheduling;
 
-const juce::String noteTaskName ("AudioToMidi");
-const juce::String spectrogramTaskName ("Spectrogram");
 const juce::String songModelTag ("SongModel");
 const char* const stateReadError = "ERROR Reading plug-in state: ";
 
