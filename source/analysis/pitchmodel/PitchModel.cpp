@@ -1,6 +1,7 @@
 #include "analysis/pitchmodel/PitchModel.h"
 
 #include "model/Identifiers.h"
+#include "plugin/logging/Logging.h"
 
 #include <cmath>
 
@@ -24,6 +25,18 @@ float clampSetting (float value, float lowest, float highest)
         return lowest;
 
     return std::min (value, highest);
+}
+
+/** The range of a numeric track setting: the sensitivity 0 to 1, the gains 0 to 2, the pans -1 to 1. */
+juce::Range<float> rangeOf (const juce::Identifier& setting)
+{
+    if (setting == IDs::AudioPlayVol || setting == IDs::MidiVol)
+        return { 0.0f, 2.0f };
+
+    if (setting == IDs::AudioPlayPan || setting == IDs::MidiPan)
+        return { -1.0f, 1.0f };
+
+    return { 0.0f, 1.0f };
 }
 
 const juce::Identifier& propertyOfKind (std::int32_t kind)
@@ -320,14 +333,24 @@ void PitchModel::restoreFromTree (const juce::ValueTree& saved)
         auto profile = orDefault (stored, IDs::Profile, "other").toString();
         group.setProperty (IDs::Profile, profile == "all" ? juce::String ("other") : profile, nullptr);
 
-        copyAsStored (stored, group, IDs::NoteStart);
+        // Numbers from an archive reach the audio thread: never let one be non-finite or
+        // out of range. A missing sensitivity still reads 0.
+        const auto name = group[IDs::GroupName].toString();
+        const auto safeNumber = [&] (const juce::Identifier& id, const juce::var& value)
+        {
+            return makeRestoredSettingSafe (name, id, value, group[IDs::Profile].toString());
+        };
+
+        const auto noteStart = stored.hasProperty (IDs::NoteStart) ? juce::var (safeNumber (IDs::NoteStart, stored[IDs::NoteStart]))
+                                                                   : juce::var();
+        group.setProperty (IDs::NoteStart, noteStart, nullptr);
         copyAsStored (stored, group, IDs::ShowPitchbends);
         group.setProperty (IDs::PlayAudio, orDefault (stored, IDs::PlayAudio, true), nullptr);
-        group.setProperty (IDs::AudioPlayVol, orDefault (stored, IDs::AudioPlayVol, 1.0), nullptr);
-        group.setProperty (IDs::AudioPlayPan, orDefault (stored, IDs::AudioPlayPan, 0.0), nullptr);
+        group.setProperty (IDs::AudioPlayVol, safeNumber (IDs::AudioPlayVol, orDefault (stored, IDs::AudioPlayVol, 1.0)), nullptr);
+        group.setProperty (IDs::AudioPlayPan, safeNumber (IDs::AudioPlayPan, orDefault (stored, IDs::AudioPlayPan, 0.0)), nullptr);
         group.setProperty (IDs::PlayMidi, orDefault (stored, IDs::PlayMidi, false), nullptr);
-        group.setProperty (IDs::MidiVol, orDefault (stored, IDs::MidiVol, 1.0), nullptr);
-        group.setProperty (IDs::MidiPan, orDefault (stored, IDs::MidiPan, 0.0), nullptr);
+        group.setProperty (IDs::MidiVol, safeNumber (IDs::MidiVol, orDefault (stored, IDs::MidiVol, 1.0)), nullptr);
+        group.setProperty (IDs::MidiPan, safeNumber (IDs::MidiPan, orDefault (stored, IDs::MidiPan, 0.0)), nullptr);
         group.setProperty (IDs::NotesEdited, orDefault (stored, IDs::NotesEdited, false), nullptr);
 
         if (group[IDs::PitchAlgoName].toString() == "ac piano")
@@ -341,6 +364,23 @@ void PitchModel::restoreFromTree (const juce::ValueTree& saved)
         sendGroupUpdated (position, getGroupFloat (position, IDs::AudioPlayVol), getGroupFloat (position, IDs::AudioPlayPan));
         ++position;
     }
+}
+
+double PitchModel::makeRestoredSettingSafe (const juce::String& group, const juce::Identifier& setting, double stored,
+                                            const juce::String& profile) const
+{
+    if (! std::isfinite (stored))
+    {
+        const auto isGain = setting == IDs::AudioPlayVol || setting == IDs::MidiVol;
+        const auto fallback = setting == IDs::NoteStart ? (double) getProfile (profile.toStdString())->sensitivity
+                                                        : (isGain ? 1.0 : 0.0);
+        logLine ("ERROR Track \"" + group + "\": the restored " + setting.toString() + " is " + juce::String (stored)
+                 + ", its default " + juce::String (fallback) + " is used");
+        return fallback;
+    }
+
+    const auto range = rangeOf (setting);
+    return juce::jlimit ((double) range.getStart(), (double) range.getEnd(), stored);
 }
 
 //==============================================================================
@@ -386,10 +426,11 @@ void PitchModel::setPlayMidi (int index, bool play)
     notify ([&] (Listener& l) { l.playMidiChanged (name, play); });
 }
 
-void PitchModel::setMixSetting (int index, const juce::Identifier& id, float value, float lowest, float highest,
+void PitchModel::setMixSetting (int index, const juce::Identifier& id, float value,
                                 void (Listener::*callback) (const juce::String&, float))
 {
-    value = clampSetting (value, lowest, highest);
+    const auto range = rangeOf (id);
+    value = clampSetting (value, range.getStart(), range.getEnd());
 
     if (! isValidIndex (index) || getGroupFloat (index, id) == value)
         return;
@@ -399,10 +440,10 @@ void PitchModel::setMixSetting (int index, const juce::Identifier& id, float val
     notify ([&] (Listener& l) { (l.*callback) (name, value); });
 }
 
-void PitchModel::setAudioPlayVol (int index, float gain) { setMixSetting (index, IDs::AudioPlayVol, gain, 0.0f, 2.0f, &Listener::audioPlayVolChanged); }
-void PitchModel::setAudioPlayPan (int index, float pan) { setMixSetting (index, IDs::AudioPlayPan, pan, -1.0f, 1.0f, &Listener::audioPlayPanChanged); }
-void PitchModel::setMidiVol (int index, float gain) { setMixSetting (index, IDs::MidiVol, gain, 0.0f, 2.0f, &Listener::midiVolChanged); }
-void PitchModel::setMidiPan (int index, float pan) { setMixSetting (index, IDs::MidiPan, pan, -1.0f, 1.0f, &Listener::midiPanChanged); }
+void PitchModel::setAudioPlayVol (int index, float gain) { setMixSetting (index, IDs::AudioPlayVol, gain, &Listener::audioPlayVolChanged); }
+void PitchModel::setAudioPlayPan (int index, float pan) { setMixSetting (index, IDs::AudioPlayPan, pan, &Listener::audioPlayPanChanged); }
+void PitchModel::setMidiVol (int index, float gain) { setMixSetting (index, IDs::MidiVol, gain, &Listener::midiVolChanged); }
+void PitchModel::setMidiPan (int index, float pan) { setMixSetting (index, IDs::MidiPan, pan, &Listener::midiPanChanged); }
 
 void PitchModel::setNotesEdited (int index, bool edited)
 {

@@ -148,6 +148,15 @@ public:
     void setPitchAlgoName (int index, const std::string& name, bool reanalyse);
     void setLayerVisible (int index, std::int32_t kind, bool visible);
 
+    /** A numeric track setting read back from a saved state or an archive, made safe to
+        play: a value that is not finite gives the setting's default (for NoteStart the
+        sensitivity of the group's profile, 1 for a gain, 0 for a pan) and one log line;
+        any other is clamped to the range the setters use (NoteStart 0 to 1, the gains 0
+        to 2, the pans -1 to 1).
+    */
+    double makeRestoredSettingSafe (const juce::String& group, const juce::Identifier& setting, double stored,
+                                    const juce::String& profile) const;
+
     void setGroupColour (const juce::String& name, juce::uint32 colour);
     void reanalyseGroup (const juce::String& group);
 
@@ -209,8 +218,7 @@ private:
     void sendGroupUpdated (int index, float audioPlayVol, float audioPlayPan);
 
     /** Clamps a gain or pan (NaN to the lower bound), stores it and notifies when it changed. */
-    void setMixSetting (int index, const juce::Identifier&, float value, float lowest, float highest,
-                        void (Listener::*callback) (const juce::String&, float));
+    void setMixSetting (int index, const juce::Identifier&, float value, void (Listener::*callback) (const juce::String&, float));
 
     template <typename Callback>
     void notify (Callback&& callback) { listeners.call (std::forward<Callback> (callback)); }

@@ -93,16 +93,22 @@ bool readTrackSettings (PitchModel& model, juce::InputStream& in, const juce::St
     model.setLayerVisible (index, PitchModel::spectrogramKind, s.showSpectrogram);
     model.setLayerVisible (index, PitchModel::pitchKind, s.showNotes);
     model.setLayerVisible (index, PitchModel::midiKind, s.showMidi);
+    // A saved number that is not finite would reach the host's buffers: it gives the default.
+    const auto safe = [&] (const juce::Identifier& setting, float stored)
+    {
+        return (float) model.makeRestoredSettingSafe (trackName, setting, stored, s.profile);
+    };
+
     model.setProfile (index, s.profile.toStdString());
     model.setPitchAlgoName (index, s.pitchAlgoName.toStdString(), false);
-    model.setNoteStart (index, s.noteStart, true);
+    model.setNoteStart (index, safe (IDs::NoteStart, s.noteStart), true);
     model.setShowPitchbends (index, s.showPitchbends);
     model.setPlayAudio (index, s.playAudio);
     model.setPlayMidi (index, s.playMidi);
-    model.setMidiVol (index, s.midiVol);
-    model.setMidiPan (index, s.midiPan);
-    model.setAudioPlayVol (index, s.audioPlayVol);
-    model.setAudioPlayPan (index, s.audioPlayPan);
+    model.setMidiVol (index, safe (IDs::MidiVol, s.midiVol));
+    model.setMidiPan (index, safe (IDs::MidiPan, s.midiPan));
+    model.setAudioPlayVol (index, safe (IDs::AudioPlayVol, s.audioPlayVol));
+    model.setAudioPlayPan (index, safe (IDs::AudioPlayPan, s.audioPlayPan));
 
     // The clips were filtered at the new track's first sensitivity when they were stored;
     // when the saved one equals the profile's, setNoteStart sees no change and would leave
