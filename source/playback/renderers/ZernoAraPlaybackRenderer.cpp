@@ -2,10 +2,12 @@
 
 #include "platform/ara/ARAAudioModification.h"
 #include "platform/ara/ARAAudioSource.h"
+#include "platform/ara/ARADocument.h"
 #include "platform/ara/ARARegionSequence.h"
 #include "plugin/ara/ZernoDocumentController.h"
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -40,10 +42,12 @@ ZernoAraPlaybackRenderer::ZernoAraPlaybackRenderer (ara::DocumentController* ara
       midiRenderer (zernoController.getPitchModel(), &synthFactory, [this] (const juce::String& group) { return acceptsGroup (group); })
 {
     pitchModel->addListener (this);
+    controller->getDocument()->addListener (this);
 }
 
 ZernoAraPlaybackRenderer::~ZernoAraPlaybackRenderer()
 {
+    controller->getDocument()->removeListener (this);
     pitchModel->removeListener (this);
 }
 
@@ -82,15 +86,48 @@ void ZernoAraPlaybackRenderer::willAddPlaybackRegion (ara::ARAPlaybackRegion* re
 
 void ZernoAraPlaybackRenderer::didAddPlaybackRegion (ara::ARAPlaybackRegion* region)
 {
-    midiRenderer.syncGroupSettings (getRegionTrackName (region));
+    // The mix is always that of the renderer's track, whichever sequence the new region is in.
+    midiRenderer.syncGroupSettings (getRegionTrackName (getPlaybackRegions().front()));
 
     if (sampleRate != 0.0 && sourceReaders.count (sourceOf (region)) == 0)
         createSourceReader (region);
 }
 
-void ZernoAraPlaybackRenderer::willRemovePlaybackRegion (ara::ARAPlaybackRegion* region)
+void ZernoAraPlaybackRenderer::didRemovePlaybackRegion (ara::ARAPlaybackRegion*)
 {
-    midiRenderer.getPlayer().removeTrack (controller->getRegionGroupKey (region));
+    matchTracksToRegions();
+}
+
+void ZernoAraPlaybackRenderer::didEndEditing (ara::ARADocument*)
+{
+    // During the edit the region still carried its old sequence name while the model's
+    // groups were renamed, merged or removed, so the tracks may be under stale keys.
+    matchTracksToRegions();
+}
+
+void ZernoAraPlaybackRenderer::matchTracksToRegions()
+{
+    std::set<juce::String> wanted;
+
+    for (const auto* region : getPlaybackRegions())
+        if (const auto key = controller->getRegionGroupKey (region); ! key.empty())
+            wanted.insert (juce::String (key));
+
+    auto& player = midiRenderer.getPlayer();
+    std::vector<juce::String> stale;
+
+    for (const auto& [key, track] : player.getTracks())
+        if (wanted.count (key) == 0)
+            stale.push_back (key);
+
+    for (const auto& key : stale)
+        player.removeTrack (key);
+
+    for (const auto& key : wanted)
+        midiRenderer.addTrack (key);
+
+    if (const auto& regions = getPlaybackRegions(); ! regions.empty())
+        midiRenderer.syncGroupSettings (getRegionTrackName (regions.front()));
 }
 
 void ZernoAraPlaybackRenderer::groupUpdated (const juce::String& group, const juce::String&, juce::uint32, bool, bool, bool,

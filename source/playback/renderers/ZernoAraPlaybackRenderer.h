@@ -2,6 +2,7 @@
 
 #include "analysis/pitchmodel/PitchModel.h"
 #include "platform/ara/ARAAudioSourceReader.h"
+#include "platform/ara/ARAListeners.h"
 #include "platform/ara/ARAPlaybackRenderer.h"
 #include "playback/renderers/SharedTimeSliceThread.h"
 #include "playback/renderers/SpeexResamplingSource.h"
@@ -19,12 +20,18 @@ class ZernoDocumentController;
     its MIDI renderer, which applies the track's audio settings and adds the track's
     notes. Its track is the region sequence of its first playback region.
 
-    Region callbacks, preparation, release and the pitch model's notifications run on the
-    message thread; processBlock runs on the audio thread and skips its work (silence)
-    while the document controller holds the processing lock for an edit.
+    Its MIDI tracks are those of its regions' layers: whatever a host edit did to names,
+    sequences and groups, they are made to match the regions again when the edit ends,
+    and a region that leaves takes its track along.
+
+    Region callbacks, preparation, release and the pitch model's and the document's
+    notifications run on the message thread; processBlock runs on the audio thread and
+    skips its work (silence) while the document controller holds the processing lock for
+    an edit.
 */
 class ZernoAraPlaybackRenderer : public ara::ARAPlaybackRenderer,
-                                 public PitchModel::Listener
+                                 public PitchModel::Listener,
+                                 private ara::ARADocumentListener
 {
 public:
     ZernoAraPlaybackRenderer (ara::DocumentController* documentController, ZernoDocumentController& zernoController,
@@ -62,13 +69,18 @@ private:
 
     void willAddPlaybackRegion (ara::ARAPlaybackRegion*) override;
     void didAddPlaybackRegion (ara::ARAPlaybackRegion*) override;
-    void willRemovePlaybackRegion (ara::ARAPlaybackRegion*) override;
+    void didRemovePlaybackRegion (ara::ARAPlaybackRegion*) override;
+
+    void didEndEditing (ara::ARADocument*) override;
 
     void groupUpdated (const juce::String& group, const juce::String&, juce::uint32, bool, bool, bool, const juce::String&,
                        const juce::String&, bool, bool, float, float, float, float) override;
     void layerSourceRangeChanged (const juce::String& group, const juce::String& source, double, double, double) override;
     void layerRenamed (const std::string& group, const std::string& oldSource, const std::string& newSource) override;
 
+    /** Drops the tracks no region of the renderer has (any more) under that key, makes
+        the missing ones and takes the settings of the first region's track. */
+    void matchTracksToRegions();
     void createSourceReader (const ara::ARAPlaybackRegion* region);
     bool renderRegion (const ara::ARAPlaybackRegion& region, juce::AudioBuffer<float>& block, juce::int64 blockStart,
                        bool& rendered) noexcept;

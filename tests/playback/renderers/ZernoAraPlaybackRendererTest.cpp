@@ -1,6 +1,7 @@
 #include "playback/renderers/ZernoAraPlaybackRenderer.h"
 
 #include "support/AudioProbe.h"
+#include "support/analysis/NoteListFixtures.h"
 #include "support/plugin/AraDocumentFixtures.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,186 @@ TEST (ZernoAraPlaybackRenderer, ANewHostRateRebuildsTheReadingChains)
         if (releaseAfter)
             doc.host.release (doc.instance);
     }
+
+    doc.host.release (doc.instance);
+}
+
+namespace
+{
+/** The level of a pitch in the tenth of a second after a note's start in a rendering: the
+    piano's notes fade within a few tenths of a second. */
+double noteLevel (const juce::AudioBuffer<float>& audio, double noteStartSeconds, int pitch)
+{
+    return magnitudeAt (audio, (int) ((noteStartSeconds + 0.01) * 48000.0), 4800, AudioProbe::noteFrequency (pitch));
+}
+
+/** A track's notes alone: its audio muted, its notes played. */
+void playNotesOnly (PitchModel& model, const juce::String& track)
+{
+    auto name = track;
+    const auto index = model.findGroupIndex (name);
+    model.setPlayAudio (index, false);
+    model.setPlayMidi (index, true);
+}
+
+/** A region's analysis as the collector stores it, in the region's window. */
+void storeNotes (ZernoDocumentController& controller, ara::ARAPlaybackRegion* region, const juce::String& track,
+                 std::initializer_list<TestNote> notes)
+{
+    controller.storeRegionNoteLayer (controller.getRegionKey (region), track,
+                                     makeResult (notes, region->getStartInPlaybackTime(), region->getStartInAudioModificationTime(),
+                                                 region->getDurationInPlaybackTime()));
+}
+
+std::vector<juce::String> trackKeys (ZernoAraPlaybackRenderer& renderer)
+{
+    std::vector<juce::String> keys;
+
+    for (const auto& [key, track] : renderer.getMidiRenderer().getPlayer().getTracks())
+        keys.push_back (key);
+
+    return keys;
+}
+} // namespace
+
+TEST (ZernoAraPlaybackRenderer, ARenamedTrackPlaysItsNewAnalysisAndFallsSilentWhenItsRegionLeaves)
+{
+    ToneDocument doc;
+    auto* region = doc.addRegion (441.0, 48000.0, 0.0, 4.0);
+    auto& controller = doc.host.getSpecialisation<ZernoDocumentController>();
+    playNotesOnly (controller.getPitchModel(), "Tones");
+    storeNotes (controller, region, "Tones", { { 0.5f, 1.5f, 60 }, { 2.5f, 3.5f, 60 } });
+    doc.host.prepare (doc.instance, 48000.0, 512, 2);
+    EXPECT_GT (noteLevel (doc.render (0, 94), 0.5, 60), 0.005);
+
+    // The host renames the track, and the renamed track is analysed anew.
+    doc.host.updateRegionSequence (doc.track, [] (auto& p) { p.name = juce::String ("Keys"); });
+    storeNotes (controller, region, "Keys", { { 2.5f, 3.5f, 67 } });
+    const auto renamed = doc.render (96000, 94);
+    EXPECT_GT (noteLevel (renamed, 0.5, 67), 0.005) << "the new analysis is played";
+    EXPECT_LT (noteLevel (renamed, 0.5, 60), 0.001) << "the old notes are gone";
+
+    // The region leaves the renderer: nothing of it sounds any more.
+    doc.host.release (doc.instance);
+    doc.host.removeFromPlaybackRenderer (doc.instance, region);
+    doc.host.prepare (doc.instance, 48000.0, 512, 2);
+    const auto left = doc.render (96000, 94);
+    EXPECT_EQ (left.getMagnitude (0, 0, left.getNumSamples()), 0.0f);
+    EXPECT_TRUE (trackKeys (*doc.instance.getPlaybackRenderer<ZernoAraPlaybackRenderer>()).empty());
+
+    doc.host.release (doc.instance);
+}
+
+TEST (ZernoAraPlaybackRenderer, ATrackRenamedOntoAnotherTracksNameGoesOnPlayingInTheJoinedTrack)
+{
+    ToneDocument doc;
+    auto* tones = doc.addRegion (441.0, 48000.0, 0.0, 4.0);
+    auto* other = doc.host.addRegionSequence ("Other");
+    auto* otherSource = doc.host.addAudioSource (sine (1000.0, 48000.0, 4.0), 48000.0);
+    auto* otherRegion = doc.host.addPlaybackRegion (doc.host.addAudioModification (otherSource), other, 0.0, 4.0);
+    auto& controller = doc.host.getSpecialisation<ZernoDocumentController>();
+    auto& model = controller.getPitchModel();
+
+    for (const auto* track : { "Tones", "Other" })
+        playNotesOnly (model, track);
+
+    storeNotes (controller, tones, "Tones", { { 0.5f, 1.5f, 60 } });
+    storeNotes (controller, otherRegion, "Other", { { 0.5f, 1.5f, 67 } });
+    doc.host.prepare (doc.instance, 48000.0, 512, 2);
+    EXPECT_GT (noteLevel (doc.render (0, 94), 0.5, 60), 0.005);
+
+    doc.host.updateRegionSequence (doc.track, [] (auto& p) { p.name = juce::String ("Other"); });
+    EXPECT_EQ (model.getNumGroups(), 1);
+
+    // After the edit the renderer plays its region's notes in the joined track; the
+    // other sequence's region is not its own.
+    auto& renderer = *doc.instance.getPlaybackRenderer<ZernoAraPlaybackRenderer>();
+    EXPECT_EQ (trackKeys (renderer), std::vector<juce::String> { "Other|" + controller.getRegionKey (tones) });
+    EXPECT_TRUE (renderer.getMidiRenderer().isPlayingMidi());
+    const auto joined = doc.render (0, 94);
+    EXPECT_GT (noteLevel (joined, 0.5, 60), 0.005);
+    EXPECT_LT (noteLevel (joined, 0.5, 67), 0.001);
+
+    doc.host.release (doc.instance);
+}
+
+TEST (ZernoAraPlaybackRenderer, AFirstRegionMovedToAnotherSequenceMakesThatSequenceTheRenderersTrack)
+{
+    ToneDocument doc;
+    auto* region = doc.addRegion (441.0, 48000.0, 0.0, 4.0);
+    auto* other = doc.host.addRegionSequence ("Other");
+    auto& controller = doc.host.getSpecialisation<ZernoDocumentController>();
+    auto& model = controller.getPitchModel();
+    juce::String otherName ("Other");
+    model.setPlayAudio (model.findGroupIndex (otherName), false);
+    doc.host.prepare (doc.instance, 48000.0, 512, 2);
+    EXPECT_GT (magnitudeAt (doc.render (0, 40), 4800, 4800, 441.0), 0.2);
+
+    doc.host.updatePlaybackRegion (region, [other] (auto& p) { p.regionSequence = other; });
+    auto& renderer = *doc.instance.getPlaybackRenderer<ZernoAraPlaybackRenderer>();
+    EXPECT_TRUE (renderer.acceptsGroup ("Other"));
+    EXPECT_FALSE (renderer.acceptsGroup ("Tones"));
+    EXPECT_EQ (trackKeys (renderer), std::vector<juce::String> { "Other|" + controller.getRegionKey (region) });
+
+    // The other track's settings apply: its audio is muted.
+    const auto moved = doc.render (0, 40);
+    EXPECT_EQ (moved.getMagnitude (0, 0, moved.getNumSamples()), 0.0f);
+
+    doc.host.release (doc.instance);
+}
+
+TEST (ZernoAraPlaybackRenderer, AfterARegionEndsInsideABlockOnlyWhatStillPlaysIsHeard)
+{
+    // The regions' ends fall inside blocks; the later region is mixed in through the scratch buffer.
+    const double firstEnd = 0.3 + 37.0 / 48000.0;
+    const double secondEnd = 0.6 + 11.0 / 48000.0;
+
+    ToneDocument both;
+    both.addRegion (441.0, 48000.0, 0.0, firstEnd);
+    both.addRegion (1000.0, 48000.0, 0.1, secondEnd - 0.1);
+    both.host.prepare (both.instance, 48000.0, 512, 2, true);
+    const auto mixed = both.render (0, 70);
+
+    ToneDocument secondAlone;
+    secondAlone.addRegion (1000.0, 48000.0, 0.1, secondEnd - 0.1);
+    secondAlone.host.prepare (secondAlone.instance, 48000.0, 512, 2, true);
+    const auto alone = secondAlone.render (0, 70);
+
+    const auto firstEndSample = (int) std::floor (firstEnd * 48000.0 + 0.5);
+    const auto secondEndSample = (int) std::floor (secondEnd * 48000.0 + 0.5);
+    EXPECT_GT (AudioProbe::peak (mixed, 0, firstEndSample - 64, 64), AudioProbe::peak (alone, 0, firstEndSample - 64, 64));
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int i = firstEndSample; i < secondEndSample; ++i)
+            ASSERT_EQ (mixed.getSample (channel, i), alone.getSample (channel, i)) << "sample " << i;
+
+        EXPECT_GT (AudioProbe::peak (mixed, channel, secondEndSample - 64, 64), 0.1f);
+        EXPECT_EQ (AudioProbe::peak (mixed, channel, secondEndSample, mixed.getNumSamples() - secondEndSample), 0.0f);
+    }
+
+    both.host.release (both.instance);
+    secondAlone.host.release (secondAlone.instance);
+}
+
+TEST (ZernoAraPlaybackRenderer, ARegionOfAnotherSequenceAddedLaterLeavesTheRendererWithItsOwnTracksMix)
+{
+    ToneDocument doc;
+    doc.addRegion (441.0, 48000.0, 0.0, 2.0);
+    auto* other = doc.host.addRegionSequence ("Other");
+    auto& model = doc.host.getSpecialisation<ZernoDocumentController>().getPitchModel();
+    juce::String otherName ("Other");
+    model.setPlayAudio (model.findGroupIndex (otherName), false);
+
+    auto* source = doc.host.addAudioSource (sine (1000.0, 48000.0, 4.0), 48000.0);
+    doc.host.enableSamplesAccess (source, true);
+    doc.host.addToPlaybackRenderer (doc.instance, doc.host.addPlaybackRegion (doc.host.addAudioModification (source), other, 0.0, 2.0));
+    doc.host.prepare (doc.instance, 48000.0, 512, 2);
+
+    // The renderer's track is the first region's: its audio plays, with the other region's.
+    const auto out = doc.render (0, 40);
+    EXPECT_GT (magnitudeAt (out, 4800, 4800, 441.0), 0.2);
+    EXPECT_GT (magnitudeAt (out, 4800, 4800, 1000.0), 0.2);
 
     doc.host.release (doc.instance);
 }
