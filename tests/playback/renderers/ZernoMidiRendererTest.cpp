@@ -297,6 +297,21 @@ TEST_F (MidiRendererTest, AJumpSeenWhileTheTrackListIsBusyIsRetried)
     EXPECT_NEAR (track->getPosition(), (3.0 + 2 * blockSeconds) * rate, 1.0);
 }
 
+TEST_F (MidiRendererTest, NotesSwitchedOnInTheMiddleOfPlaybackComeInAtTheHostsPosition)
+{
+    addLayer ("T", "a", { { 0.5f, 0.7f, 60 }, { 1.2f, 1.5f, 67 } });
+
+    // A second of playback with the notes off: the player is not advanced meanwhile.
+    play (0.0, (int) (1.0 / blockSeconds));
+    model.setPlayMidi (group ("T"), true);
+    const auto out = play (1.0, 40);
+
+    // The first note lies behind the host; the second sounds at its time, not one second late.
+    EXPECT_LT (level (out, 0, 0.0, 0.19), 1.0e-6);
+    EXPECT_GT (AudioProbe::toneMagnitude (out.getReadPointer (0, (int) (0.21 * rate)), 4800, AudioProbe::noteFrequency (67), rate), 0.005);
+    EXPECT_LT (AudioProbe::toneMagnitude (out.getReadPointer (0, (int) (0.21 * rate)), 4800, AudioProbe::noteFrequency (60), rate), 0.001);
+}
+
 TEST_F (MidiRendererTest, EditsAreHeardOnceTheListsStampChanges)
 {
     addLayer ("T", "a", { { 0.3f, 0.4f, 60 } });

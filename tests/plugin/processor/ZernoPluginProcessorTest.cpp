@@ -6,6 +6,7 @@
 #include "support/PlaybackFixtures.h"
 #include "support/LogCapture.h"
 #include "support/TransportPlayHead.h"
+#include "support/plugin/AraDocumentFixtures.h"
 #include "support/plugin/NonAraFixtures.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,27 @@ TEST (PluginState, BinaryXmlReplacesOnlyTheTreeAndMakesNoDocument)
     p.setStateInformation (binary.getData(), (int) binary.getSize());
     EXPECT_TRUE ((bool) p.getUiState().getProperty ("kept"));
     EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 2);
+}
+
+TEST (PluginState, ANonAraStateRestoredWhileBoundToAraIsIgnored)
+{
+    PreparedProcessor unbound;
+    unbound.state().storeClipResults ("a.wav", "Capture", clipResults (0.0, 1.0, { testnotes::noteAt (0.1f, 0.4f, 64) }));
+    unbound.state().addClip ("Capture", "a.wav", 0.0, 1.0);
+    unbound.processor.getUiState().setProperty ("editorWidth", 777, nullptr);
+    const auto saved = stateOf (unbound.processor);
+
+    SimulatedAraHost host { ZernoAraFactory::getPlugInEntry() };
+    ZernoPluginProcessor bound;
+    ASSERT_TRUE (host.bind (bound));
+    bound.getUiState().setProperty ("editorWidth", 500, nullptr);
+    bound.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    // The document lives in the ARA archive: nothing of the state is taken.
+    EXPECT_EQ (bound.getNonAraGlobalState(), nullptr);
+    EXPECT_EQ (bound.getNonAraRenderer(), nullptr);
+    EXPECT_EQ ((int) bound.getUiState().getProperty ("editorWidth"), 500);
+    EXPECT_EQ (host.getSpecialisation<ZernoDocumentController>().getPitchModel().getNumGroups(), 0);
 }
 
 TEST (PluginState, OlderVersionsReadWithoutSettingsOrWithFloatMatrices)
