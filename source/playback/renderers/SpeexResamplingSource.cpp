@@ -50,6 +50,11 @@ int SpeexResamplingSource::getInputSamplesFor (int outputSamples) const noexcept
     return (int) std::ceil (outputSamples * ratio);
 }
 
+int SpeexResamplingSource::getInputAhead() const noexcept
+{
+    return numBuffered + (state != nullptr ? speex_resampler_get_input_latency (state.get()) : 0);
+}
+
 int SpeexResamplingSource::getSpareInputSamples() const noexcept
 {
     return (state != nullptr ? speex_resampler_get_input_latency (state.get()) : 0) + 32;

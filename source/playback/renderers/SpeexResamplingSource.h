@@ -41,8 +41,11 @@ public:
 
     bool isValid() const noexcept { return state != nullptr; }
 
-    /** Input samples read from the source but not consumed yet. */
-    int getNumBuffered() const noexcept { return numBuffered; }
+    /** How far the source has been read ahead of the input sample the next output plays:
+        the samples buffered here and those the resampler's filter has taken in past its
+        centre.
+    */
+    int getInputAhead() const noexcept;
 
 private:
     struct StateDeleter

@@ -287,7 +287,7 @@ bool ZernoAraPlaybackRenderer::renderRegion (const ara::ARAPlaybackRegion& regio
 
     // The resampler holds some input already read: what it will play next is that much
     // before the reader's position. Small drifts stream on; a jump starts afresh.
-    const auto streaming = chain.readerSource->getNextReadPosition() - chain.resampler->getNumBuffered();
+    const auto streaming = chain.readerSource->getNextReadPosition() - chain.resampler->getInputAhead();
 
     if (std::abs (streaming - wanted) > largestSeamlessJump)
     {
