@@ -94,11 +94,11 @@ bool ARAAudioSourceReader::readSamples (int* const* destChannels, int numDestCha
         return numSamples <= 0;
     }
 
-    // Only the part inside the source is asked of the host; the rest is silence.
-    const auto first = juce::jlimit ((juce::int64) 0, lengthInSamples, startSampleInFile);
-    const auto end = juce::jlimit ((juce::int64) 0, lengthInSamples, startSampleInFile + numSamples);
-    const auto skip = (int) (first - startSampleInFile);
-    const auto count = (int) juce::jmax ((juce::int64) 0, end - first);
+    // Only the part inside the source is asked of the host; the rest is silence. A read
+    // wholly past the end has no part inside: it is all silence, not a negative skip.
+    const auto skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, -startSampleInFile);
+    const auto first = startSampleInFile + skip;
+    const auto count = (int) juce::jlimit ((juce::int64) 0, (juce::int64) (numSamples - skip), lengthInSamples - first);
     clearDestination (0, skip);
     clearDestination (skip + count, numSamples - skip - count);
 

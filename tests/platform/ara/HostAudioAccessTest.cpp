@@ -141,6 +141,14 @@ TEST_F (HostAudioAccess, SourceReaderDescribesTheSourceAndPadsBeyondItsEnds)
     EXPECT_EQ (block.getSample (1, 1), 1099.0f);
     EXPECT_EQ (block.getSample (0, 2), 0.0f);
 
+    // Wholly before or past the source: silence, written only into the asked-for samples.
+    for (const auto start : { (juce::int64) -10, (juce::int64) 100, (juce::int64) 150 })
+    {
+        const auto [outsideOk, outside] = readAll (reader, start, 4);
+        EXPECT_TRUE (outsideOk) << start;
+        EXPECT_EQ (outside.getMagnitude (0, 4), 0.0f) << start;
+    }
+
     // The framework's reading chain works on top of it.
     juce::AudioBuffer<float> viaFramework (2, 3);
     ASSERT_TRUE (reader.read (&viaFramework, 0, 3, -1, true, true));
