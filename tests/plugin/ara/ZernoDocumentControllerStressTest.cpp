@@ -1,11 +1,41 @@
+#include "playback/renderers/ZernoAraPlaybackRenderer.h"
+
 #include "support/plugin/AraDocumentFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 using namespace testara;
+
+namespace
+{
+std::set<juce::String> trackKeys (ZernoAraPlaybackRenderer& renderer)
+{
+    std::set<juce::String> keys;
+
+    for (const auto& [key, track] : renderer.getMidiRenderer().getPlayer().getTracks())
+        keys.insert (key);
+
+    return keys;
+}
+
+/** Twelve seconds from the song's start, as the playback renderer alone renders them. */
+juce::AudioBuffer<float> renderSong (ZernoAraPlaybackRenderer& renderer)
+{
+    juce::AudioBuffer<float> song (2, 48000 * 12);
+
+    for (int start = 0; start < song.getNumSamples(); start += 256)
+    {
+        juce::AudioBuffer<float> block (song.getArrayOfWritePointers(), 2, start, 256);
+        renderer.processBlock (block, juce::AudioProcessor::Realtime::no, playingAt (start));
+    }
+
+    return song;
+}
+} // namespace
 
 TEST (ZernoDocumentControllerStress, HostEditsSampleAccessSwitchesAndPlaybackBlocksAtOnce)
 {
@@ -55,6 +85,36 @@ TEST (ZernoDocumentControllerStress, HostEditsSampleAccessSwitchesAndPlaybackBlo
     support::pumpMessagesUntil ([&] { return blocks > 200; }, 10000);
     stop = true;
     audio.join();
-    doc.host.release (instance);
     EXPECT_GT (blocks.load(), 0);
+
+    // Analyses cut short by the access switches are asked for again, as the editor does.
+    doc.model().requestMissingNoteLayers ("Piano");
+    doc.model().requestMissingNoteLayers ("ClipTwo");
+    ASSERT_TRUE (doc.analyseAll());
+
+    // After all that, the renderer plays what the document holds now, exactly as one that
+    // never saw the edits: its regions where they are, with their notes.
+    auto& stressed = *instance.getPlaybackRenderer<ZernoAraPlaybackRenderer>();
+    const auto& controller = doc.controller();
+    EXPECT_EQ (trackKeys (stressed), (std::set<juce::String> { controller.getRegionGroupKey (doc.pianoRegion),
+                                                               controller.getRegionGroupKey (doc.repeatRegion) }));
+    doc.host.release (instance);
+    doc.host.prepare (instance, 48000.0, 256, 2, true);
+
+    Instance fresh;
+    ASSERT_TRUE (doc.host.bind (fresh, ara::PlugInInstanceRole::playbackRenderer));
+    ASSERT_TRUE (doc.host.addToPlaybackRenderer (fresh, doc.pianoRegion));
+    ASSERT_TRUE (doc.host.addToPlaybackRenderer (fresh, doc.repeatRegion));
+    doc.host.prepare (fresh, 48000.0, 256, 2, true);
+
+    const auto played = renderSong (stressed);
+    const auto expected = renderSong (*fresh.getPlaybackRenderer<ZernoAraPlaybackRenderer>());
+    ASSERT_GT (expected.getMagnitude (0, 0, expected.getNumSamples()), 0.01f);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < played.getNumSamples(); ++i)
+            ASSERT_NEAR (played.getSample (channel, i), expected.getSample (channel, i), 1.0e-5f) << "channel " << channel << " at " << i;
+
+    doc.host.release (fresh);
+    doc.host.release (instance);
 }
