@@ -32,15 +32,15 @@
 namespace
 {
 // Constant-initialised, so reading it inside an allocation needs no thread-local set-up.
-thread_local support::AllocationCounter* currentCounter = nullptr;
+thread_local support::AllocationCounter* currentAllocationCounter = nullptr;
 } // namespace
 
 namespace support
 {
 AllocationCounter::AllocationCounter() noexcept
-    : outer (currentCounter)
+    : outer (currentAllocationCounter)
 {
-    currentCounter = this;
+    currentAllocationCounter = this;
 }
 
 AllocationCounter::~AllocationCounter()
@@ -54,12 +54,12 @@ void AllocationCounter::stop() noexcept
         return;
 
     counting = false;
-    currentCounter = outer;
+    currentAllocationCounter = outer;
 }
 
 void AllocationCounter::countAllocation (std::size_t size) noexcept
 {
-    if (auto* counter = currentCounter)
+    if (auto* counter = currentAllocationCounter)
     {
         ++counter->allocations;
         counter->bytes += size;
@@ -68,7 +68,7 @@ void AllocationCounter::countAllocation (std::size_t size) noexcept
 
 void AllocationCounter::countFree() noexcept
 {
-    if (auto* counter = currentCounter)
+    if (auto* counter = currentAllocationCounter)
         ++counter->frees;
 }
 } // namespace support

@@ -18,15 +18,15 @@
 namespace
 {
 // Constant-initialised, so reading it inside a lock needs no thread-local set-up.
-thread_local support::LockCounter* currentCounter = nullptr;
+thread_local support::LockCounter* currentLockCounter = nullptr;
 } // namespace
 
 namespace support
 {
 LockCounter::LockCounter() noexcept
-    : outer (currentCounter)
+    : outer (currentLockCounter)
 {
-    currentCounter = this;
+    currentLockCounter = this;
 }
 
 LockCounter::~LockCounter()
@@ -45,7 +45,7 @@ void LockCounter::stop() noexcept
         return;
 
     counting = false;
-    currentCounter = outer;
+    currentLockCounter = outer;
 }
 
 int LockCounter::countLocksInside (const void* object, std::size_t size) const noexcept
@@ -66,7 +66,7 @@ int LockCounter::countLocksInside (const void* object, std::size_t size) const n
 
 void LockCounter::countLock (const void* mutex) noexcept
 {
-    auto* counter = currentCounter;
+    auto* counter = currentLockCounter;
 
     if (counter == nullptr)
         return;
