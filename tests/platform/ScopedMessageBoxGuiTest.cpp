@@ -1,6 +1,7 @@
 #include "platform/ScopedMessageBox.h"
 
 #include "support/MessageLoop.h"
+#include "support/gui/ModalComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,7 @@ juce::Button* findButton (juce::Component& window, const juce::String& text)
     return nullptr;
 }
 
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
+using testsupport::numModalComponents;
 
 class ScopedMessageBoxGuiTest : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 #include "platform/ScopedPopupMenu.h"
 
 #include "support/MessageLoop.h"
+#include "support/gui/ModalComponents.h"
 #include "support/gui/PopupMenuItems.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,7 @@ juce::PopupMenu twoItems()
     return menu;
 }
 
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
+using testsupport::numModalComponents;
 
 class ScopedPopupMenuGuiTest : public ::testing::Test
 {

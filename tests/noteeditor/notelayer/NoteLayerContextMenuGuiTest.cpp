@@ -1,5 +1,6 @@
 #include "noteeditor/notelayer/NoteLayerEditFixture.h"
 #include "support/MessageLoop.h"
+#include "support/gui/ModalComponents.h"
 #include "support/gui/PopupMenuItems.h"
 
 using namespace noteeditortest;
@@ -7,10 +8,10 @@ using M = testsupport::SyntheticMouse;
 
 namespace
 {
+using testsupport::numModalComponents;
+
 struct NoteLayerContextMenuGuiTest : public NoteLayerEditFixture
 {
-    static int numModal() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
-
     /** A note editor of its own on the desktop, so the test can close it. */
     std::unique_ptr<NoteEditor> openEditor()
     {
@@ -37,14 +38,14 @@ TEST_F (NoteLayerContextMenuGuiTest, ARightPressOpensTheMenuThatClosesWithItsEdi
 
     M windowMouse (*window);
     windowMouse.click (at (1.5f, 60), M::right);
-    EXPECT_TRUE (support::pumpMessagesUntil ([] { return numModal() > 0; })) << "the menu opens";
+    EXPECT_TRUE (support::pumpMessagesUntil ([] { return numModalComponents() > 0; })) << "the menu opens";
     EXPECT_EQ (windowLayer->getNumSelected(), 1) << "the note under the press is selected";
 
     // Closing the window with the menu open dismisses it at once; its commands never run.
     const auto before = notesNow();
     juce::Component::SafePointer<juce::Component> menuWindow (juce::Component::getCurrentlyModalComponent());
     window.reset();
-    EXPECT_EQ (numModal(), 0);
+    EXPECT_EQ (numModalComponents(), 0);
     EXPECT_TRUE (menuWindow == nullptr || ! menuWindow->isVisible());
     EXPECT_TRUE (support::pumpMessagesUntil ([&menuWindow] { return menuWindow == nullptr; })) << "the menu window is deleted";
     support::pumpMessagesFor (100);
@@ -60,11 +61,11 @@ TEST_F (NoteLayerContextMenuGuiTest, AMenuCommandReachesTheLayer)
 
     M windowMouse (*window);
     windowMouse.click (at (1.5f, 60), M::right);
-    ASSERT_TRUE (support::pumpMessagesUntil ([] { return numModal() > 0; }));
+    ASSERT_TRUE (support::pumpMessagesUntil ([] { return numModalComponents() > 0; }));
 
     // The menu's Delete item, as a choice of the menu would invoke it, goes to the editor.
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (support::pumpMessagesUntil ([] { return numModal() == 0; }));
+    ASSERT_TRUE (support::pumpMessagesUntil ([] { return numModalComponents() == 0; }));
     EXPECT_TRUE (commandManager.invokeDirectly (juce::StandardApplicationCommandIDs::del, false));
     EXPECT_EQ (windowLayer->getNoteList()->byStart.size(), 1u);
 }
@@ -80,8 +81,8 @@ TEST_F (NoteLayerContextMenuGuiTest, RestorePreviousZoomIsOfferedAfterAZoomAndGo
     const auto openMenu = [&windowMouse]() -> juce::Component*
     {
         windowMouse.click (at (1.5f, 60), M::right);
-        return support::pumpMessagesUntil ([] { return numModal() > 0; }) ? juce::Component::getCurrentlyModalComponent()
-                                                                            : nullptr;
+        return support::pumpMessagesUntil ([] { return numModalComponents() > 0; }) ? juce::Component::getCurrentlyModalComponent()
+                                                                                    : nullptr;
     };
 
     // Nothing to go back to: the item is there, disabled.
@@ -90,7 +91,7 @@ TEST_F (NoteLayerContextMenuGuiTest, RestorePreviousZoomIsOfferedAfterAZoomAndGo
     EXPECT_NE (testsupport::findMenuItem (*menu, restore), nullptr);
     EXPECT_FALSE (testsupport::chooseMenuItem (*menu, restore));
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (support::pumpMessagesUntil ([] { return numModal() == 0; }));
+    ASSERT_TRUE (support::pumpMessagesUntil ([] { return numModalComponents() == 0; }));
 
     windowMouse.drag ({ 100.0f, 100.0f }, { { 200.0f, 200.0f }, { 300.0f, 300.0f } }, M::left | M::ctrl | M::alt);
     ASSERT_NE (window->getViewRect(), wholeView) << "the zoom rectangle zoomed";

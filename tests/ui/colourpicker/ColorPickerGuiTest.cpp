@@ -1,4 +1,5 @@
 #include "support/MessageLoop.h"
+#include "support/gui/ModalComponents.h"
 #include "support/gui/PopupMenuItems.h"
 #include "support/gui/SyntheticMouse.h"
 #include "ui/colourpicker/ColorPicker.h"
@@ -21,10 +22,7 @@ struct SwatchPicker : public ColorPicker
     std::vector<juce::Colour>& swatches;
 };
 
-int numModal()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
+using testsupport::numModalComponents;
 
 juce::Component* firstSwatch (ColorPicker& picker)
 {
@@ -44,8 +42,8 @@ juce::Component* openSwatchMenu (ColorPicker& picker)
         return nullptr;
 
     testsupport::SyntheticMouse (*swatch).click ({ 5.0f, 5.0f }, testsupport::SyntheticMouse::right);
-    return support::pumpMessagesUntil ([] { return numModal() > 0; }) ? juce::Component::getCurrentlyModalComponent()
-                                                                        : nullptr;
+    return support::pumpMessagesUntil ([] { return numModalComponents() > 0; }) ? juce::Component::getCurrentlyModalComponent()
+                                                                                : nullptr;
 }
 } // namespace
 
@@ -66,13 +64,13 @@ TEST (ColorPickerGuiTest, TheSwatchMenuSetsTheSwatchAndClosesUnansweredWithItsPi
     ASSERT_NE (menu, nullptr) << "a right click on a swatch opens its menu";
     ASSERT_TRUE (testsupport::chooseMenuItem (*menu, setSwatch));
     ASSERT_TRUE (support::pumpMessagesUntil ([&swatches] { return swatches[0] == juce::Colours::blue; }));
-    ASSERT_TRUE (support::pumpMessagesUntil ([] { return numModal() == 0; }));
+    ASSERT_TRUE (support::pumpMessagesUntil ([] { return numModalComponents() == 0; }));
 
     swatches = original;
     juce::Component::SafePointer<juce::Component> openMenu (openSwatchMenu (*picker));
     ASSERT_NE (openMenu, nullptr);
     picker.reset();
-    EXPECT_EQ (numModal(), 0) << "the menu closes with its picker";
+    EXPECT_EQ (numModalComponents(), 0) << "the menu closes with its picker";
     EXPECT_FALSE (openMenu != nullptr && openMenu->isVisible());
 
     // A choice reaching the closed menu before the framework deletes it changes nothing.

@@ -2,6 +2,7 @@
 #include "plugin/globalstate/GlobalState.h"
 #include "plugin/processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/gui/ModalComponents.h"
 #include "ui/editor/AboutWindow.h"
 #include "ui/editor/ZernoEditor.h"
 #include "ui/editor/ZernoEditorViewBase.h"
@@ -12,11 +13,7 @@
 namespace
 {
 using noteeditortest::writeSnapshot;
-
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
+using testsupport::numModalComponents;
 
 class AlertAndAboutGuiTest : public ::testing::Test
 {

@@ -2,6 +2,7 @@
 #include "plugin/settings/AppSettings.h"
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
+#include "support/gui/ModalComponents.h"
 #include "ui/colourpicker/ColorPicker.h"
 #include "ui/lookandfeel/ZernoLookAndFeel.h"
 #include "ui/properties/ColourPropertyComponent.h"
@@ -15,11 +16,7 @@
 namespace
 {
 using noteeditortest::writeSnapshot;
-
-int numModalComponents()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
+using testsupport::numModalComponents;
 
 /** The topmost modal alert window with the title, or null. */
 juce::AlertWindow* findAlert (const juce::String& title)

@@ -1,5 +1,6 @@
 #include "ui/timeline/TrackView.h"
 
+#include "support/gui/ModalComponents.h"
 #include "support/gui/SyntheticMouse.h"
 #include "ui/timeline/TrackViewFixture.h"
 
@@ -8,6 +9,8 @@ using testsupport::SyntheticMouse;
 
 namespace
 {
+using testsupport::numModalComponents;
+
 /** The row on the desktop, so its right click opens the clip menu. */
 struct TrackViewGuiTest : public TrackViewFixture
 {
@@ -21,18 +24,16 @@ struct TrackViewGuiTest : public TrackViewFixture
     ~TrackViewGuiTest() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        support::pumpMessagesUntil ([] { return numModal() == 0; });
+        support::pumpMessagesUntil ([] { return numModalComponents() == 0; });
         row.removeFromDesktop();
     }
-
-    static int numModal() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
 
     /** Right-clicks at x and waits for the menu. */
     static juce::Component* openMenuAt (TrackView& target, float x, int timeoutMilliseconds = 3000)
     {
         SyntheticMouse (target).click ({ x, 30 }, SyntheticMouse::right);
 
-        if (! support::pumpMessagesUntil ([] { return numModal() > 0; }, timeoutMilliseconds))
+        if (! support::pumpMessagesUntil ([] { return numModalComponents() > 0; }, timeoutMilliseconds))
             return nullptr;
 
         return juce::ModalComponentManager::getInstance()->getModalComponent (0);
@@ -75,7 +76,7 @@ TEST_F (TrackViewGuiTest, AMenuClosedWithoutAChoiceDeletesNothing)
     auto* menu = openMenuAt (row, 100);
     ASSERT_NE (menu, nullptr);
     menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_TRUE (support::pumpMessagesUntil ([] { return numModal() == 0; }));
+    EXPECT_TRUE (support::pumpMessagesUntil ([] { return numModalComponents() == 0; }));
     support::pumpMessagesFor (50);
     EXPECT_EQ (rowKeys(), std::vector<juce::String> { "a.wav" });
 }
@@ -93,7 +94,7 @@ TEST_F (TrackViewGuiTest, AChoiceAfterItsRowIsGoneDoesNothing)
     juce::Component::SafePointer<juce::Component> menu (openMenuAt (*other, 100));
     ASSERT_NE (menu, nullptr);
     other.reset();
-    EXPECT_EQ (numModal(), 0) << "the menu closes with its row";
+    EXPECT_EQ (numModalComponents(), 0) << "the menu closes with its row";
     EXPECT_FALSE (menu != nullptr && menu->isVisible());
 
     // A key press reaching the closed menu before the framework deletes it chooses nothing.
