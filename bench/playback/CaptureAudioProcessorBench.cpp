@@ -8,9 +8,6 @@ namespace
 {
 using namespace testcapture;
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-
 // The audio thread's share of capturing stereo at 48 kHz: one pushBlock per 512-sample
 // block while the writer thread writes the file. The capture restarts every 5 s of audio,
 // outside the measured time, so the ring never overflows (a full ring would only skip the
@@ -23,19 +20,19 @@ void BM_CapturePushStereo48k (benchmark::State& state)
     const auto file = folder.getChildFile ("bench.wav");
 
     auto capture = CaptureAudioProcessor::create();
-    capture->prepare (rate, 2);
+    capture->prepare (benchsupport::sampleRate, 2);
     capture->start (file);
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, benchsupport::blockSize);
 
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < benchsupport::blockSize; ++i)
             block.setSample (c, i, signalSample (c, i));
 
-    constexpr int blocksPerCapture = (int) (5.0 * rate / blockSize);
+    constexpr int blocksPerCapture = (int) (5.0 * benchsupport::sampleRate / benchsupport::blockSize);
     int blocksInCapture = 0;
 
-    benchsupport::measureBlocks (state, blockSize, rate, [&] { capture->pushBlock (block); }, [&]
+    benchsupport::measureBlocks (state, [&] { capture->pushBlock (block); }, [&]
     {
         if (++blocksInCapture == blocksPerCapture)
         {

@@ -1,3 +1,4 @@
+#include "support/BlockLoad.h"
 #include "support/plugin/AraDocumentFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -32,24 +33,24 @@ static void AraPlaybackRendererEightRegions (benchmark::State& state)
     juce::String track ("Bench");
     controller.getPitchModel().setPlayMidi (controller.getPitchModel().findGroupIndex (track), true);
 
-    constexpr int blockSize = 512;
-    constexpr double rate = 48000.0;
-    host.prepare (instance, rate, blockSize, 2);
-    juce::AudioBuffer<float> block (2, blockSize);
+    host.prepare (instance, benchsupport::sampleRate, benchsupport::blockSize, 2);
+    juce::AudioBuffer<float> block (2, benchsupport::blockSize);
     juce::int64 position = 0;
 
     // Fill the reading thread's buffers first.
-    for (int i = 0; i < 50; ++i, position += blockSize)
+    for (int i = 0; i < 50; ++i, position += benchsupport::blockSize)
         host.process (instance, block, playingAt (position));
 
     for (auto _ : state)
     {
         host.process (instance, block, playingAt (position));
-        position = position + blockSize >= (juce::int64) (3.0 * rate) ? 0 : position + blockSize;
+        position = position + benchsupport::blockSize >= (juce::int64) (3.0 * benchsupport::sampleRate)
+                       ? 0
+                       : position + benchsupport::blockSize;
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 
-    const auto blockSeconds = blockSize / rate;
+    const auto blockSeconds = benchsupport::blockSize / benchsupport::sampleRate;
     state.counters["block_percent"] = benchmark::Counter (blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     host.release (instance);
 }

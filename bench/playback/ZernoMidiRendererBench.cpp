@@ -9,10 +9,8 @@ namespace
 {
 using namespace testplayback;
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
 constexpr int numLayers = 10;
-constexpr float songSeconds = 60.0f;
+constexpr float layerSeconds = 60.0f;
 
 // The MIDI renderer of one track with ten layers of dense piano notes, its audio scaled and
 // balanced, in 512-sample blocks at 48 kHz, looping before the notes end. "load%" is the
@@ -24,40 +22,40 @@ void BM_MidiRendererTenDenseLayers (benchmark::State& state)
     model.addGroup ("T", "T", 0);
     PianoFactory pianos;
     ZernoMidiRenderer renderer { model, &pianos.factory, [] (const juce::String& g) { return g == "T"; } };
-    renderer.getPlayer().prepareToPlay (blockSize, rate);
+    renderer.getPlayer().prepareToPlay (benchsupport::blockSize, benchsupport::sampleRate);
 
     for (int layer = 0; layer < numLayers; ++layer)
     {
         const auto source = "layer" + juce::String (layer);
         auto result = std::make_shared<PitchModel::Results>();
-        result->notes = denseNoteList (layer, songSeconds);
-        result->playbackEnd = result->sourceEnd = songSeconds + 1.0;
+        result->notes = denseNoteList (layer, layerSeconds);
+        result->playbackEnd = result->sourceEnd = layerSeconds + 1.0;
         model.storeNoteLayer ({ source.toStdString(), "T", 1, 0 }, result);
-        model.updateRegion ("T", source, 0.0, songSeconds + 1.0, 0.0, songSeconds + 1.0);
+        model.updateRegion ("T", source, 0.0, layerSeconds + 1.0, 0.0, layerSeconds + 1.0);
     }
 
     model.setPlayMidi (0, true);
     model.setAudioPlayVol (0, 0.8f);
     model.setAudioPlayPan (0, 0.25f);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, benchsupport::blockSize);
     double seconds = 0.0;
     const auto renderBlock = [&]
     {
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.1f, blockSize);
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), -0.1f, blockSize);
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.1f, benchsupport::blockSize);
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), -0.1f, benchsupport::blockSize);
         renderer.renderNextBlock (buffer, seconds, true);
-        seconds = seconds > songSeconds - 1.0f ? 1.0 : seconds + blockSize / rate;
+        seconds = seconds > layerSeconds - 1.0f ? 1.0 : seconds + benchsupport::blockSize / benchsupport::sampleRate;
     };
 
-    for (int i = 0; i < (int) (2.0 * rate / blockSize); ++i)
+    for (int i = 0; i < (int) (2.0 * benchsupport::sampleRate / benchsupport::blockSize); ++i)
         renderBlock();
 
     for (const auto& [key, track] : renderer.getPlayer().getTracks())
         if (busyVoices (*track) != TbSynth::numVoices)
             state.SkipWithError ("not every voice is busy");
 
-    benchsupport::measureBlocks (state, blockSize, rate, renderBlock,
+    benchsupport::measureBlocks (state, renderBlock,
                                  [&] { benchmark::DoNotOptimize (buffer.getReadPointer (0)); });
 }
 

@@ -8,10 +8,8 @@ namespace
 {
 using namespace testplayback;
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
 constexpr int numTracks = 10;
-constexpr float songSeconds = 60.0f;
+constexpr float trackSeconds = 60.0f;
 
 // Ten tracks of dense piano notes in 512-sample blocks at 48 kHz. "load%" is the time of
 // one block as a share of the block's 10.67 ms of audio, on one core.
@@ -19,31 +17,31 @@ void BM_PlayerTenDenseTracks (benchmark::State& state)
 {
     PianoFactory pianos;
     ZernoMultiMidiTrackPlayer player (&pianos.factory);
-    player.prepareToPlay (blockSize, rate);
+    player.prepareToPlay (benchsupport::blockSize, benchsupport::sampleRate);
     std::vector<std::shared_ptr<MidiTrack>> tracks;
 
     for (int t = 0; t < numTracks; ++t)
-        tracks.push_back (addPianoTrack (player, pianos, "G|" + juce::String (t), denseNoteList (t, songSeconds)));
+        tracks.push_back (addPianoTrack (player, pianos, "G|" + juce::String (t), denseNoteList (t, trackSeconds)));
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, benchsupport::blockSize);
     const juce::AudioSourceChannelInfo info (buffer);
     const auto renderBlock = [&]
     {
         buffer.clear();
         player.getNextAudioBlock (info);
 
-        if (player.position.load() > (int) ((songSeconds - 1.0f) * rate))
+        if (player.position.load() > (int) ((trackSeconds - 1.0f) * benchsupport::sampleRate))
             jumpTo (player, 1.0);
     };
 
-    for (int i = 0; i < (int) (2.0 * rate / blockSize); ++i)
+    for (int i = 0; i < (int) (2.0 * benchsupport::sampleRate / benchsupport::blockSize); ++i)
         renderBlock();
 
     for (const auto& track : tracks)
         if (busyVoices (*track) != TbSynth::numVoices)
             state.SkipWithError ("not every voice is busy");
 
-    benchsupport::measureBlocks (state, blockSize, rate, renderBlock,
+    benchsupport::measureBlocks (state, renderBlock,
                                  [&] { benchmark::DoNotOptimize (buffer.getReadPointer (0)); });
 }
 

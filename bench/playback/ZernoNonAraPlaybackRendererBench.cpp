@@ -11,9 +11,6 @@ namespace
 {
 using PositionInfo = juce::AudioPlayHead::PositionInfo;
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-
 class SteadyPlayHead final : public juce::AudioPlayHead
 {
 public:
@@ -41,24 +38,24 @@ void BM_NonAraRendererCapturingStereo48k (benchmark::State& state)
     PlayHeadState playHeadState;
     SteadyPlayHead playHead;
     ZernoNonAraPlaybackRenderer renderer (&pianos.factory, model, keyboard);
-    renderer.prepareToPlay (rate, blockSize, 2);
+    renderer.prepareToPlay (benchsupport::sampleRate, benchsupport::blockSize, 2);
     renderer.startCapture (file);
 
-    juce::AudioBuffer<float> input (2, blockSize);
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> input (2, benchsupport::blockSize);
+    juce::AudioBuffer<float> block (2, benchsupport::blockSize);
 
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < benchsupport::blockSize; ++i)
             input.setSample (c, i, testcapture::signalSample (c, i));
 
-    constexpr int blocksPerCapture = (int) (5.0 * rate / blockSize);
+    constexpr int blocksPerCapture = (int) (5.0 * benchsupport::sampleRate / benchsupport::blockSize);
     juce::int64 blockIndex = 0;
     playHead.position.setIsPlaying (true);
     playHead.position.setBpm (120.0);
 
     const auto setUpBlock = [&]
     {
-        const auto seconds = (double) (blockIndex * blockSize) / rate;
+        const auto seconds = (double) (blockIndex * benchsupport::blockSize) / benchsupport::sampleRate;
         playHead.position.setTimeInSeconds (seconds);
         playHead.position.setPpqPosition (seconds * 2.0);
         playHead.position.setPpqPositionOfLastBarStart (4.0 * std::floor (seconds / 2.0));
@@ -66,7 +63,7 @@ void BM_NonAraRendererCapturingStereo48k (benchmark::State& state)
     };
 
     setUpBlock();
-    benchsupport::measureBlocks (state, blockSize, rate, [&]
+    benchsupport::measureBlocks (state, [&]
     {
         playHeadState.update (std::optional<PositionInfo> (playHead.position), false);
         renderer.process (block, &playHead, playHeadState);

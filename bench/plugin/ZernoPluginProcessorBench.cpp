@@ -3,6 +3,7 @@
 #include "analysis/algorithm/OVF_PitchProcessor.h"
 #include "analysis/notes/Block2d.h"
 #include "model/Identifiers.h"
+#include "support/BlockLoad.h"
 #include "support/PlaybackFixtures.h"
 #include "support/TransportPlayHead.h"
 
@@ -12,8 +13,6 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
 constexpr int numClips = 10;
 const juce::String track ("Capture");
 
@@ -24,7 +23,7 @@ struct DocumentWithClips
 {
     DocumentWithClips (double clipSeconds, bool overlapping)
     {
-        processor.prepareToPlay (rate, blockSize);
+        processor.prepareToPlay (benchsupport::sampleRate, benchsupport::blockSize);
         auto& state = *processor.getNonAraGlobalState();
         state.addTrack (track);
         processor.getNonAraRenderer()->setGroupName (track);
@@ -69,17 +68,17 @@ void BM_ProcessBlockTenClipsPlaying (benchmark::State& state)
 {
     DocumentWithClips document (60.0, true);
     auto& p = document.processor;
-    testsupport::TransportPlayHead transport (rate, 120.0);
+    testsupport::TransportPlayHead transport (benchsupport::sampleRate, 120.0);
     p.setPlayHead (&transport);
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, benchsupport::blockSize);
     juce::MidiBuffer midi;
     double blockSecondsTotal = 0.0;
 
     for (auto _ : state)
     {
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < benchsupport::blockSize; ++i)
                 block.setSample (c, i, 0.1f * std::sin (0.05f * (float) (transport.samplePosition + i)));
 
         const auto started = std::chrono::steady_clock::now();
@@ -88,7 +87,7 @@ void BM_ProcessBlockTenClipsPlaying (benchmark::State& state)
         state.SetIterationTime (elapsed);
         blockSecondsTotal += elapsed;
 
-        transport.advance (blockSize);
+        transport.advance (benchsupport::blockSize);
 
         // Past the clips' end: back to the start (a jump, as a host loop makes).
         if (transport.getSeconds() > 55.0)
@@ -96,7 +95,8 @@ void BM_ProcessBlockTenClipsPlaying (benchmark::State& state)
     }
 
     p.setPlayHead (nullptr);
-    state.counters["load%"] = 100.0 * blockSecondsTotal / ((double) state.iterations() * blockSize / rate);
+    state.counters["load%"] = 100.0 * blockSecondsTotal
+                              / ((double) state.iterations() * benchsupport::blockSize / benchsupport::sampleRate);
 }
 
 // Saving and restoring the document of ten captured minutes (ten one-minute clips, each with
@@ -121,7 +121,7 @@ void BM_StateRestoreTenCapturedMinutes (benchmark::State& state)
     {
         state.PauseTiming();
         auto fresh = std::make_unique<ZernoPluginProcessor>();
-        fresh->prepareToPlay (rate, blockSize);
+        fresh->prepareToPlay (benchsupport::sampleRate, benchsupport::blockSize);
         state.ResumeTiming();
 
         fresh->setStateInformation (saved.getData(), (int) saved.getSize());
