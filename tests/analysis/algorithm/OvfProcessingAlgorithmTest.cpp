@@ -1,4 +1,5 @@
 #include "analysis/algorithm/OvfProcessingAlgorithm.h"
+#include "support/TestAudio.h"
 #include "support/TestModels.h"
 #include "support/analysis/RecordingAnalysisCallbacks.h"
 
@@ -8,17 +9,9 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
-
-juce::AudioBuffer<float> toneSource (int channels, int frames, double rate, double frequency, float amplitude = 0.3f)
+juce::AudioBuffer<float> toneSource (int channels, int frames, double rate, double frequency)
 {
-    juce::AudioBuffer<float> buffer (channels, frames);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * pi * frequency * i / rate));
-
-    return buffer;
+    return testsupport::sineAudio (frequency, rate, frames, channels, 0.3f);
 }
 
 /** The algorithm with the ramp test model, whose "onset" row 0 echoes every 384th

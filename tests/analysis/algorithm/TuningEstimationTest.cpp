@@ -5,11 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
-
 /** A tone at 16,000 Hz behind the analysis' 768 leading zeros: the fundamental and
     the given number of harmonics, each half as loud as the one below. */
 std::vector<float> tone (double frequency, double seconds, int harmonics = 1, double rate = 16000.0, int lead = 768)
@@ -21,7 +20,7 @@ std::vector<float> tone (double frequency, double seconds, int harmonics = 1, do
         double value = 0.0;
 
         for (int h = 1; h <= harmonics; ++h)
-            value += std::pow (0.5, h - 1) * std::sin (2.0 * pi * frequency * h * (double) (i - (size_t) lead) / rate);
+            value += std::pow (0.5, h - 1) * std::sin (2.0 * std::numbers::pi * frequency * h * (double) (i - (size_t) lead) / rate);
 
         samples[i] = (float) (0.5 * value);
     }
@@ -195,7 +194,7 @@ TEST (PitchShift, KeepsLengthAndTiming)
     std::vector<float> buffer (16000 * 2, 0.0f);
 
     for (size_t i = 8000; i < buffer.size(); ++i)
-        buffer[i] = 0.5f * (float) std::sin (2.0 * pi * 440.0 * (double) i / 16000.0);
+        buffer[i] = 0.5f * (float) std::sin (2.0 * std::numbers::pi * 440.0 * (double) i / 16000.0);
 
     pitchShiftCents (buffer, 16000, -30);
 

@@ -1,32 +1,19 @@
 #include "analysis/tasks/AudioToMidiTask.h"
 #include "analysis/tasks/SpectrogramTask.h"
 #include "support/LogCapture.h"
+#include "support/TestAudio.h"
 #include "support/analysis/FailingModels.h"
+#include "support/analysis/RunAnalysisTask.h"
 #include "support/ara/RecordingDocumentController.h"
 #include "support/ara/SimulatedAraHost.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
-#include <thread>
-
 using namespace ara;
 
 namespace
 {
-juce::AudioBuffer<float> sine (double hz, double rate, int samples, int channels = 1)
-{
-    juce::AudioBuffer<float> audio (channels, samples);
-
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            audio.setSample (ch, i, 0.5f * (float) std::sin (2.0 * std::numbers::pi * hz * i / rate));
-
-    return audio;
-}
-
 struct AraTasks : public ::testing::Test
 {
     ARAAudioSource* addSource (int samples, std::optional<juce::String> name = std::nullopt)
@@ -36,7 +23,7 @@ struct AraTasks : public ::testing::Test
         if (name.has_value())
             properties.name = std::optional<juce::String> (*name);
 
-        auto* source = host.addAudioSource (sine (440.0, 48000.0, samples), 48000.0, properties);
+        auto* source = host.addAudioSource (testsupport::sineAudio (440.0, 48000.0, samples), 48000.0, properties);
         host.enableSamplesAccess (source, true);
         return source;
     }
@@ -51,14 +38,6 @@ struct AraTasks : public ::testing::Test
     {
         for (const auto* source : sources)
             task.readers.push_back (std::make_unique<HostAudioReader> (source));
-    }
-
-    static void runToEnd (AnalysisTask& task)
-    {
-        task.startAnalysis();
-
-        while (! task.isFinished())
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
 
     PlugInEntry entry = PlugInEntry::forSpecialisation<RecordingDocumentController> (SimulatedAraHost::testFactoryConfiguration());
@@ -90,7 +69,7 @@ TEST_F (AraTasks, RegionsSharingASourceGiveOneEntryEachAndProgressBalances)
     EXPECT_EQ (task.getSourceEntries()[0].source, task.getSourceEntries()[1].source);
 
     fillReaders (task, entrySources (task));
-    runToEnd (task);
+    testsupport::runToEnd (task);
     host.notifyModelUpdates();
 
     EXPECT_EQ (task.results.size(), 3u);
@@ -117,7 +96,7 @@ TEST_F (AraTasks, SourceEntriesTakeTheLengthTheSourceHasWhenTheTaskStarts)
 
     host.updateAudioSource (source, [] (ARAAudioSourceProperties& p) { p.sampleCount = 12000; });
     fillReaders (task, entrySources (task));
-    runToEnd (task);
+    testsupport::runToEnd (task);
 
     EXPECT_EQ (task.getSourceEntries()[0].endSample, 12000);
 }
@@ -132,7 +111,7 @@ TEST_F (AraTasks, AFailingReadGivesAResultWithoutNotesAndTheNextSourceStillRuns)
 
     AudioToMidiTask task (sequence, nullptr, "general", PitchProfile {}, false);
     fillReaders (task, entrySources (task));
-    runToEnd (task);
+    testsupport::runToEnd (task);
 
     ASSERT_EQ (task.results.size(), 2u);
     EXPECT_TRUE (task.results[0]->activations.empty());
@@ -153,7 +132,7 @@ TEST_F (AraTasks, AModelThatFailsGivesOneErrorLineAndAResultWithoutMatrices)
                               std::make_unique<testsupport::ModelBytesAlgorithm> (std::move (failure.model)));
         fillReaders (task, entrySources (task));
         const testsupport::LogCapture log;
-        runToEnd (task);
+        testsupport::runToEnd (task);
 
         ASSERT_EQ (task.results.size(), 1u);
         ASSERT_NE (task.results[0], nullptr);
@@ -180,7 +159,7 @@ TEST_F (AraTasks, SpectrogramKeysAndColours)
         sources.push_back (region->getAudioModification()->getAudioSource());
 
     fillReaders (task, sources);
-    runToEnd (task);
+    testsupport::runToEnd (task);
 
     ASSERT_EQ (task.results.size(), 2u);
     ASSERT_NE (task.results[0], nullptr);
@@ -199,7 +178,7 @@ TEST_F (AraTasks, ReaderThatCannotBeMadeAndCancelledTasks)
     SpectrogramTask spectrogram (sequence, nullptr, "Bass", 0);
     host.setAudioReadsFail (source, true);
     fillReaders (spectrogram, std::vector<const ARAAudioSource*> { source });
-    runToEnd (spectrogram);
+    testsupport::runToEnd (spectrogram);
     ASSERT_EQ (spectrogram.results.size(), 1u);
     EXPECT_EQ (spectrogram.results[0], nullptr);
 

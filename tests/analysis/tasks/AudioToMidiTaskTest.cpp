@@ -1,6 +1,7 @@
 #include "analysis/tasks/AudioToMidiTask_NonAra.h"
 #include "support/LogCapture.h"
 #include "support/analysis/FailingModels.h"
+#include "support/analysis/RunAnalysisTask.h"
 #include "support/analysis/SyntheticAudioReader.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,6 @@ struct NoteTaskFixture : public ::testing::Test
         return task;
     }
 
-    static void runToEnd (AnalysisTask& task)
-    {
-        task.startAnalysis();
-
-        while (! task.isFinished())
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-
     juce::AudioFormatManager formats;
 };
 } // namespace
@@ -50,7 +43,7 @@ TEST_F (NoteTaskFixture, OneResultPerClipInClipOrder)
     auto task = makeTask ({ { 16000, SyntheticAudioReader::sine (440.0, 16000.0) },
                             { 4000, SyntheticAudioReader::sine (440.0, 16000.0) },
                             { 24000, SyntheticAudioReader::sine (220.0, 16000.0) } });
-    runToEnd (*task);
+    testsupport::runToEnd (*task);
 
     ASSERT_EQ (task->results.size(), 3u);
 
@@ -76,7 +69,7 @@ TEST_F (NoteTaskFixture, AnExceptionEndsTheWorkerAndKeepsEarlierResults)
     auto task = makeTask ({ { 16000, SyntheticAudioReader::sine (440.0, 16000.0) },
                             { 16000, throwing },
                             { 16000, SyntheticAudioReader::sine (440.0, 16000.0) } });
-    runToEnd (*task);
+    testsupport::runToEnd (*task);
 
     EXPECT_EQ (task->results.size(), 1u);
 }
@@ -126,7 +119,7 @@ TEST_F (NoteTaskFixture, AModelThatFailsGivesOneErrorLineAndAResultWithoutMatric
         auto task = makeTask ({ { 32000, SyntheticAudioReader::sine (440.0, 16000.0) } },
                               std::make_unique<testsupport::ModelBytesAlgorithm> (std::move (failure.model)));
         const testsupport::LogCapture log;
-        runToEnd (*task);
+        testsupport::runToEnd (*task);
 
         ASSERT_EQ (task->results.size(), 1u);
         ASSERT_NE (task->results[0], nullptr);

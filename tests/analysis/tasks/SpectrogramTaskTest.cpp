@@ -1,9 +1,8 @@
 #include "analysis/tasks/SpectrogramTask_NonAra.h"
+#include "support/analysis/RunAnalysisTask.h"
 #include "support/analysis/SyntheticAudioReader.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace
 {
@@ -34,14 +33,6 @@ std::unique_ptr<SpectrogramTask_NonAra> makeTask (const std::vector<Clip>& clips
     task->results.reserve (clips.size());
     return task;
 }
-
-void runToEnd (AnalysisTask& task)
-{
-    task.startAnalysis();
-
-    while (! task.isFinished())
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-}
 } // namespace
 
 TEST (SpectrogramTaskNonAra, OneLayerPerClipWithAnEmptyEntryForEachFailure)
@@ -54,7 +45,7 @@ TEST (SpectrogramTaskNonAra, OneLayerPerClipWithAnEmptyEntryForEachFailure)
         { "empty.wav", 48000.0, 0, silence },
     });
 
-    runToEnd (*task);
+    testsupport::runToEnd (*task);
 
     ASSERT_EQ (task->results.size(), 4u);
     ASSERT_NE (task->results[0], nullptr);
@@ -95,7 +86,7 @@ TEST (SpectrogramTaskNonAra, TuningIsUsedOnlyFromFiveCents)
         auto task = makeTask ({ { "a.wav", 48000.0, 48000, SyntheticAudioReader::sine (4186.0, 48000.0) } });
         task->referenceFrequency = 440.0f;
         task->cents = cents;
-        runToEnd (*task);
+        testsupport::runToEnd (*task);
 
         ASSERT_NE (task->results[0], nullptr);
         const auto image = task->results[0]->getImage (0, 0.0);

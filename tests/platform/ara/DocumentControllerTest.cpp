@@ -1,3 +1,4 @@
+#include "support/TestAudio.h"
 #include "support/ara/RecordingDocumentController.h"
 #include "support/ara/SimulatedAraHost.h"
 
@@ -11,13 +12,6 @@ namespace
 {
 using Calls = std::vector<juce::String>;
 
-juce::AudioBuffer<float> silence (int samples = 480, int channels = 1)
-{
-    juce::AudioBuffer<float> audio (channels, samples);
-    audio.clear();
-    return audio;
-}
-
 /** A document with one context, sequences A and B, a source with one modification and one
     region in A; the recorded calls are cleared. */
 struct DocumentFixture
@@ -27,7 +21,7 @@ struct DocumentFixture
         context = host.addMusicalContext();
         sequenceA = host.addRegionSequence ("A");
         sequenceB = host.addRegionSequence ("B");
-        source = host.addAudioSource (silence(), 48000.0);
+        source = host.addAudioSource (testsupport::silentAudio (480), 48000.0);
         modification = host.addAudioModification (source);
         region = host.addPlaybackRegion (modification, sequenceA, 1.0, 0.005);
         spec().calls.clear();
@@ -84,7 +78,7 @@ TEST_F (HookOrder, EachHostOperationCallsItsHooksInTheDocumentedOrder)
         { "destroy region sequence holding a region", [] (auto& f) { f.host.removeRegionSequence (f.sequenceA); },
           { "willBeginEditing", "willRemovePlaybackRegionFromRegionSequence", "willRemoveRegionSequenceFromDocument",
             "willRemoveRegionSequenceFromMusicalContext", "willDestroyRegionSequence", "didEndEditing" } },
-        { "create audio source", [] (auto& f) { f.host.addAudioSource (silence(), 44100.0); },
+        { "create audio source", [] (auto& f) { f.host.addAudioSource (testsupport::silentAudio (480), 44100.0); },
           { "willBeginEditing", "doCreateAudioSource", "didAddAudioSourceToDocument", "didEndEditing" } },
         { "update audio source", [] (auto& f) { f.host.updateAudioSource (f.source, [] (auto& p) { p.sampleRate = 44100.0; }); },
           { "willBeginEditing", "willUpdateAudioSourceProperties", "didUpdateAudioSourceProperties", "didEndEditing" } },
@@ -203,7 +197,7 @@ TEST (HookState, HooksSeeTheEditingFlagAndTheOldAndNewValuesAtTheRightMoments)
     auto& spec = host.getSpecialisation<ObservingController>();
 
     auto* sequence = host.addRegionSequence ("A");
-    auto* region = host.addPlaybackRegion (host.addAudioModification (host.addAudioSource (silence(), 48000.0)), sequence, 1.5, 1.0);
+    auto* region = host.addPlaybackRegion (host.addAudioModification (host.addAudioSource (testsupport::silentAudio (480), 48000.0)), sequence, 1.5, 1.0);
 
     EXPECT_TRUE (spec.editingInWillBegin);
     EXPECT_FALSE (spec.editingInDidEnd);
@@ -292,7 +286,7 @@ TEST_F (HookOrder, ObjectListsKeepTheirOrder)
     host.updateDocument ([] (auto& p) { p.name = std::optional<juce::String> ("Song"); });
     EXPECT_EQ (host.getDocument()->getName(), std::optional<juce::String> ("Song"));
 
-    auto* second = host.addAudioSource (silence(), 48000.0);
+    auto* second = host.addAudioSource (testsupport::silentAudio (480), 48000.0);
     EXPECT_THAT (host.getDocument()->getAudioSources(), ElementsAre (source, second));
 
     auto regions = sequenceB->getPlaybackRegions<ARAPlaybackRegion>();
@@ -303,7 +297,7 @@ TEST (AudioSourceProperties, ANegativeSampleCountReadsAsZero)
 {
     const auto entry = PlugInEntry::forSpecialisation<RecordingDocumentController> (SimulatedAraHost::testFactoryConfiguration());
     SimulatedAraHost host { entry };
-    auto* source = host.addAudioSource (silence(), 48000.0);
+    auto* source = host.addAudioSource (testsupport::silentAudio (480), 48000.0);
     host.updateAudioSource (source, [] (auto& p) { p.sampleCount = -20; });
     EXPECT_EQ (source->getSampleCount(), 0);
 }
@@ -353,7 +347,7 @@ TEST (ContentNoticesWithoutController, AreDroppedWhileThePlugInHooksStillRun)
 {
     const auto entry = PlugInEntry::forSpecialisation<RecordingDocumentController> (SimulatedAraHost::testFactoryConfiguration());
     SimulatedAraHost host { entry, SimulatedAraHost::Options { false, false } };
-    auto* source = host.addAudioSource (silence(), 48000.0);
+    auto* source = host.addAudioSource (testsupport::silentAudio (480), 48000.0);
     auto* region = host.addPlaybackRegion (host.addAudioModification (source), host.addRegionSequence ("A"), 0.0, 1.0);
 
     region->notifyContentChanged (29, true);

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace
 {
-constexpr double pi = juce::MathConstants<double>::pi;
-
 /** channels x length of sines, channel c at frequencies[c]. */
 juce::AudioBuffer<float> makeSines (std::vector<double> frequencies, int length, double rate)
 {
@@ -17,7 +16,7 @@ juce::AudioBuffer<float> makeSines (std::vector<double> frequencies, int length,
 
     for (int c = 0; c < audio.getNumChannels(); ++c)
         for (int i = 0; i < length; ++i)
-            audio.setSample (c, i, 0.5f * (float) std::sin (2.0 * pi * frequencies[(size_t) c] * i / rate));
+            audio.setSample (c, i, 0.5f * (float) std::sin (2.0 * std::numbers::pi * frequencies[(size_t) c] * i / rate));
 
     return audio;
 }
@@ -45,7 +44,7 @@ float maxErrorToSine (const juce::AudioBuffer<float>& buffer, int channel, doubl
     float worst = 0.0f;
 
     for (int i = from; i < to; ++i)
-        worst = juce::jmax (worst, std::abs (buffer.getSample (channel, i) - 0.5f * (float) std::sin (2.0 * pi * frequency * i / rate)));
+        worst = juce::jmax (worst, std::abs (buffer.getSample (channel, i) - 0.5f * (float) std::sin (2.0 * std::numbers::pi * frequency * i / rate)));
 
     return worst;
 }
@@ -124,7 +123,7 @@ TEST (SpeexResamplingSource, ResetAfterSeekStartsInPhaseAtTheNewPosition)
 
     float worst = 0.0f;
     for (int i = 100; i < 4800; ++i)
-        worst = juce::jmax (worst, std::abs (out.getSample (0, i) - 0.5f * (float) std::sin (2.0 * pi * 1000.0 * (0.5 + i / 48000.0))));
+        worst = juce::jmax (worst, std::abs (out.getSample (0, i) - 0.5f * (float) std::sin (2.0 * std::numbers::pi * 1000.0 * (0.5 + i / 48000.0))));
 
     EXPECT_LT (worst, 0.01f);
 }

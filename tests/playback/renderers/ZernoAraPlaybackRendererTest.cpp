@@ -1,6 +1,7 @@
 #include "playback/renderers/ZernoAraPlaybackRenderer.h"
 
 #include "support/AudioProbe.h"
+#include "support/TestAudio.h"
 #include "support/analysis/NoteListFixtures.h"
 #include "support/plugin/AraDocumentFixtures.h"
 
@@ -12,24 +13,12 @@ using namespace testara;
 
 namespace
 {
-constexpr double pi = juce::MathConstants<double>::pi;
-
-juce::AudioBuffer<float> sine (double frequency, double rate, double seconds, float level = 0.5f)
-{
-    juce::AudioBuffer<float> audio (1, (int) (rate * seconds));
-
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i, level * (float) std::sin (2.0 * pi * frequency * i / rate));
-
-    return audio;
-}
-
 /** One track "Tones" played by a bound renderer, its regions over sine sources. */
 struct ToneDocument
 {
     ara::ARAPlaybackRegion* addRegion (double frequency, double sourceRate, double start, double duration)
     {
-        auto* source = host.addAudioSource (sine (frequency, sourceRate, 4.0), sourceRate);
+        auto* source = host.addAudioSource (testsupport::sineAudio (frequency, sourceRate, (int) (sourceRate * 4.0)), sourceRate);
         host.enableSamplesAccess (source, true);
         auto* region = host.addPlaybackRegion (host.addAudioModification (source), track, start, duration);
         host.addToPlaybackRenderer (instance, region);
@@ -228,7 +217,7 @@ TEST (ZernoAraPlaybackRenderer, ATrackRenamedOntoAnotherTracksNameGoesOnPlayingI
     ToneDocument doc;
     auto* tones = doc.addRegion (441.0, 48000.0, 0.0, 4.0);
     auto* other = doc.host.addRegionSequence ("Other");
-    auto* otherSource = doc.host.addAudioSource (sine (1000.0, 48000.0, 4.0), 48000.0);
+    auto* otherSource = doc.host.addAudioSource (testsupport::sineAudio (1000.0, 48000.0, (int) (48000.0 * 4.0)), 48000.0);
     auto* otherRegion = doc.host.addPlaybackRegion (doc.host.addAudioModification (otherSource), other, 0.0, 4.0);
     auto& controller = doc.host.getSpecialisation<ZernoDocumentController>();
     auto& model = controller.getPitchModel();
@@ -324,7 +313,7 @@ TEST (ZernoAraPlaybackRenderer, ARegionOfAnotherSequenceAddedLaterLeavesTheRende
     juce::String otherName ("Other");
     model.setPlayAudio (model.findGroupIndex (otherName), false);
 
-    auto* source = doc.host.addAudioSource (sine (1000.0, 48000.0, 4.0), 48000.0);
+    auto* source = doc.host.addAudioSource (testsupport::sineAudio (1000.0, 48000.0, (int) (48000.0 * 4.0)), 48000.0);
     doc.host.enableSamplesAccess (source, true);
     doc.host.addToPlaybackRenderer (doc.instance, doc.host.addPlaybackRegion (doc.host.addAudioModification (source), other, 0.0, 2.0));
     doc.host.prepare (doc.instance, 48000.0, 512, 2);

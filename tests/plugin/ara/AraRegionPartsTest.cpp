@@ -4,8 +4,10 @@
 
 #include "support/AudioProbe.h"
 #include "support/PlaybackFixtures.h"
+#include "support/TestAudio.h"
 #include "support/ara/RecordingDocumentController.h"
 #include "support/ara/SimulatedAraHost.h"
+#include "support/plugin/AraDocumentFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +18,6 @@ using namespace ara;
 
 namespace
 {
-juce::AudioBuffer<float> silence (int samples = 4800)
-{
-    juce::AudioBuffer<float> audio (1, samples);
-    audio.clear();
-    return audio;
-}
-
 /** A test controller whose editor renderers are the plug-in's, on a lock the test holds. */
 class KeyboardController : public RecordingDocumentController, public ProcessingLockInterface
 {
@@ -49,19 +44,12 @@ struct Document
     SimulatedAraHost host { entry };
     ARARegionSequence* sequence = host.addRegionSequence ("Keys");
     ARARegionSequence* other = host.addRegionSequence ("Other");
-    ARAAudioModification* modification = host.addAudioModification (host.addAudioSource (silence(), 48000.0), { {}, "m-7" });
+    ARAAudioModification* modification = host.addAudioModification (host.addAudioSource (testsupport::silentAudio (4800), 48000.0), { {}, "m-7" });
     KeyboardController& controller() { return host.getSpecialisation<KeyboardController>(); }
 };
 
-struct Instance : public AudioProcessorARAExtension {};
-
-juce::AudioPlayHead::PositionInfo playingAt (juce::int64 sample)
-{
-    juce::AudioPlayHead::PositionInfo position;
-    position.setIsPlaying (true);
-    position.setTimeInSamples (sample);
-    return position;
-}
+using testara::Instance;
+using testara::playingAt;
 } // namespace
 
 TEST (RegionKeyRegistry, KeyIsModificationIdAndStartToTheHundredthWhateverTheLocale)

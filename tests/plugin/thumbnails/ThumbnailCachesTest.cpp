@@ -2,6 +2,7 @@
 #include "plugin/thumbnails/WaveformCache.h"
 
 #include "support/MessageLoop.h"
+#include "support/TestAudio.h"
 #include "support/ara/RecordingDocumentController.h"
 #include "support/ara/SimulatedAraHost.h"
 
@@ -9,17 +10,6 @@
 
 namespace
 {
-juce::AudioBuffer<float> sine (int channels, int samples)
-{
-    juce::AudioBuffer<float> audio (channels, samples);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            audio.setSample (c, i, 0.5f * std::sin ((float) i * 0.05f));
-
-    return audio;
-}
-
 class ThumbnailCachesTest : public ::testing::Test
 {
 protected:
@@ -35,7 +25,7 @@ TEST_F (ThumbnailCachesTest, AClipsThumbnailIsMadeOnceReadFromItsFileAndDestroye
         std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
             new juce::FileOutputStream (wav.getFile()), 44100.0, 1, 16, {}, 0));
         ASSERT_NE (writer, nullptr);
-        const auto audio = sine (1, 44100);
+        const auto audio = testsupport::waveformAudio (1, 44100);
         writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     }
 
@@ -68,8 +58,8 @@ TEST_F (ThumbnailCachesTest, ASourcesThumbnailGoesWhenTheHostDestroysTheSource)
 {
     const auto entry = ara::PlugInEntry::forSpecialisation<RecordingDocumentController> (SimulatedAraHost::testFactoryConfiguration());
     SimulatedAraHost host { entry };
-    auto* kept = host.addAudioSource (sine (2, 4800), 48000.0);
-    auto* destroyed = host.addAudioSource (sine (2, 4800), 48000.0);
+    auto* kept = host.addAudioSource (testsupport::waveformAudio (2, 4800), 48000.0);
+    auto* destroyed = host.addAudioSource (testsupport::waveformAudio (2, 4800), 48000.0);
     host.enableSamplesAccess (kept, true);
 
     {

@@ -3,6 +3,7 @@
 #include "noteeditor/editor/NoteEditorFixture.h"
 #include "plugin/thumbnails/WaveformCache.h"
 #include "support/MessageLoop.h"
+#include "support/TestAudio.h"
 #include "support/gui/SyntheticMouse.h"
 #include "support/ara/RecordingDocumentController.h"
 #include "support/ara/SimulatedAraHost.h"
@@ -13,17 +14,6 @@ using testsupport::SyntheticMouse;
 namespace
 {
 constexpr juce::uint32 rowColour = 0xff3080f0;
-
-/** A loud mono sine of the given length. */
-juce::AudioBuffer<float> sine (double seconds, double sampleRate = 8000.0)
-{
-    juce::AudioBuffer<float> audio (1, (int) (seconds * sampleRate));
-
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i, 0.8f * std::sin ((float) i * 0.05f));
-
-    return audio;
-}
 
 struct ChangeCounter : juce::ChangeListener
 {
@@ -71,7 +61,7 @@ struct RegionSequenceViewTest : public ::testing::Test
     ViewModel viewModel { &playHead };
     juce::AudioFormatManager formatManager;
     ara::ARARegionSequence* sequence = host.addRegionSequence ("Bass");
-    ara::ARAAudioSource* source = host.addAudioSource (sine (8.0), 8000.0);
+    ara::ARAAudioSource* source = host.addAudioSource (testsupport::waveformAudio (1, 8 * 8000, 0.8f), 8000.0);
     ara::ARAAudioModification* modification = host.addAudioModification (source);
     WaveformCache cache { formatManager };
 };

@@ -4,6 +4,7 @@
 #include "noteeditor/ruler/SongTimelineFixtures.h"
 #include "plugin/thumbnails/WaveformCache.h"
 #include "support/MessageLoop.h"
+#include "support/TestAudio.h"
 #include "support/gui/SyntheticMouse.h"
 
 using namespace noteeditortest;
@@ -11,17 +12,6 @@ using Rect = juce::Rectangle<int>;
 
 namespace
 {
-/** A mono sine of the given length. */
-juce::AudioBuffer<float> sine (double seconds, double sampleRate = 8000.0)
-{
-    juce::AudioBuffer<float> audio (1, (int) (seconds * sampleRate));
-
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
-
-    return audio;
-}
-
 /** The ARA workspace over a simulated host's document, 1000 × 600, with the services an
     editor view hands it. The host has a playback controller and a 120 bpm context. */
 struct WorkspaceComponentTest : public ::testing::Test,
@@ -83,7 +73,7 @@ struct WorkspaceComponentTest : public ::testing::Test,
     juce::UndoManager undoManager;
     juce::MidiKeyboardState keyboardState;
 
-    ara::ARAAudioSource* source = host.addAudioSource (sine (4.0), 8000.0);
+    ara::ARAAudioSource* source = host.addAudioSource (testsupport::waveformAudio (1, 4 * 8000), 8000.0);
     ara::ARAAudioModification* modification = host.addAudioModification (source);
     std::unique_ptr<WorkspaceComponent> workspace;
 };
