@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 using testsupport::bytesOf;
+using testsupport::endOfTrackAt;
 using testsupport::snapshotAtBarStart;
+using testsupport::tempoAt;
+using testsupport::timeSignatureAt;
 
 namespace
 {
@@ -48,21 +51,6 @@ protected:
 };
 
 using Events = std::vector<testsupport::ParsedMidiEvent>;
-
-testsupport::ParsedMidiEvent timeSignatureAt (juce::int64 tick, int numerator, int power)
-{
-    return { tick, bytesOf ({ 0xff, 0x58, 0x04, numerator, power, 0x01, 0x60 }) };
-}
-
-testsupport::ParsedMidiEvent tempoAt (juce::int64 tick, int a, int b, int c)
-{
-    return { tick, bytesOf ({ 0xff, 0x51, 0x03, a, b, c }) };
-}
-
-testsupport::ParsedMidiEvent endOfTrackAt (juce::int64 tick)
-{
-    return { tick, bytesOf ({ 0xff, 0x2f, 0x00 }) };
-}
 
 void setTicksPerQuarter (SongModelNonAra& model, int ticksPerQuarter)
 {
@@ -109,7 +97,7 @@ TEST_F (MidiFileExportTest, ExportFromAfterATempoChange)
 
     // 60,000,000 / 90 = 666,666.67, rounded to 666,667 = 0x0A2C2B; the change itself lies
     // before the start and is not written again.
-    EXPECT_EQ (conductorOf (data), (Events { timeSignatureAt (0, 4, 2), tempoAt (0, 0x0a, 0x2c, 0x2b), endOfTrackAt (0) }));
+    EXPECT_EQ (conductorOf (data), (Events { timeSignatureAt (0, 4, 2), tempoAt (0, 666667), endOfTrackAt (0) }));
     EXPECT_DOUBLE_EQ (notes.getEventTime (0), 0.0);
     EXPECT_DOUBLE_EQ (notes.getEventTime (1), 1440.0);
 }
@@ -124,16 +112,16 @@ TEST_F (MidiFileExportTest, MeterChangesAndDenominators)
 
     juce::MidiMessageSequence notes;
     EXPECT_EQ (conductorOf (write (model, notes, 0.0)),
-               (Events { timeSignatureAt (0, 4, 2), tempoAt (0, 0x07, 0xa1, 0x20),
+               (Events { timeSignatureAt (0, 4, 2), tempoAt (0, 500000),
                          timeSignatureAt (7680, 6, 3),       // 8 = 2^3
                          timeSignatureAt (10560, 5, 2),      // 3 is written as the next power of two, 4
-                         tempoAt (14400, 0x06, 0x1a, 0x80),  // 150 bpm = 400,000 us
+                         tempoAt (14400, 400000),  // 150 bpm
                          endOfTrackAt (14400) }));
 
     // A start exactly on a meter change writes that meter at tick 0 and nothing before it.
     EXPECT_EQ (conductorOf (write (model, notes, 4.0)),
-               (Events { timeSignatureAt (0, 6, 3), tempoAt (0, 0x07, 0xa1, 0x20),
-                         timeSignatureAt (2880, 5, 2), tempoAt (6720, 0x06, 0x1a, 0x80), endOfTrackAt (6720) }));
+               (Events { timeSignatureAt (0, 6, 3), tempoAt (0, 500000),
+                         timeSignatureAt (2880, 5, 2), tempoAt (6720, 400000), endOfTrackAt (6720) }));
 }
 
 TEST_F (MidiFileExportTest, LaterMeterAtTheSameTickReplacesTheEarlier)
@@ -145,7 +133,7 @@ TEST_F (MidiFileExportTest, LaterMeterAtTheSameTickReplacesTheEarlier)
 
     juce::MidiMessageSequence notes;
     EXPECT_EQ (conductorOf (write (model, notes, 0.0)),
-               (Events { timeSignatureAt (0, 4, 2), tempoAt (0, 0x07, 0xa1, 0x20), timeSignatureAt (7680, 2, 2), endOfTrackAt (7680) }));
+               (Events { timeSignatureAt (0, 4, 2), tempoAt (0, 500000), timeSignatureAt (7680, 2, 2), endOfTrackAt (7680) }));
 }
 
 TEST_F (MidiFileExportTest, TicksRoundHalfToEven)

@@ -1,5 +1,6 @@
 #include "model/SongDataModelAra.h"
 #include "model/TempoCache.h"
+#include "support/ara/KeySignatures.h"
 #include "support/ara/RecordingDocumentController.h"
 #include "support/ara/SimulatedAraHost.h"
 #include "support/model/MidiFileParsing.h"
@@ -7,7 +8,14 @@
 
 #include <gtest/gtest.h>
 
-using testsupport::bytesOf;
+using testsupport::beatNumbersOf;
+using testsupport::endOfTrackAt;
+using testsupport::keyOf;
+using testsupport::keySignatureAt;
+using testsupport::majorScale;
+using testsupport::minorScale;
+using testsupport::tempoAt;
+using testsupport::timeSignatureAt;
 
 namespace
 {
@@ -15,21 +23,7 @@ using Tempo = std::vector<ara::ARAContentTempoEntry>;
 using Bars = std::vector<ara::ARAContentBarSignature>;
 using Keys = std::vector<ara::ARAContentKeySignature>;
 
-const std::initializer_list<int> majorScale { 0, 2, 4, 5, 7, 9, 11 };
-const std::initializer_list<int> minorScale { 0, 2, 3, 5, 7, 8, 10 };
 const std::initializer_list<int> dorianScale { 0, 2, 3, 5, 7, 9, 10 };
-
-ara::ARAContentKeySignature keyOf (int root, std::initializer_list<int> intervals, double quarter = 0.0)
-{
-    ara::ARAContentKeySignature key;
-    key.root = root;
-    key.position = quarter;
-
-    for (auto interval : intervals)
-        key.intervals[(size_t) interval] = 1;
-
-    return key;
-}
 
 SimulatedMusicalContent contentOf (std::optional<Tempo> tempo, std::optional<Bars> bars = std::nullopt,
                                    std::optional<Keys> keys = std::nullopt)
@@ -61,36 +55,6 @@ protected:
 };
 
 using Events = std::vector<testsupport::ParsedMidiEvent>;
-
-testsupport::ParsedMidiEvent tempoAt (juce::int64 tick, int microseconds)
-{
-    return { tick, bytesOf ({ 0xff, 0x51, 0x03, (microseconds >> 16) & 0xff, (microseconds >> 8) & 0xff, microseconds & 0xff }) };
-}
-
-testsupport::ParsedMidiEvent meterAt (juce::int64 tick, int numerator, int power)
-{
-    return { tick, bytesOf ({ 0xff, 0x58, 0x04, numerator, power, 0x01, 0x60 }) };
-}
-
-testsupport::ParsedMidiEvent keyAt (juce::int64 tick, int sharpsOrFlats, int minor)
-{
-    return { tick, bytesOf ({ 0xff, 0x59, 0x02, sharpsOrFlats & 0xff, minor }) };
-}
-
-testsupport::ParsedMidiEvent endAt (juce::int64 tick)
-{
-    return { tick, bytesOf ({ 0xff, 0x2f, 0x00 }) };
-}
-
-std::vector<int> beatNumbersOf (const std::vector<BeatMarker>& markers)
-{
-    std::vector<int> numbers;
-
-    for (const auto& m : markers)
-        numbers.push_back (m.beatNumber);
-
-    return numbers;
-}
 } // namespace
 
 TEST_F (SongDataModelAraTest, WithoutAContextNothingIsConvertedOrWritten)
@@ -336,14 +300,14 @@ TEST_F (SongDataModelAraTest, ExportThatStartsOnATempoEntry)
     juce::MidiMessageSequence notes;
     notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (5.0));
     const auto fromEntry = write (model, notes, 4.0, 20.0);
-    EXPECT_EQ (fromEntry.tracks[0], (Events { tempoAt (0, 1000000), meterAt (0, 4, 2), tempoAt (3840, 1000000), endAt (3840) }));
+    EXPECT_EQ (fromEntry.tracks[0], (Events { tempoAt (0, 1000000), timeSignatureAt (0, 4, 2), tempoAt (3840, 1000000), endOfTrackAt (3840) }));
     EXPECT_DOUBLE_EQ (notes.getEventTime (0), 960.0);
 
     // Between two entries the earlier one's tempo is written at tick 0.
     juce::MidiMessageSequence none;
     const auto between = write (model, none, 2.0, 20.0);
-    EXPECT_EQ (between.tracks[0], (Events { tempoAt (0, 500000), meterAt (0, 4, 2), tempoAt (3840, 1000000),
-                                            tempoAt (7680, 1000000), endAt (7680) }));
+    EXPECT_EQ (between.tracks[0], (Events { tempoAt (0, 500000), timeSignatureAt (0, 4, 2), tempoAt (3840, 1000000),
+                                            tempoAt (7680, 1000000), endOfTrackAt (7680) }));
 }
 
 TEST_F (SongDataModelAraTest, ExportShiftedToAStartBar)
@@ -361,7 +325,7 @@ TEST_F (SongDataModelAraTest, ExportShiftedToAStartBar)
     const auto file = write (model, notes, 0.0, 10.0, options);
 
     // Two 3/4 bars at 960 ticks per quarter: 5760 ticks.
-    EXPECT_EQ (file.tracks[0], (Events { tempoAt (5760, 500000), meterAt (5760, 3, 2), keyAt (5760, -1, 1), endAt (5760) }));
+    EXPECT_EQ (file.tracks[0], (Events { tempoAt (5760, 500000), timeSignatureAt (5760, 3, 2), keySignatureAt (5760, -1, 1), endOfTrackAt (5760) }));
     EXPECT_DOUBLE_EQ (notes.getEventTime (0), 5760.0);
     // Notes keep their fraction of a tick; the file rounds it.
     EXPECT_NEAR (notes.getEventTime (1), 5760.0 + 1920.96, 1.0e-6);
@@ -370,7 +334,7 @@ TEST_F (SongDataModelAraTest, ExportShiftedToAStartBar)
     options.shiftToStartBar = false;
     options.includeKeySignatures = false;
     juce::MidiMessageSequence none;
-    EXPECT_EQ (write (model, none, 0.0, 10.0, options).tracks[0], (Events { tempoAt (0, 500000), meterAt (0, 3, 2), endAt (0) }));
+    EXPECT_EQ (write (model, none, 0.0, 10.0, options).tracks[0], (Events { tempoAt (0, 500000), timeSignatureAt (0, 3, 2), endOfTrackAt (0) }));
 }
 
 TEST_F (SongDataModelAraTest, ExportWithoutHostContentAndWithDuplicateEntries)
@@ -378,11 +342,11 @@ TEST_F (SongDataModelAraTest, ExportWithoutHostContentAndWithDuplicateEntries)
     SongDataModelAra model;
     model.selectMusicalContext (host.addMusicalContext());
     juce::MidiMessageSequence none;
-    EXPECT_EQ (write (model, none, 1.0, 10.0).tracks[0], (Events { tempoAt (0, 500000), meterAt (0, 4, 2), endAt (0) }));
+    EXPECT_EQ (write (model, none, 1.0, 10.0).tracks[0], (Events { tempoAt (0, 500000), timeSignatureAt (0, 4, 2), endOfTrackAt (0) }));
 
     // Two entries at the same time at the start of the list: the first adds nothing.
     model.selectMusicalContext (host.addMusicalContext (contentOf (Tempo { { 0.0, 0.0 }, { 0.0, 0.0 }, { 2.0, 4.0 } }, Bars {})));
-    EXPECT_EQ (write (model, none, 0.0, 10.0).tracks[0], (Events { tempoAt (0, 500000), meterAt (0, 4, 2), tempoAt (3840, 500000), endAt (3840) }));
+    EXPECT_EQ (write (model, none, 0.0, 10.0).tracks[0], (Events { tempoAt (0, 500000), timeSignatureAt (0, 4, 2), tempoAt (3840, 500000), endOfTrackAt (3840) }));
 }
 
 TEST_F (SongDataModelAraTest, ExportKeySignaturesInRange)
@@ -395,7 +359,7 @@ TEST_F (SongDataModelAraTest, ExportKeySignaturesInRange)
     // From 2 s: D minor (before the start) at tick 0, G major at quarter 8, E flat beyond the end.
     juce::MidiMessageSequence none;
     EXPECT_EQ (write (model, none, 2.0, 10.0).tracks[0],
-               (Events { tempoAt (0, 500000), meterAt (0, 4, 2), keyAt (0, -1, 1), keyAt (3840, 1, 0), endAt (3840) }));
+               (Events { tempoAt (0, 500000), timeSignatureAt (0, 4, 2), keySignatureAt (0, -1, 1), keySignatureAt (3840, 1, 0), endOfTrackAt (3840) }));
 }
 
 TEST_F (SongDataModelAraTest, IndependentReaderSeesKeysAndMeters)

@@ -5,20 +5,11 @@
 
 #include <limits>
 
+using testsupport::beatNumbersOf;
 using testsupport::snapshotAtBarStart;
 
 namespace
 {
-std::vector<int> beatNumbersOf (const std::vector<BeatMarker>& markers)
-{
-    std::vector<int> numbers;
-
-    for (const auto& m : markers)
-        numbers.push_back (m.beatNumber);
-
-    return numbers;
-}
-
 std::vector<double> beatTimesOf (const std::vector<BeatMarker>& markers)
 {
     std::vector<double> times;

@@ -1,6 +1,7 @@
 #include "platform/ara/BarSignaturesConverter.h"
 #include "platform/ara/PitchInterpretation.h"
 #include "platform/ara/TempoConverter.h"
+#include "support/ara/KeySignatures.h"
 #include "support/ara/RecordingDocumentController.h"
 #include "support/ara/SimulatedAraHost.h"
 
@@ -9,6 +10,9 @@
 
 using namespace ara;
 using ::testing::ElementsAre;
+using testsupport::keyOf;
+using testsupport::majorScale;
+using testsupport::minorScale;
 
 namespace
 {
@@ -17,21 +21,6 @@ struct MusicalContextHost : public ::testing::Test
     PlugInEntry entry = PlugInEntry::forSpecialisation<RecordingDocumentController> (SimulatedAraHost::testFactoryConfiguration());
     SimulatedAraHost host { entry };
 };
-
-ARAContentKeySignature keyOf (juce::int32 root, std::initializer_list<int> intervals, double position = 0.0)
-{
-    ARAContentKeySignature key;
-    key.root = root;
-    key.position = position;
-
-    for (auto interval : intervals)
-        key.intervals[(size_t) interval] = 1;
-
-    return key;
-}
-
-const std::initializer_list<int> major { 0, 2, 4, 5, 7, 9, 11 };
-const std::initializer_list<int> minor { 0, 2, 3, 5, 7, 8, 10 };
 } // namespace
 
 TEST_F (MusicalContextHost, ReadersAreValidOnlyForContentTheHostHasAndAreReleased)
@@ -71,7 +60,7 @@ TEST_F (MusicalContextHost, ContentUpdatesReachContextListenersWithTheirScopes)
     auto* context = host.addMusicalContext();
     context->addListener (&listener);
     SimulatedMusicalContent content;
-    content.keySignatures = std::vector<ARAContentKeySignature> { keyOf (2, minor) };
+    content.keySignatures = std::vector<ARAContentKeySignature> { keyOf (2, minorScale) };
     host.setMusicalContent (context, content, ContentUpdateFlags::signalScopeRemainsUnchanged | ContentUpdateFlags::notesScopeRemainsUnchanged
                                                   | ContentUpdateFlags::timingScopeRemainsUnchanged | ContentUpdateFlags::tuningScopeRemainsUnchanged);
     context->removeListener (&listener);
@@ -255,10 +244,10 @@ TEST (PitchInterpretation, NamesKeysByTheirModes)
 {
     struct Case { ARAContentKeySignature key; const char* name; bool minorThird; };
     const Case cases[] = {
-        { keyOf (2, minor), "Dm", true },
-        { keyOf (3, minor), "Am", true },
-        { keyOf (-1, major), "F", false },
-        { keyOf (6, major), "F#", false },
+        { keyOf (2, minorScale), "Dm", true },
+        { keyOf (3, minorScale), "Am", true },
+        { keyOf (-1, majorScale), "F", false },
+        { keyOf (6, majorScale), "F#", false },
         { keyOf (2, { 0, 2, 3, 5, 7, 9, 10 }), "D Dorian", true },
         { keyOf (4, { 0, 1, 3, 5, 7, 8, 10 }), "E Phrygian", true },
         { keyOf (-1, { 0, 2, 4, 6, 7, 9, 11 }), "F Lydian", false },

@@ -186,4 +186,25 @@ std::vector<juce::uint8> bytesOf (std::initializer_list<int> values)
 
     return bytes;
 }
+
+ParsedMidiEvent tempoAt (juce::int64 tick, int microsecondsPerQuarter)
+{
+    return { tick, bytesOf ({ 0xff, 0x51, 0x03, (microsecondsPerQuarter >> 16) & 0xff, (microsecondsPerQuarter >> 8) & 0xff,
+                              microsecondsPerQuarter & 0xff }) };
+}
+
+ParsedMidiEvent timeSignatureAt (juce::int64 tick, int numerator, int denominatorPower)
+{
+    return { tick, bytesOf ({ 0xff, 0x58, 0x04, numerator, denominatorPower, 0x01, 0x60 }) };
+}
+
+ParsedMidiEvent keySignatureAt (juce::int64 tick, int sharpsOrFlats, int minor)
+{
+    return { tick, bytesOf ({ 0xff, 0x59, 0x02, sharpsOrFlats & 0xff, minor }) };
+}
+
+ParsedMidiEvent endOfTrackAt (juce::int64 tick)
+{
+    return { tick, bytesOf ({ 0xff, 0x2f, 0x00 }) };
+}
 } // namespace testsupport

@@ -35,4 +35,10 @@ struct ParsedMidiFile
 std::optional<ParsedMidiFile> parseMidiFile (const juce::MemoryBlock& data);
 
 std::vector<juce::uint8> bytesOf (std::initializer_list<int> values);
+
+/** The meta events of a conductor track as the reader returns them. */
+ParsedMidiEvent tempoAt (juce::int64 tick, int microsecondsPerQuarter);
+ParsedMidiEvent timeSignatureAt (juce::int64 tick, int numerator, int denominatorPower);
+ParsedMidiEvent keySignatureAt (juce::int64 tick, int sharpsOrFlats, int minor);
+ParsedMidiEvent endOfTrackAt (juce::int64 tick);
 } // namespace testsupport

@@ -26,6 +26,16 @@ std::vector<TransportSnapshot> ardourSnapshots()
     return { start, secondBar };
 }
 
+std::vector<int> beatNumbersOf (const std::vector<BeatMarker>& markers)
+{
+    std::vector<int> numbers;
+
+    for (const auto& m : markers)
+        numbers.push_back (m.beatNumber);
+
+    return numbers;
+}
+
 namespace
 {
 void writeKey (juce::MemoryOutputStream& out, const KeySignatureEntry& key)

@@ -20,6 +20,9 @@ TransportSnapshot snapshotAtBarStart (double timeSeconds, double ppqBarStart, do
     is -0.074 quarters, so quarter 0 lies at 0.037 s on the host's clock. */
 std::vector<TransportSnapshot> ardourSnapshots();
 
+/** The beat numbers of markers in order (1 = a bar's first beat). */
+std::vector<int> beatNumbersOf (const std::vector<BeatMarker>& markers);
+
 /** A song-model state block in the stored layout, written field by field here (not by
     the model) so tests check the layout as well as the reader. */
 juce::MemoryBlock makeSongStateBlock (int version, int ticksPerQuarter, const KeySignatureEntry& currentKey,
