@@ -12,4 +12,7 @@ juce::File sourceDirectory();
 
 /** The build tree's folder of generated test files (test models, rendered clips). */
 juce::File testDataDirectory();
+
+/** The example recordings and the MIDI files they were rendered from. */
+inline juce::File examplesDirectory() { return sourceDirectory().getChildFile ("resources/examples"); }
 } // namespace testsupport

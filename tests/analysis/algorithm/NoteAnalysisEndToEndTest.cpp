@@ -7,22 +7,17 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+using testsupport::ScoredNote;
+using testsupport::onsetF1;
+
 namespace
 {
-struct KnownNote
-{
-    double onset;
-    int pitch;
-};
-
-const auto examples = testsupport::sourceDirectory().getChildFile ("resources/examples");
-
 /** The notes the example was rendered from, onsets in seconds. */
-std::vector<KnownNote> readKnownNotes (const juce::File& midiFile)
+std::vector<ScoredNote> readKnownNotes (const juce::File& midiFile)
 {
     juce::FileInputStream in (midiFile);
     juce::MidiFile midi;
-    std::vector<KnownNote> notes;
+    std::vector<ScoredNote> notes;
 
     if (! in.openedOk() || ! midi.readFrom (in))
         return notes;
@@ -36,34 +31,6 @@ std::vector<KnownNote> readKnownNotes (const juce::File& midiFile)
 
     return notes;
 }
-
-/** Onset F1 with the usual 50 ms tolerance: each reference note matches at most one
-    detected note of the same pitch. */
-double onsetF1 (const std::vector<KnownNote>& reference, const std::vector<KnownNote>& detected)
-{
-    std::vector<bool> used (detected.size(), false);
-    int matched = 0;
-
-    for (const auto& known : reference)
-    {
-        for (size_t i = 0; i < detected.size(); ++i)
-        {
-            if (! used[i] && detected[i].pitch == known.pitch && std::abs (detected[i].onset - known.onset) <= 0.05)
-            {
-                used[i] = true;
-                ++matched;
-                break;
-            }
-        }
-    }
-
-    if (matched == 0)
-        return 0.0;
-
-    const auto precision = (double) matched / (double) detected.size();
-    const auto recall = (double) matched / (double) reference.size();
-    return 2.0 * precision * recall / (precision + recall);
-}
 } // namespace
 
 TEST (NoteAnalysisEndToEnd, RenderedPianoClipGivesItsNotes)
@@ -73,7 +40,7 @@ TEST (NoteAnalysisEndToEnd, RenderedPianoClipGivesItsNotes)
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (examples.getChildFile ("piano-example.flac")));
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (testsupport::examplesDirectory().getChildFile ("piano-example.flac")));
     ASSERT_NE (reader, nullptr);
 
     ReaderAnalysisCallbacks callbacks (*reader);
@@ -83,13 +50,13 @@ TEST (NoteAnalysisEndToEnd, RenderedPianoClipGivesItsNotes)
 
     // As the plug-in shows them: 0.048 s earlier, at the general profile's sensitivity.
     moveNotesEarlier (*results->notes, 0.048f);
-    std::vector<KnownNote> detected;
+    std::vector<ScoredNote> detected;
 
     for (const auto& note : results->notes->byStart)
         if (note->strength >= 0.6f)
             detected.push_back ({ note->startTime, note->pitch });
 
-    const auto reference = readKnownNotes (examples.getChildFile ("piano-example.mid"));
+    const auto reference = readKnownNotes (testsupport::examplesDirectory().getChildFile ("piano-example.mid"));
     ASSERT_FALSE (reference.empty());
 
     // The bound is what the embedded model scored on the example when it was embedded, less

@@ -11,20 +11,17 @@
 #include <cmath>
 #include <vector>
 
+using testsupport::ScoredNote;
+using testsupport::onsetF1;
+
 namespace
 {
-struct ClipNote
-{
-    double start;
-    int pitch;
-};
-
 /** A clip beside this test: 16 kHz mono samples, the notes that start in it, and the onset
     F1 the embedded model measured on it when the clip was cut, with the margin CI allows. */
 struct Clip
 {
     std::vector<float> samples;
-    std::vector<ClipNote> notes;
+    std::vector<ScoredNote> notes;
     testsupport::MeasuredScore score;
 };
 
@@ -73,33 +70,6 @@ std::vector<float> modelInput (const std::vector<float>& samples)
             s *= static_cast<float> (0.9523809523809523 / peak);
 
     return buffer;
-}
-
-/** Onset F1 with a 50 ms tolerance and exact pitch; each found note matches one known note. */
-double onsetF1 (const std::vector<ClipNote>& known, const std::vector<ClipNote>& found)
-{
-    std::vector<bool> used (found.size(), false);
-    int matched = 0;
-
-    for (const auto& k : known)
-    {
-        for (size_t i = 0; i < found.size(); ++i)
-        {
-            if (! used[i] && found[i].pitch == k.pitch && std::abs (found[i].start - k.start) <= 0.05)
-            {
-                used[i] = true;
-                ++matched;
-                break;
-            }
-        }
-    }
-
-    if (matched == 0)
-        return 0.0;
-
-    const auto precision = matched / static_cast<double> (found.size());
-    const auto recall = matched / static_cast<double> (known.size());
-    return 2.0 * precision * recall / (precision + recall);
 }
 } // namespace
 
@@ -151,7 +121,7 @@ TEST (EmbeddedNoteModels, LoadRunAndTranscribeAClip)
         decoder.setActivations (results.activations);
         const auto decoded = decoder.decode();
 
-        std::vector<ClipNote> shown;
+        std::vector<ScoredNote> shown;
         for (const auto& note : decoded->byStart)
             if (note->strength >= c.sensitivity)
                 shown.push_back ({ std::max (0.0, note->startTime - 0.048), note->pitch });

@@ -13,7 +13,7 @@
 
 namespace testara
 {
-inline const juce::File examples = testsupport::sourceDirectory().getChildFile ("resources/examples");
+inline const juce::File examples = testsupport::examplesDirectory();
 inline const juce::File clips = testsupport::sourceDirectory().getChildFile ("tests/analysis/clips");
 
 /** A plug-in instance as the host binds it. */
