@@ -8,7 +8,6 @@ namespace
 {
 using Mouse = testsupport::SyntheticMouse;
 constexpr int zoomKeys = Mouse::ctrl | Mouse::alt;
-constexpr int panKeys = Mouse::ctrl | Mouse::shift;
 
 /** The fixture's editor with one region's notes over the whole axis: 800 × 792 pixels, one
     pixel per row, 80 pixels per second over [0, 10] of 100 s. */
@@ -147,7 +146,7 @@ TEST_F (NoteEditorNavigationTest, PanDragsTheViewLikeASheet)
     viewModel.setVisibleTimeRange ({ 20.0, 30.0 });
     viewModel.setVisibleNoteRange ({ 300.0, 498.0 }); // 4 px a row
 
-    for (const auto buttons : { Mouse::left | panKeys, Mouse::left | juce::ModifierKeys::middleButtonModifier })
+    for (const auto buttons : { Mouse::left | Mouse::pan, Mouse::left | juce::ModifierKeys::middleButtonModifier })
     {
         viewModel.setVisibleTimeRange ({ 20.0, 30.0 });
         viewModel.setVisibleNoteRange ({ 300.0, 498.0 });
@@ -234,14 +233,14 @@ TEST_F (NoteEditorNavigationTest, CtrlShiftWheelZoomsRowsAroundTheMouse)
 {
     const auto time = visibleTime();
     mouse.move ({ 400, 396 });
-    wheel (1.0f, panKeys);
+    wheel (1.0f, Mouse::pan);
     EXPECT_EQ (editor.getViewRect().getY(), 198.0);
     EXPECT_EQ (editor.getViewRect().getHeight(), 396.0);
     EXPECT_NEAR (editor.yToRow (396), 396.0, 1.0e-9) << "the row under the mouse stays";
     expectRange (visibleTime(), time, "time unchanged");
 
     for (int i = 0; i < 10; ++i)
-        wheel (1.0f, panKeys);
+        wheel (1.0f, Mouse::pan);
 
     EXPECT_NEAR (editor.getViewRect().getHeight(), 79.2, 1.0e-9) << "a tenth of the axis at most";
     EXPECT_NEAR (viewModel.getVisibleNoteRange().getLength(), 79.2, 1.0e-9);
@@ -265,7 +264,7 @@ TEST_F (NoteEditorNavigationTest, PinchZoomsTimeAndRows)
     viewModel.setTotalTimeRange ({ 0.0, 0.0 });
     const auto rows = editor.getViewRect();
     editor.mouseMagnify (mouse.makeEvent ({ 400, 396 }, {}), 2.0f);
-    wheel (1.0f, panKeys);
+    wheel (1.0f, Mouse::pan);
     editor.setZoom (0.5, 0.5);
     EXPECT_EQ (editor.getViewRect(), rows);
 }
@@ -310,7 +309,7 @@ TEST_F (NoteEditorNavigationTest, PressesPickTheActiveLayerAndHoldFollowing)
 
 TEST_F (NoteEditorNavigationTest, CursorShowsWhatAPressWouldDo)
 {
-    mouse.move ({ 400, 100 }, panKeys);
+    mouse.move ({ 400, 100 }, Mouse::pan);
     EXPECT_EQ (editor.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
     mouse.move ({ 400, 100 }, zoomKeys);
     EXPECT_NE (editor.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));

@@ -21,6 +21,8 @@ public:
     static constexpr auto shift = juce::ModifierKeys::shiftModifier;
     static constexpr auto ctrl = juce::ModifierKeys::ctrlModifier;
     static constexpr auto alt = juce::ModifierKeys::altModifier;
+    /** The keys that make a drag or the wheel over the timeline pan it. */
+    static constexpr int pan = ctrl | shift;
 
     /** Presses at a point with the given buttons and keys (the left button unless told). */
     void press (juce::Point<float> at, int modifierFlags = left)

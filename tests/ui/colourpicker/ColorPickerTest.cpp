@@ -1,4 +1,5 @@
 #include "noteeditor/editor/NoteEditorFixture.h"
+#include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
 #include "ui/colourpicker/ColorPicker.h"
 #include "ui/colourpicker/ColourComponentSlider.h"
@@ -42,12 +43,6 @@ juce::Label& previewLabel (juce::Component& picker)
     return *dynamic_cast<juce::Label*> (preview.getChildComponent (0));
 }
 
-struct CountingListener : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
-    int changes = 0;
-};
-
 class ColorPickerTest : public ::testing::Test
 {
 protected:
@@ -60,7 +55,7 @@ protected:
     void TearDown() override { picker.removeChangeListener (&listener); }
 
     ColorPicker picker;
-    CountingListener listener;
+    testsupport::ChangeCounter listener;
 };
 
 TEST_F (ColorPickerTest, StartsWithAlphaPreviewSlidersAndColourSpace)

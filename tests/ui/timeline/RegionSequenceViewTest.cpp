@@ -2,6 +2,7 @@
 
 #include "noteeditor/editor/NoteEditorFixture.h"
 #include "plugin/thumbnails/WaveformCache.h"
+#include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
 #include "support/TestAudio.h"
 #include "support/gui/SyntheticMouse.h"
@@ -9,17 +10,12 @@
 #include "support/ara/SimulatedAraHost.h"
 
 using namespace noteeditortest;
+using testsupport::ChangeCounter;
 using testsupport::SyntheticMouse;
 
 namespace
 {
 constexpr juce::uint32 rowColour = 0xff3080f0;
-
-struct ChangeCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
-    int changes = 0;
-};
 
 /** A host track "Bass" with one audio source, a row 800 × 60 showing [0, 10] s
     (80 pixels per second). */

@@ -1,21 +1,17 @@
 #include "ui/timeline/TrackView.h"
 
+#include "support/ChangeCounter.h"
 #include "support/gui/SyntheticMouse.h"
 #include "ui/timeline/TimelineBlocks.h"
 #include "ui/timeline/TrackViewFixture.h"
 
 using namespace noteeditortest;
 using namespace trackviewtest;
+using testsupport::ChangeCounter;
 using testsupport::SyntheticMouse;
 
 namespace
 {
-struct ChangeCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
-    int changes = 0;
-};
-
 /** How many pixels of the area differ from the colour. */
 int pixelsOtherThan (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
 {

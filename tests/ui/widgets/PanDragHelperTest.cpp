@@ -7,7 +7,7 @@
 namespace
 {
 using Mods = juce::ModifierKeys;
-constexpr int panKeys = Mods::shiftModifier | Mods::ctrlModifier;
+using Mouse = testsupport::SyntheticMouse;
 
 /** A 500-pixel row over a 100-second song showing [40, 50]: 50 pixels per second. */
 struct PanDragHelperTest : public ::testing::Test
@@ -40,21 +40,21 @@ struct HelperMouse
 TEST_F (PanDragHelperTest, PanGestureMovesTheVisibleRangeLikeAGrabbedSheet)
 {
     HelperMouse m { pan, mouse };
-    m.press ({ 250, 10 }, Mods::leftButtonModifier | panKeys);
+    m.press ({ 250, 10 }, Mods::leftButtonModifier | Mouse::pan);
     EXPECT_TRUE (pan.isDragging());
     EXPECT_EQ (viewModel.getFollowHoldCount(), 1);
 
     // 100 px to the right is 2 s back in time.
-    EXPECT_TRUE (m.drag ({ 350, 10 }, Mods::leftButtonModifier | panKeys));
+    EXPECT_TRUE (m.drag ({ 350, 10 }, Mods::leftButtonModifier | Mouse::pan));
     EXPECT_EQ (viewModel.getVisibleTimeRange(), juce::Range<double> (38.0, 48.0));
 
     // Far past the song's start the range stops at 0, past its end at the end.
-    m.drag ({ 2500, 10 }, Mods::leftButtonModifier | panKeys);
+    m.drag ({ 2500, 10 }, Mods::leftButtonModifier | Mouse::pan);
     EXPECT_EQ (viewModel.getVisibleTimeRange(), juce::Range<double> (0.0, 10.0));
-    m.drag ({ -2500, 10 }, Mods::leftButtonModifier | panKeys);
+    m.drag ({ -2500, 10 }, Mods::leftButtonModifier | Mouse::pan);
     EXPECT_EQ (viewModel.getVisibleTimeRange(), juce::Range<double> (90.0, 100.0));
 
-    EXPECT_TRUE (m.release ({ -2500, 10 }, Mods::leftButtonModifier | panKeys));
+    EXPECT_TRUE (m.release ({ -2500, 10 }, Mods::leftButtonModifier | Mouse::pan));
     EXPECT_FALSE (pan.isDragging());
     EXPECT_EQ (viewModel.getFollowHoldCount(), 0);
     EXPECT_EQ (row.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
@@ -70,12 +70,12 @@ TEST_F (PanDragHelperTest, WhichPressesPanAndHoldFollowing)
     };
 
     const Case cases[] = {
-        { Mods::leftButtonModifier | panKeys, true, 1 },
+        { Mods::leftButtonModifier | Mouse::pan, true, 1 },
         { Mods::leftButtonModifier | Mods::middleButtonModifier, true, 1 },
-        { Mods::leftButtonModifier | panKeys | Mods::altModifier, false, 1 },
+        { Mods::leftButtonModifier | Mouse::pan | Mods::altModifier, false, 1 },
         { Mods::leftButtonModifier | Mods::shiftModifier, false, 1 },
         { Mods::leftButtonModifier, false, 1 },
-        { Mods::rightButtonModifier | panKeys, false, 1 },
+        { Mods::rightButtonModifier | Mouse::pan, false, 1 },
     };
 
     for (const auto& c : cases)
@@ -97,8 +97,8 @@ TEST_F (PanDragHelperTest, WhichPressesPanAndHoldFollowing)
 
 TEST_F (PanDragHelperTest, HoverShowsTheHandOnlyWithThePanGesture)
 {
-    EXPECT_TRUE (pan.mouseMove (mouse.makeEvent ({ 10, 10 }, Mods (panKeys))));
+    EXPECT_TRUE (pan.mouseMove (mouse.makeEvent ({ 10, 10 }, Mods (Mouse::pan))));
     EXPECT_EQ (row.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
-    EXPECT_FALSE (pan.mouseMove (mouse.makeEvent ({ 10, 10 }, Mods (panKeys | Mods::altModifier))));
+    EXPECT_FALSE (pan.mouseMove (mouse.makeEvent ({ 10, 10 }, Mods (Mouse::pan | Mods::altModifier))));
     EXPECT_EQ (row.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
 }
