@@ -9,7 +9,7 @@
 namespace
 {
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-constexpr float infinity = std::numeric_limits<float>::infinity();
+constexpr float positiveInfinity = std::numeric_limits<float>::infinity();
 
 struct Cell
 {
@@ -88,7 +88,7 @@ const std::vector<DecoderCase> decoderCases = {
     { "notes of several rows come out in start order", 30, { { 60, 5, 0.5f }, { 20, 8, 0.5f }, { 70, 8, 0.5f } },
       { { 60, 5, 12, 0.6f }, { 20, 8, 12, 0.6f }, { 70, 8, 12, 0.6f } },
       { { 81, 5, 12, 0.5f }, { 41, 8, 12, 0.5f }, { 91, 8, 12, 0.5f } } },
-    { "infinite and NaN onsets start nothing", 30, { { 40, 5, infinity }, { 41, 5, notANumber } }, { { 40, 5, 15, 0.6f }, { 41, 5, 15, 0.6f } }, {} },
+    { "infinite and NaN onsets start nothing", 30, { { 40, 5, positiveInfinity }, { 41, 5, notANumber } }, { { 40, 5, 15, 0.6f }, { 41, 5, 15, 0.6f } }, {} },
     { "NaN note values are silent", 30, { { 40, 5, 0.9f } }, { { 40, 5, 8, 0.6f }, { 40, 8, 20, notANumber } }, { { 61, 5, 8, 0.9f } } },
 };
 
@@ -178,7 +178,7 @@ TEST (OVF_Decoder, NonFiniteVelocityReadsAsZero)
 
     act.set ("velocity", 40, 9, notANumber);
     act.set ("velocity", 40, 10, 0.6f);
-    act.set ("velocity", 40, 11, infinity);
+    act.set ("velocity", 40, 11, positiveInfinity);
 
     const auto list = decode (act.map);
     ASSERT_EQ (list->byStart.size(), 1u);

@@ -18,17 +18,17 @@ namespace
 {
 /** A clip beside this test: 16 kHz mono samples, the notes that start in it, and the onset
     F1 the embedded model measured on it when the clip was cut, with the margin CI allows. */
-struct Clip
+struct MeasuredClip
 {
     std::vector<float> samples;
     std::vector<ScoredNote> notes;
     testsupport::MeasuredScore score;
 };
 
-Clip loadClip (const juce::String& name)
+MeasuredClip loadClip (const juce::String& name)
 {
     const auto folder = testsupport::sourceDirectory().getChildFile ("tests/analysis/clips");
-    Clip clip;
+    MeasuredClip clip;
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (

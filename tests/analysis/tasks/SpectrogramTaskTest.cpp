@@ -8,7 +8,7 @@ namespace
 {
 using SampleFunction = SyntheticAudioReader::SampleFunction;
 
-struct Clip
+struct SyntheticClip
 {
     const char* name;
     double rate;
@@ -17,7 +17,7 @@ struct Clip
     juce::int64 failFrom = -1;
 };
 
-std::unique_ptr<SpectrogramTask_NonAra> makeTask (const std::vector<Clip>& clips)
+std::unique_ptr<SpectrogramTask_NonAra> makeTask (const std::vector<SyntheticClip>& clips)
 {
     auto task = std::make_unique<SpectrogramTask_NonAra>();
     task->trackName = "Capture";
@@ -65,7 +65,7 @@ TEST (SpectrogramTaskNonAra, CancellingEmptiesTheResultsAndIsSafeBeforeStart)
     EXPECT_TRUE (unstarted->isFinished());
     EXPECT_TRUE (unstarted->results.empty());
 
-    std::vector<Clip> clips;
+    std::vector<SyntheticClip> clips;
 
     for (int i = 0; i < 20; ++i)
         clips.push_back ({ "c.wav", 48000.0, 96000, SyntheticAudioReader::sine (220.0, 48000.0) });

@@ -7,7 +7,7 @@
 
 namespace
 {
-const OVF_PitchProcessor processor;
+const OVF_PitchProcessor pitchProcessor;
 
 std::shared_ptr<Block2d<float>> matrixWith (std::initializer_list<float> firstRowValues)
 {
@@ -20,7 +20,7 @@ std::shared_ptr<Block2d<float>> matrixWith (std::initializer_list<float> firstRo
 TEST (SpectrogramBlock2d, AlphaGrowsWithTheSquareOfTheActivation)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
-    SpectrogramBlock2d layer ("T|a:pitch", matrixWith ({ 0.5f, 1.2f, 1.0f, -0.3f, 0.0f, nan }), 1, (std::int32_t) 0xff20a040, processor);
+    SpectrogramBlock2d layer ("T|a:pitch", matrixWith ({ 0.5f, 1.2f, 1.0f, -0.3f, 0.0f, nan }), 1, (std::int32_t) 0xff20a040, pitchProcessor);
 
     const auto image = layer.getImage (0, 0.0);
     ASSERT_NE (image, nullptr);
@@ -40,7 +40,7 @@ TEST (SpectrogramBlock2d, AlphaGrowsWithTheSquareOfTheActivation)
 
 TEST (SpectrogramBlock2d, ANewColourRendersAtOnce)
 {
-    SpectrogramBlock2d layer ("T|a:pitch", matrixWith ({ 1.0f }), 1, (std::int32_t) 0xff20a040, processor);
+    SpectrogramBlock2d layer ("T|a:pitch", matrixWith ({ 1.0f }), 1, (std::int32_t) 0xff20a040, pitchProcessor);
     const auto before = layer.getImage (0, 0.0);
 
     layer.setColour ((std::int32_t) 0xffc00000);
@@ -53,18 +53,18 @@ TEST (SpectrogramBlock2d, ANewColourRendersAtOnce)
 
 TEST (SpectrogramBlock2d, WithoutCellsThereIsNothingToDraw)
 {
-    SpectrogramBlock2d none ("T|a:pitch", nullptr, 1, -1, processor);
+    SpectrogramBlock2d none ("T|a:pitch", nullptr, 1, -1, pitchProcessor);
     EXPECT_EQ (none.getImage (0, 0.0), nullptr);
     none.setColour ((std::int32_t) 0xff00ff00);
     EXPECT_EQ (none.getImage (0, 0.0), nullptr);
 
-    SpectrogramBlock2d empty ("T|a:pitch", std::make_shared<Block2d<float>> (88, 0), 1, -1, processor);
+    SpectrogramBlock2d empty ("T|a:pitch", std::make_shared<Block2d<float>> (88, 0), 1, -1, pitchProcessor);
     EXPECT_EQ (empty.getImage (0, 0.0), nullptr);
 
     // A new analysis without cells takes the old picture away, also after a colour change.
     for (const auto& [rows, cols] : { std::pair { 0, 0 }, std::pair { 88, 0 }, std::pair { 0, 4 } })
     {
-        SpectrogramBlock2d layer ("T|a:pitch", matrixWith ({ 1.0f }), 1, (std::int32_t) 0xff20a040, processor);
+        SpectrogramBlock2d layer ("T|a:pitch", matrixWith ({ 1.0f }), 1, (std::int32_t) 0xff20a040, pitchProcessor);
         ASSERT_NE (layer.getImage (0, 0.0), nullptr);
 
         layer.setMatrix (std::make_shared<Block2d<float>> (rows, cols));
@@ -76,7 +76,7 @@ TEST (SpectrogramBlock2d, WithoutCellsThereIsNothingToDraw)
 
 TEST (SpectrogramBlock2d, RowsAndColumnsFollowTheModelsFraming)
 {
-    SpectrogramBlock2d layer ("T|a:pitch", matrixWith ({ 1.0f }), 1, -1, processor);
+    SpectrogramBlock2d layer ("T|a:pitch", matrixWith ({ 1.0f }), 1, -1, pitchProcessor);
     ASSERT_EQ (layer.getRowPitches().size(), 88u);
     EXPECT_EQ (layer.getRowPitches().front(), 108);
     EXPECT_EQ (layer.getRowPitches().back(), 21);
@@ -92,7 +92,7 @@ TEST (SpectrogramBlock2d, RowsAndColumnsFollowTheModelsFraming)
     EXPECT_EQ (layer.timeToColumn (-1.0), 0);
 
     // Nine bins per semitone centre each key's bins on it.
-    SpectrogramBlock2d fine ("T|a:pitch", std::make_shared<Block2d<float>> (792, 1), 9, -1, processor);
+    SpectrogramBlock2d fine ("T|a:pitch", std::make_shared<Block2d<float>> (792, 1), 9, -1, pitchProcessor);
     ASSERT_EQ (fine.getRowPitches().size(), 792u);
     EXPECT_EQ (fine.getRowPitches()[0], 108);
     EXPECT_EQ (fine.getRowPitches()[8], 108);

@@ -14,7 +14,6 @@ namespace
 {
 using Requests = std::vector<juce::String>;
 
-constexpr int left = SyntheticMouse::left;
 constexpr int shiftLeft = SyntheticMouse::left | SyntheticMouse::shift;
 constexpr int panGesture = SyntheticMouse::left | SyntheticMouse::ctrl | SyntheticMouse::shift;
 
@@ -150,9 +149,9 @@ TEST_F (BarTrackTest, ClicksAndDragsAskTheHostToMoveThePlayPosition)
     };
 
     const Case cases[] {
-        { "stopped: snapped to the grid", false, left, { "position 2.5" } },
+        { "stopped: snapped to the grid", false, SyntheticMouse::left, { "position 2.5" } },
         { "shift: exact", false, shiftLeft, { "position 2.3" } },
-        { "playing: exact", true, left, { "position 2.3" } },
+        { "playing: exact", true, SyntheticMouse::left, { "position 2.3" } },
         { "right click: nothing", false, SyntheticMouse::right, {} },
     };
 

@@ -53,7 +53,7 @@ public:
     Calls rendererCalls;
 };
 
-class Instance : public AudioProcessorARAExtension
+class CountingInstance : public AudioProcessorARAExtension
 {
 public:
     int bindings = 0;
@@ -93,7 +93,7 @@ TEST_F (InstanceRoles, AnInstanceGetsTheRoleObjectsOfItsAssignedRoles)
 
     for (const auto& c : cases)
     {
-        Instance instance;
+        CountingInstance instance;
         EXPECT_FALSE (instance.isBoundToARA());
         ASSERT_TRUE (host.bind (instance, c.roles));
         EXPECT_TRUE (instance.isBoundToARA());
@@ -107,7 +107,7 @@ TEST_F (InstanceRoles, AnInstanceGetsTheRoleObjectsOfItsAssignedRoles)
 
 TEST_F (InstanceRoles, RegionsChangeOnlyWhileTheRendererIsUnprepared)
 {
-    Instance instance;
+    CountingInstance instance;
     host.bind (instance);
     auto& calls = spec().rendererCalls;
 
@@ -129,7 +129,7 @@ TEST_F (InstanceRoles, RegionsChangeOnlyWhileTheRendererIsUnprepared)
 
 TEST_F (InstanceRoles, ProcessingRunsThePlaybackRendererThenTheEditorRenderer)
 {
-    Instance instance;
+    CountingInstance instance;
     host.bind (instance);
     ASSERT_TRUE (host.addToEditorRenderer (instance, first));
     ASSERT_TRUE (host.addToEditorRenderer (instance, first->getRegionSequence()));
@@ -145,7 +145,7 @@ TEST_F (InstanceRoles, ProcessingRunsThePlaybackRendererThenTheEditorRenderer)
     EXPECT_THAT (instance.getEditorRenderer()->getRegionSequences(), ElementsAre (first->getRegionSequence()));
     host.release (instance);
 
-    Instance defaults;
+    CountingInstance defaults;
     const auto defaultEntry = PlugInEntry::forSpecialisation<RecordingDocumentController> (SimulatedAraHost::testFactoryConfiguration());
     SimulatedAraHost plainHost { defaultEntry };
     plainHost.bind (defaults, PlugInInstanceRole::playbackRenderer);
@@ -164,7 +164,7 @@ TEST_F (InstanceRoles, TheEditorViewPassesSelectionsAndHiddenSequencesToItsListe
         size_t hiddenCount = 0;
     } listener;
 
-    Instance instance;
+    CountingInstance instance;
     host.bind (instance, PlugInInstanceRole::editorView);
 
     juce::AudioProcessor* noProcessor = nullptr;

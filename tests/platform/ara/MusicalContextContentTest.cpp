@@ -175,22 +175,22 @@ TEST (BarSignaturesConverter, SignaturesOffTheBarLineAreMovedToTheNearestBar)
 
 namespace
 {
-struct BeatMarker
+struct ConvertedBeat
 {
     int bar, beatInBar, beatsPerBar;
-    bool operator== (const BeatMarker&) const = default;
+    bool operator== (const ConvertedBeat&) const = default;
 };
 
-std::ostream& operator<< (std::ostream& out, const BeatMarker& m)
+std::ostream& operator<< (std::ostream& out, const ConvertedBeat& m)
 {
     return out << "{bar " << m.bar << ", beat " << m.beatInBar << "/" << m.beatsPerBar << "}";
 }
 
 /** The beat walk the ARA song model makes with the converters: whole beats between the
     beat positions of two quarter positions, numbered within their bars. */
-std::vector<BeatMarker> beatMarkers (const BarSignaturesConverter& bars, double startQuarter, double endQuarter, bool barsOnly)
+std::vector<ConvertedBeat> beatMarkers (const BarSignaturesConverter& bars, double startQuarter, double endQuarter, bool barsOnly)
 {
-    std::vector<BeatMarker> markers;
+    std::vector<ConvertedBeat> markers;
 
     for (auto beat = (int) std::ceil (bars.getBeatForQuarter (startQuarter)); beat <= (int) std::floor (bars.getBeatForQuarter (endQuarter)); ++beat)
     {
@@ -221,10 +221,10 @@ TEST_F (MusicalContextHost, ThreeFourBarsGiveBeatsOneTwoThree)
     const auto endOfNextBar = tempo.getQuarterForTime (3.0); // 6 quarters: two bars of 3/4
 
     EXPECT_THAT (beatMarkers (bars, startOfBar, endOfNextBar - 1.0e-6, false),
-                 ElementsAre (BeatMarker { 1, 1, 3 }, BeatMarker { 1, 2, 3 }, BeatMarker { 1, 3, 3 },
-                              BeatMarker { 2, 1, 3 }, BeatMarker { 2, 2, 3 }, BeatMarker { 2, 3, 3 }));
-    EXPECT_THAT (beatMarkers (bars, startOfBar, endOfNextBar - 1.0e-6, true), ElementsAre (BeatMarker { 1, 1, 3 }, BeatMarker { 2, 1, 3 }));
-    EXPECT_EQ (beatMarkers (bars, startOfBar, endOfNextBar, false).back(), (BeatMarker { 3, 1, 3 }));
+                 ElementsAre (ConvertedBeat { 1, 1, 3 }, ConvertedBeat { 1, 2, 3 }, ConvertedBeat { 1, 3, 3 },
+                              ConvertedBeat { 2, 1, 3 }, ConvertedBeat { 2, 2, 3 }, ConvertedBeat { 2, 3, 3 }));
+    EXPECT_THAT (beatMarkers (bars, startOfBar, endOfNextBar - 1.0e-6, true), ElementsAre (ConvertedBeat { 1, 1, 3 }, ConvertedBeat { 2, 1, 3 }));
+    EXPECT_EQ (beatMarkers (bars, startOfBar, endOfNextBar, false).back(), (ConvertedBeat { 3, 1, 3 }));
 }
 
 //==============================================================================

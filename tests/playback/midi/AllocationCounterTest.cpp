@@ -13,7 +13,7 @@
 namespace
 {
 // Written through a volatile pointer so that no allocation below is optimised away.
-void* volatile kept = nullptr;
+void* volatile keptBlock = nullptr;
 } // namespace
 
 // The counter the real-time tests rely on: it sees this thread's allocations and frees only.
@@ -50,13 +50,13 @@ TEST (AllocationCounter, CountsTheCAllocationFunctionsAndTheFrameworksBuffers)
     const juce::uint8 noteOn[] = { 0x90, 60, 100 };
 
     const Case cases[] = {
-        { "malloc", [] { kept = std::malloc (10); std::free (kept); }, 1, 1 },
-        { "calloc", [] { kept = std::calloc (4, 10); std::free (kept); }, 1, 1 },
-        { "realloc", [] { kept = std::realloc (nullptr, 10); kept = std::realloc (kept, 100000); std::free (kept); }, 2, 2 },
-        { "aligned_alloc", [] { kept = std::aligned_alloc (64, 128); std::free (kept); }, 1, 1 },
-        { "posix_memalign", [] { void* p = nullptr; EXPECT_EQ (posix_memalign (&p, 64, 100), 0); kept = p; std::free (kept); }, 1, 1 },
-        { "new", [] { auto made = std::make_unique<int> (1); kept = made.get(); }, 1, 1 },
-        { "free (nullptr)", [] { std::free (kept = nullptr); }, 0, 0 },
+        { "malloc", [] { keptBlock = std::malloc (10); std::free (keptBlock); }, 1, 1 },
+        { "calloc", [] { keptBlock = std::calloc (4, 10); std::free (keptBlock); }, 1, 1 },
+        { "realloc", [] { keptBlock = std::realloc (nullptr, 10); keptBlock = std::realloc (keptBlock, 100000); std::free (keptBlock); }, 2, 2 },
+        { "aligned_alloc", [] { keptBlock = std::aligned_alloc (64, 128); std::free (keptBlock); }, 1, 1 },
+        { "posix_memalign", [] { void* p = nullptr; EXPECT_EQ (posix_memalign (&p, 64, 100), 0); keptBlock = p; std::free (keptBlock); }, 1, 1 },
+        { "new", [] { auto made = std::make_unique<int> (1); keptBlock = made.get(); }, 1, 1 },
+        { "free (nullptr)", [] { std::free (keptBlock = nullptr); }, 0, 0 },
         { "MIDI within its size", [&] { midi.clear(); for (int i = 0; i < 5; ++i) midi.addEvent (noteOn, 3, i); }, 0, 0 },
         { "MIDI grown", [&] { for (int i = 0; i < 100; ++i) midi.addEvent (noteOn, 3, i); midi.clear(); }, -1, -1 },
         { "AudioBuffer grown", [] { juce::AudioBuffer<float> audio (2, 64); audio.setSize (2, 4096, true); }, -1, -1 },

@@ -38,7 +38,7 @@ protected:
     }
 };
 
-struct Document
+struct KeyboardDocument
 {
     PlugInEntry entry = PlugInEntry::forSpecialisation<KeyboardController> (SimulatedAraHost::testFactoryConfiguration());
     SimulatedAraHost host { entry };
@@ -54,7 +54,7 @@ using testara::playingAt;
 
 TEST (RegionKeyRegistry, KeyIsModificationIdAndStartToTheHundredthWhateverTheLocale)
 {
-    Document document;
+    KeyboardDocument document;
     auto* region = document.host.addPlaybackRegion (document.modification, document.sequence, 12.5, 1.0);
     RegionKeyRegistry registry;
 
@@ -105,7 +105,7 @@ TEST (ZernoAraNoteContentReader, NotesInPlaybackTimeFilteredByTheHostsRange)
 
 TEST (ZernoAraEditorRenderer, PlaysTheKeyboardOnlyForItsOwnSequenceAndNotWhileTheHostEdits)
 {
-    Document document;
+    KeyboardDocument document;
     auto& controller = document.controller();
     auto* region = document.host.addPlaybackRegion (document.modification, document.sequence, 0.0, 0.1);
     Instance instance;

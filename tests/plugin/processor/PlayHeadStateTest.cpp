@@ -13,7 +13,7 @@ namespace
 {
 using Request = SimulatedAraHostRecords::PlaybackRequestKind;
 
-struct RecordingListener : PlayHeadState::Listener
+struct RecordingPlayHeadListener : PlayHeadState::Listener
 {
     std::vector<juce::String> calls;
 
@@ -72,14 +72,14 @@ struct AraTransport
     ara::PlugInEntry entry = ara::PlugInEntry::forSpecialisation<RecordingDocumentController> (SimulatedAraHost::testFactoryConfiguration());
     SimulatedAraHost host { entry, SimulatedAraHost::Options { true, true } };
     PlayHeadState state;
-    RecordingListener listener;
+    RecordingPlayHeadListener listener;
 };
 } // namespace
 
 TEST (PlayHeadState, FollowsTheHostAndTellsListenersOnTheMessageThread)
 {
     PlayHeadState state;
-    RecordingListener listener;
+    RecordingPlayHeadListener listener;
     state.addListener (&listener);
 
     state.update (positionAt (2.5, true), false);
@@ -102,7 +102,7 @@ TEST (PlayHeadState, FollowsTheHostAndTellsListenersOnTheMessageThread)
 TEST (PlayHeadState, NoPositionStopsWithoutNotice)
 {
     PlayHeadState state;
-    RecordingListener listener;
+    RecordingPlayHeadListener listener;
     state.addListener (&listener);
 
     state.update (loopingPosition (0.0, 4.0), true);
@@ -147,7 +147,7 @@ TEST (PlayHeadState, TimesAndLoopPointsThatAreNoFiniteNumbersAreNoPosition)
 
 TEST (PlayHeadState, PendingChangesNeverReachADestroyedState)
 {
-    RecordingListener listener;
+    RecordingPlayHeadListener listener;
 
     {
         PlayHeadState state;
@@ -236,7 +236,7 @@ TEST (PlayHeadState, RequestsGoToTheHostPlaybackController)
 TEST (PlayHeadState, WithoutAHostControllerARangeIsOnlyStored)
 {
     PlayHeadState state;
-    RecordingListener listener;
+    RecordingPlayHeadListener listener;
     state.addListener (&listener);
 
     state.setLoopRange (1.0f, 2.0f);

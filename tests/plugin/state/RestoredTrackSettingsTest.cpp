@@ -22,7 +22,7 @@ constexpr float profileSensitivity = 0.3f;
 
 /** A stored value of every numeric setting (as an archive's XML text and as a number) and
     what each setting must read after a restore. */
-struct Case
+struct StoredValueCase
 {
     const char* text;
     double stored;
@@ -30,7 +30,7 @@ struct Case
     bool logged;
 };
 
-const Case cases[] {
+const StoredValueCase storedValueCases[] {
     { "nan", std::nan (""), profileSensitivity, 1.0f, 0.0f, true },
     { "inf", infinity, profileSensitivity, 1.0f, 0.0f, true },
     { "-inf", -infinity, profileSensitivity, 1.0f, 0.0f, true },
@@ -42,7 +42,7 @@ const Case cases[] {
 const juce::Identifier* const gains[] { &IDs::AudioPlayVol, &IDs::MidiVol };
 const juce::Identifier* const pans[] { &IDs::AudioPlayPan, &IDs::MidiPan };
 
-void expectRestored (PitchModel& model, const juce::String& track, const Case& c)
+void expectRestored (PitchModel& model, const juce::String& track, const StoredValueCase& c)
 {
     auto name = track;
     const auto index = model.findGroupIndex (name);
@@ -95,7 +95,7 @@ juce::AudioBuffer<float> sine (double rate, double seconds)
 
 TEST (RestoredTrackSettings, AnArchiveGivesThePlayerOnlyFiniteSettingsInTheirRanges)
 {
-    for (const auto& c : cases)
+    for (const auto& c : storedValueCases)
     {
         SimulatedAraHost host { ZernoAraFactory::getPlugInEntry() };
         host.addMusicalContext();
@@ -137,7 +137,7 @@ TEST (RestoredTrackSettings, APluginStateGivesThePlayerOnlyFiniteSettingsInTheir
 {
     using namespace testnonara;
 
-    for (const auto& c : cases)
+    for (const auto& c : storedValueCases)
     {
         PreparedProcessor source;
         source.model().setProfile (source.groupIndex(), profile.toStdString());
