@@ -7,7 +7,7 @@
 #include <numbers>
 #include <thread>
 
-namespace
+namespace constantqtest
 {
 constexpr double rate = 48000.0;
 constexpr int hop = 512;
@@ -37,7 +37,6 @@ std::vector<int> bandRange (int first, int end)
 
     return bands;
 }
-} // namespace
 
 TEST (ConstantQTransform, BandGridIsAnchoredAtTheReference)
 {
@@ -162,3 +161,4 @@ TEST (ConstantQTransform, OnsetReachesHalfMagnitudeAtItsTime)
         EXPECT_NEAR ((double) halfColumn, onsetSeconds * rate / hop, 2.0) << hz << " Hz";
     }
 }
+} // namespace constantqtest

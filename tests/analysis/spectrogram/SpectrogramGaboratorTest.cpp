@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace
+namespace gaboratortest
 {
 constexpr double rate = 48000.0;
 constexpr int hop = 512;
@@ -50,7 +50,6 @@ int centreRowOf (double midiPitch)
 {
     return (int) std::lround (623 - 9.0 * (midiPitch - 69.0)) - SpectrogramGaborator::firstDrawnBand;
 }
-} // namespace
 
 TEST (SpectrogramGaborator, ImageSizeRowsAndTimeMapping)
 {
@@ -161,3 +160,4 @@ TEST (SpectrogramGaborator, CopySharesTheImageAndStartsItsSourceAtZero)
     EXPECT_DOUBLE_EQ (copy.sourceEnd, 1.5);
     EXPECT_EQ (copy.timeToColumn (0.5), layer.timeToColumn (0.5));
 }
+} // namespace gaboratortest

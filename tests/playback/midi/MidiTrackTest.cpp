@@ -8,9 +8,10 @@
 
 #include <cmath>
 
-namespace
+namespace miditracktest
 {
 using namespace testplayback;
+using testplayback::makeNoteList; // not the analysis fixtures' global one
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
@@ -336,4 +337,4 @@ TEST_F (MidiTrackRender, NewNotesSilenceTheOldOnesAtOnce)
     const auto after = render (*track, 4800);
     EXPECT_EQ (after.getMagnitude (0, 4800), 0.0f);
 }
-} // namespace
+} // namespace miditracktest

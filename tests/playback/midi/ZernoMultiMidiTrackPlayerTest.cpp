@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace multitrackplayertest
 {
 using namespace testplayback;
+using testplayback::makeNoteList; // not the analysis fixtures' global one
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
@@ -218,11 +219,12 @@ TEST_F (PlayerTest, JumpAheadSkipsNotesBehindTheNewPosition)
     EXPECT_GT (AudioProbe::toneMagnitude (left, 2400, AudioProbe::noteFrequency (72), rate),
                4.0 * AudioProbe::toneMagnitude (left, 2400, AudioProbe::noteFrequency (60), rate));
 }
-} // namespace
+} // namespace multitrackplayertest
 
-namespace
+namespace multitrackplayertest
 {
 using namespace testplayback;
+using testplayback::makeNoteList; // not the analysis fixtures' global one
 
 class PlayerRealTimeTest : public ::testing::Test
 {
@@ -328,4 +330,4 @@ TEST_F (PlayerRealTimeTest, MidiBuffersHoldEveryNoteOfTheListAndAFullBlockSendsT
     player.releaseAndReserve();
     EXPECT_GE (track->getMidiEventCapacity(), 2u * 3600u + 1u);
 }
-} // namespace
+} // namespace multitrackplayertest

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace
+namespace midirenderertest
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
@@ -427,4 +427,4 @@ TEST (MidiRendererBeforePreparation, TracksStartAtTimeZeroAndFollowTheHostOncePr
 
     EXPECT_GT (loudest, 1.0e-3f);
 }
-} // namespace
+} // namespace midirenderertest

@@ -12,7 +12,7 @@
 
 #include <thread>
 
-namespace
+namespace nonararenderertest
 {
 using namespace testcapture;
 using PositionInfo = juce::AudioPlayHead::PositionInfo;
@@ -530,4 +530,4 @@ TEST_F (NonAraRendererTest, FollowsOnlyItsOwnGroup)
     EXPECT_EQ (renderer.getMidiRenderer().getPlayer().getTrack ("U|clip-u.wav"), nullptr);
     EXPECT_NE (renderer.getMidiRenderer().getPlayer().getTrack ("T|clip-t.wav"), nullptr);
 }
-} // namespace
+} // namespace nonararenderertest

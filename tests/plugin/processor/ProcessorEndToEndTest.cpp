@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace processorendtoendtest
 {
 using testsupport::readPianoExample;
 using namespace testnonara;
@@ -176,4 +176,4 @@ TEST (ProcessorEndToEnd, CaptureAnalyseHearSaveAndRestore)
     expectNotesHeard (playSilence (restored, replay, clipSeconds + 5.0), *restoredLayer->notes, rate);
     restored.setPlayHead (nullptr);
 }
-} // namespace
+} // namespace processorendtoendtest

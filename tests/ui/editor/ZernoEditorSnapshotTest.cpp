@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace editorsnapshottest
 {
 using testsupport::readPianoExample;
 
@@ -74,4 +74,4 @@ TEST (ZernoEditorSnapshot, ATranscribedRegionSequenceInAnAraHost)
         noteeditortest::writeSnapshot (snapshotOf (editor), "editor-ara-transcribed");
     }
 }
-} // namespace
+} // namespace editorsnapshottest

@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-namespace
+namespace nonaraviewtest
 {
 using testnonara::clipResults;
 using testnonara::stateOf;
@@ -474,4 +474,4 @@ TEST (NonAraViewOnAraBoundProcessor, CaptureStartStopAndCloseAddNoClip)
     editor.reset();
     EXPECT_TRUE (processor.getNonAraGlobalState()->getClipKeys (track).empty());
 }
-} // namespace
+} // namespace nonaraviewtest

@@ -6,11 +6,10 @@
 #include "ui/timeline/TrackViewFixture.h"
 
 using namespace noteeditortest;
-using namespace trackviewtest;
 using testsupport::ChangeCounter;
 using testsupport::SyntheticMouse;
 
-namespace
+namespace trackviewtest
 {
 /** How many pixels of the area differ from the colour. */
 int pixelsOtherThan (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
@@ -25,7 +24,6 @@ int pixelsOtherThan (const juce::Image& image, juce::Rectangle<int> area, juce::
 }
 
 using TrackViewTest = TrackViewFixture;
-} // namespace
 
 TEST_F (TrackViewTest, ClipsArePaintedAtTheirPlaceWithWaveformLabelAndFrame)
 {
@@ -267,3 +265,4 @@ TEST_F (TrackViewTest, OnlyItsOwnTracksRemovedLayersLeaveTheRow)
     model().removeLayer (track, "b.wav");
     EXPECT_EQ (rowKeys(), Names { "a.wav" }) << "an unknown key changes nothing";
 }
+} // namespace trackviewtest
