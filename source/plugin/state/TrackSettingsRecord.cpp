@@ -25,11 +25,6 @@ bool readBool (CheckedStreamReader& reader, bool& value)
     return true;
 }
 
-float floatOf (const juce::var& value)
-{
-    return static_cast<float> (static_cast<double> (value));
-}
-
 int findGroup (const PitchModel& model, const juce::String& trackName)
 {
     auto key = trackName;
