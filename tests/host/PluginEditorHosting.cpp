@@ -151,6 +151,8 @@ TEST (PluginEditorHosting, ACaptureThroughTheEditorIsAnalysedEditedUndoneAndRest
 
     pluginhost::PluginEditorWindow window (*second);
     pluginhost::EditorDriver driver (*second, window, host.screen);
+    // The pointer is still where the drag left it: over the grid, the pitch tooltip would cover notes.
+    host.screen.moveTo (window.getEditorScreenArea().getBottomRight() + juce::Point<int> (20, 20));
     EXPECT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return notePixels (driver.grab()) == analysedPicture; }, 20000))
         << "the same notes in the same view";
     second->releaseResources();
