@@ -66,7 +66,7 @@ MODELS = {
         val_sets=["timgm", "csound"], test_sets=["salamander"],
         train_mix={"dense": 0.25, "pedal": 0.15, "chords": 0.15, "sparse": 0.15, "mma": 0.2, "figures": 0.1},
         eval_textures=["sparse", "pedal", "chords"], clips_per_texture=10,
-        train_blocks=[240, 120], synth_kinds=["piano", "piano", "bright", "pluck", "additive"],
+        train_blocks=[240, 120, 120], synth_kinds=["piano", "piano", "bright", "pluck", "additive"],
         harmonic_weight=2.0, held_weight=2.0),
     "guitar_dist": dict(
         name="guitar dist", sensitivity=0.3, programs=[29, 30], clean_programs=[24, 25, 26, 27, 28],
@@ -75,7 +75,7 @@ MODELS = {
         val_sets=["timgm"], test_sets=["csound"],
         train_mix={"lines": 0.25, "riffs": 0.2, "strums": 0.15, "guitar": 0.15, "mma": 0.15, "figures": 0.1},
         eval_textures=["lines", "riffs", "strums"], clips_per_texture=10, guarded_textures=["lines"],
-        train_blocks=[240, 120], synth_kinds=["pluck", "pluck", "bright", "additive"],
+        train_blocks=[240, 120, 120], synth_kinds=["pluck", "pluck", "bright", "additive"],
         # Measured on validation over 700 steps, the extra weights made no difference here.
         harmonic_weight=0.0, held_weight=0.0),
     "general": dict(
@@ -84,7 +84,7 @@ MODELS = {
         val_sets=["timgm"], test_sets=["csound"],
         train_mix={"ensemble": 0.3, "small": 0.1, "large": 0.15, "mma": 0.3, "figures": 0.15},
         eval_textures=["small", "large"], clips_per_texture=15, examples=["piano-example"],
-        train_blocks=[300, 120], synth_kinds=None,
+        train_blocks=[300, 120, 120], synth_kinds=None,
         harmonic_weight=2.0, held_weight=2.0),
 }
 
