@@ -82,14 +82,14 @@ def sets_text(sets):
     return ", ".join(f"{SET_TITLES[s]} ({FAMILIES_OF_SETS[s]} family)" if s != "synth" else SET_TITLES[s] for s in sets)
 
 
-def run_cpu(events):
-    """[(run event, CPU seconds the run spent)] from the record: a run's CPU time is the
-    last total it recorded less the total it started from."""
+def run_cpu(events, up_to_step):
+    """[(run event, CPU seconds the run spent up to up_to_step)] from the record: a run's CPU
+    time is the last total it recorded by that step less the total it started from."""
     out = []
     for e in events:
         if e["event"] == "run":
             out.append([e, None])
-        elif out and "cpu_seconds" in e and "cpu_seconds" in out[-1][0]:
+        elif out and "cpu_seconds" in e and "cpu_seconds" in out[-1][0] and e.get("step", 0) <= up_to_step:
             out[-1][1] = e["cpu_seconds"] - out[-1][0]["cpu_seconds"]
     return out
 
@@ -127,7 +127,7 @@ def training_lines(model, cfg, exp, events):
         f"({', '.join(sorted({str(r['threads']) for r in runs}))} torch thread(s), {priority_text(runs)}, on a "
         "machine shared with builds).",
     ]
-    timed = [(r, c) for r, c in run_cpu(events) if c is not None and r["step"] < step]
+    timed = [(r, c) for r, c in run_cpu(events, step) if c is not None and r["step"] < step]
     if timed:
         lines.append(f"- Of that, {sum(c for _, c in timed) / 3600:.2f} CPU-hours in the {len(timed)} run(s) that "
                      f"recorded their own CPU time (from step {timed[0][0]['step']}, {timed[0][0]['time'][:10]}).")
