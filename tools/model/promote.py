@@ -46,11 +46,15 @@ def git(*args):
 
 
 def replaced_model(path, out):
-    """Writes the version of the embedded model file that came before the one in the
-    working tree (the newest committed version that differs from it) to out; False
-    when the history has none."""
+    """Writes the version of the embedded model file that came before the committed one
+    (the newest committed version that differs from it) to out; False when the history
+    has none. The committed file is the current model even after a trial promotion left
+    another one in the working tree."""
     rel = os.path.relpath(path, ROOT)
-    current = open(path, "rb").read()
+    try:
+        current = git("show", f"HEAD:{rel}")
+    except subprocess.CalledProcessError:
+        current = open(path, "rb").read()
     for commit in git("log", "--format=%H", "--", rel).decode().split():
         try:
             blob = git("show", f"{commit}:{rel}")
