@@ -270,6 +270,9 @@ def main():
     ap.add_argument("--save-every", type=int, default=50, help="steps between resumable checkpoints")
     ap.add_argument("--lr", type=float, default=1e-3, help="rate of a fresh run")
     ap.add_argument("--min-lr", type=float, default=1e-4)
+    ap.add_argument("--restart-lr", type=float,
+                    help="rate a resumed run continues at (a warm restart of a run stuck at the floor; "
+                         "default: the checkpoint's own)")
     ap.add_argument("--patience", type=int, default=6,
                     help="validations without a new best before the rate halves")
     ap.add_argument("--harmonic-weight", type=float,
@@ -332,6 +335,8 @@ def main():
             average.load_state_dict(net.state_dict())
             origin = f"warm start from the earlier network's {os.path.basename(resume)} (step {ck['step']})"
         print(f"resumed from {origin} at step {state['step']}, best f1 {state['best_f1']:.4f}", flush=True)
+    if a.restart_lr is not None:
+        state.update(lr=a.restart_lr, stale=0)
     record(event="run", origin=origin, step=state["step"], lr=state["lr"], threads=a.threads, nice=os.nice(0),
            batch=BATCH, crop_seconds=CROP / 16000, train_files=len(train), train_minutes=round(train_minutes, 1),
            val_clips=n_val, minutes_limit=a.minutes, patience=a.patience, min_lr=a.min_lr,
