@@ -54,16 +54,31 @@ def read_record(model):
     return [json.loads(line) for line in open(path) if line.strip()]
 
 
-def schedule(events, upto_step):
-    """The learning rates that actually ran up to a step, from the record."""
+def as_it_ran(events, upto_step, kinds, value, text):
+    """A training setting's values as they ran before a step, from the record's events of
+    the given kinds: "value from step N, ..." (a change recorded at the step itself came after it)."""
     parts, current = [], None
     for e in events:
-        if e["event"] not in ("run", "lr") or e["step"] > upto_step:
+        if e["event"] not in kinds or e["step"] >= upto_step:
             continue
-        if e["lr"] != current:
-            parts.append(f"{e['lr']:g} from step {e['step']}")
-            current = e["lr"]
+        v = value(e)
+        if v != current:
+            parts.append(f"{text(v)} from step {e['step']}")
+            current = v
     return ", ".join(parts)
+
+
+def schedule(events, upto_step):
+    """The learning rates that actually ran up to a step."""
+    return as_it_ran(events, upto_step, ("run", "lr"), lambda e: e["lr"], lambda lr: f"{lr:g}")
+
+
+def loss_weights(events, upto_step):
+    """The extra loss weights (harmonics, onsets inside held notes) that ran up to a step;
+    runs from before the weights existed had none."""
+    return as_it_ran(events, upto_step, ("run",),
+                     lambda e: (e.get("harmonic_weight") or 0.0, e.get("held_weight") or 0.0),
+                     lambda w: f"{w[0]:g} and {w[1]:g}" if any(w) else "none")
 
 
 def priority_text(runs):
@@ -131,11 +146,9 @@ def training_lines(model, cfg, exp, events):
     if timed:
         lines.append(f"- Of that, {sum(c for _, c in timed) / 3600:.2f} CPU-hours in the {len(timed)} run(s) that "
                      f"recorded their own CPU time (from step {timed[0][0]['step']}, {timed[0][0]['time'][:10]}).")
-    weights = [r for r in runs if r.get("harmonic_weight") or r.get("held_weight")]
-    if weights:
-        r = weights[-1]
-        lines.append(f"- Extra loss weight {r['harmonic_weight']:g} on the octaves, fifths and twelfths of sounding "
-                     f"notes and {r['held_weight']:g} on onsets inside held notes, from step {weights[0]['step']}.")
+    if any(r.get("harmonic_weight") or r.get("held_weight") for r in runs):
+        lines.append("- Extra loss weight on the octaves, fifths and twelfths of sounding notes and on onsets inside "
+                     f"held notes, as it ran: {loss_weights(events, step)}.")
     if all_vals:
         last = all_vals[-1]
         scored = [v for v in all_vals if "f1_mean" in v]
