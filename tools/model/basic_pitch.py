@@ -3,6 +3,8 @@
 usage: basic_pitch.py MODEL [--split test]
 Writes results/MODEL.basic_pitch.json. Each clip's notes are kept in
 work/basic_pitch/MODEL/ (by clip name), so an interrupted run goes on where it stopped.
+Scores already on record for the same clips (the same digest) are kept as they are: a
+new machine has none of the kept notes, and scoring again takes half an hour per model.
 """
 import argparse
 import json
@@ -27,6 +29,11 @@ def main():
     ap.add_argument("--split", default="test")
     a = ap.parse_args()
     clips = load_split(a.model, a.split)
+    out = os.path.join(HERE, "results", f"{a.model}.basic_pitch.json")
+    digest = evaluate.clips_digest(clips)
+    if os.path.exists(out) and json.load(open(out)).get("clips_digest") == digest:
+        print(f"{a.model}: basic-pitch already scored on these clips ({out})")
+        return
     total = np.zeros(4)
     by_texture = {}
     done = os.path.join(HERE, "work", "basic_pitch", a.model)
@@ -51,9 +58,9 @@ def main():
             by_texture[tex] = by_texture.get(tex, np.zeros(4)) + c
     res = evaluate.summary(total)
     res["clips"] = len(clips)
-    res["clips_digest"] = evaluate.clips_digest(clips)
+    res["clips_digest"] = digest
     res["textures"] = {k: evaluate.summary(v) for k, v in sorted(by_texture.items())}
-    with open(os.path.join(HERE, "results", f"{a.model}.basic_pitch.json"), "w") as fh:
+    with open(out, "w") as fh:
         json.dump(res, fh, indent=1)
     print(json.dumps(res))
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Ends a training session: stops the trainers (each saves last.pt and records its stop),
 # then per model exports the best checkpoint, embeds it when promote.py's rules allow,
-# scores basic-pitch on the test clips (cached per clip), writes the card and the CI
+# scores basic-pitch on the test clips (only when they changed), writes the card and the CI
 # clip, and lists what to commit (once, in one commit).
 #   tools/model/finish.sh [MODEL...]      (default: all three)
 set -euo pipefail
