@@ -343,6 +343,7 @@ GUITAR_STYLES = {
     "lines": ["lead", "lead", "dyad"],
     "riffs": ["chug", "chug", "riff"],
     "strums": ["strum", "power"],
+    "heavy": ["lead", "lead", "dyad"],   # the lines again, heard through the harshest rig
 }
 # Double stops under a melody note: third, fourth, fifth, sixth or octave below.
 DYAD_BELOW = [3, 4, 5, 7, 8, 9, 12]

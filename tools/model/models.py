@@ -56,7 +56,14 @@ def family(program):
 # of sounding notes and on onsets inside held notes (train.hard_negatives).
 # eval_textures are what users of the model play: validation and test hold clips_per_texture
 # clips of each, and checkpoints and candidates are chosen by the mean over them; on
-# guarded_textures a candidate must also not lose to the model the embedded one replaced.
+# guarded_textures a candidate must also not lose to the model the embedded one replaced;
+# on not_below_embedded textures not to the embedded model, and on precision_floor's
+# textures its onset precision must reach the floor.
+# "guitar dist" sends clean guitars through its own guitar rig (synth.distort): every
+# third validation and test clip, and every clip of harsh_textures with the harshest
+# settings ("heavy": lead lines); in training every fourth piece of the first
+# amp_from_block blocks (which fell on one sound set) and from then on half of each
+# set's pieces, played on amp_programs (the clean and the overdriven guitars).
 # examples: files of resources/examples an end-to-end test transcribes with the model
 # (make_ci_clips.py measures the bound that test allows).
 MODELS = {
@@ -70,14 +77,14 @@ MODELS = {
         harmonic_weight=2.0, held_weight=2.0),
     "guitar_dist": dict(
         name="guitar dist", sensitivity=0.3, programs=[29, 30], clean_programs=[24, 25, 26, 27, 28],
-        range=(40, 88),
+        amp_programs=list(range(24, 32)), amp_from_block=3, range=(40, 88),
         train_sets=["fluid", "fluidmono", "musescore", "opl3", "synth"],
         val_sets=["timgm"], test_sets=["csound"],
         train_mix={"lines": 0.25, "riffs": 0.2, "strums": 0.15, "guitar": 0.15, "mma": 0.15, "figures": 0.1},
-        eval_textures=["lines", "riffs", "strums"], clips_per_texture=10, guarded_textures=["lines"],
-        train_blocks=[240, 120, 120], synth_kinds=["pluck", "pluck", "bright", "additive"],
-        # Measured on validation over 700 steps, the extra weights made no difference here.
-        harmonic_weight=0.0, held_weight=0.0),
+        eval_textures=["lines", "riffs", "strums", "heavy"], clips_per_texture=10, guarded_textures=["lines"],
+        harsh_textures=["heavy"], precision_floor={"heavy": 0.85}, not_below_embedded=["heavy"],
+        train_blocks=[240, 120, 120, 240], synth_kinds=["pluck", "pluck", "bright", "additive"],
+        harmonic_weight=2.0, held_weight=0.0),
     "general": dict(
         name="general", sensitivity=0.6, programs=GENERAL_PROGRAMS,
         train_sets=["fluid", "fluidmono", "musescore", "opl3", "synth"],
@@ -92,8 +99,8 @@ MODELS = {
 def eval_clips(model, split):
     """The validation or test clips of a model: [(file name, sound set, texture, distorted)].
     Each texture gets clips_per_texture clips, spread over the split's sound sets; for
-    "guitar dist" every third clip of a texture is a clean guitar through the pipeline's
-    own distortion."""
+    "guitar dist" every third clip of a texture, and every clip of a harsh texture, is a
+    clean guitar through the pipeline's own distortion."""
     cfg = MODELS[model]
     sets = cfg[f"{split}_sets"]
     out = []
@@ -101,7 +108,7 @@ def eval_clips(model, split):
         for k in range(cfg["clips_per_texture"]):
             i = t * cfg["clips_per_texture"] + k
             source = sets[i % len(sets)]
-            dist = model == "guitar_dist" and k % 3 == 2
+            dist = model == "guitar_dist" and (k % 3 == 2 or tex in cfg["harsh_textures"])
             out.append((f"{source}{'-dist' if dist else ''}-{tex}-{i:04d}.npz", source, tex, dist))
     return out
 

@@ -9,6 +9,8 @@ records in results/, only when
 - no texture scores more than TEXTURE_SLACK below the embedded model,
 - on the model's guarded textures (models.py) it does not score below the model the
   embedded one replaced (the version before it in git history),
+- on its not_below_embedded textures it does not score below the embedded model, and
+  on its precision_floor textures its onset precision reaches the floor,
 - it keeps to the size, speed and memory bounds (20 MB; 60 s of audio in under 1 s;
   a 420 s run in under 600 MB).
 The comparison and the reasons a candidate was held back are kept in
@@ -78,6 +80,15 @@ def held_back(model, cfg, old, new, size):
         if before and r["onset_f1"] < before["onset_f1"] - TEXTURE_SLACK:
             reasons.append(f"{tex} {r['onset_f1']:.3f}, more than {TEXTURE_SLACK} below the embedded model's "
                            f"{before['onset_f1']:.3f}")
+    for tex, floor in cfg.get("precision_floor", {}).items():
+        p = new["textures"][tex]["onset_precision"]
+        if p < floor:
+            reasons.append(f"{tex} onset precision {p:.3f}, below {floor}")
+    for tex in cfg.get("not_below_embedded", []):
+        before = old["textures"].get(tex)
+        if before and new["textures"][tex]["onset_f1"] < before["onset_f1"]:
+            reasons.append(f"{tex} {new['textures'][tex]['onset_f1']:.3f}, below the embedded model's "
+                           f"{before['onset_f1']:.3f}")
     guarded = cfg.get("guarded_textures", [])
     if guarded:
         embedded = os.path.join(ROOT, "resources", "models", f"{cfg['name']}.onnx")
@@ -136,6 +147,8 @@ def main():
                  embedded_texture_mean=round(old["texture_mean"], 4), candidate_texture_mean=round(new["texture_mean"], 4),
                  embedded_textures={k: round(v["onset_f1"], 4) for k, v in old["textures"].items()},
                  candidate_textures={k: round(v["onset_f1"], 4) for k, v in new["textures"].items()},
+                 embedded_precision={k: round(v["onset_precision"], 4) for k, v in old["textures"].items()},
+                 candidate_precision={k: round(v["onset_precision"], 4) for k, v in new["textures"].items()},
                  embedded_offset_f1=round(old["profile"]["offset_f1"], 4),
                  candidate_offset_f1=round(new["profile"]["offset_f1"], 4), promoted=promoted)
     if reasons:

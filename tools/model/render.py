@@ -192,7 +192,8 @@ def job(args):
     out = os.path.join(HERE, "work", model, split, name)
     if os.path.exists(out):
         return out
-    programs = cfg["clean_programs"] if dist else cfg["programs"]
+    # Through the rig: clean guitars in held-out clips, clean and overdriven ones in training.
+    programs = (cfg["amp_programs"] if split == "train" else cfg["clean_programs"]) if dist else cfg["programs"]
     parts, pedals, meta = make_piece(model, cfg, texture, rng, seconds, programs)
     if not parts or not any(len(v[1]) for v in parts.values()):
         parts, pedals, meta = make_piece(model, cfg, "figures", rng, seconds, programs)
@@ -221,7 +222,8 @@ def job(args):
     if len(audio) < int(seconds * SR):
         audio = np.concatenate([audio, np.zeros(int(seconds * SR) - len(audio))])
     if dist:
-        audio = synth.distort(audio, rng)
+        meta["amp"] = synth.amp_settings(rng, texture in cfg.get("harsh_textures", ()))
+        audio = synth.distort(audio, meta["amp"])
     if split != "train":
         audio, meta["chain"] = recording_chain(audio, rng)
     notes = [[n[0] + latency, n[1] + latency, n[2], n[3]] for n in notes]
@@ -256,10 +258,11 @@ def jobs_for(model, splits):
     if "train" in splits:
         sets = [s for s in cfg["train_sets"] if s != "synth"]
         first = 0
-        for n in cfg["train_blocks"]:
+        for block, n in enumerate(cfg["train_blocks"]):
             n_synth = n // 6 if "synth" in cfg["train_sets"] else 0
             for i, tex in enumerate(textures(cfg["train_mix"], n - n_synth), first):
-                dist = model == "guitar_dist" and i % 4 == 3
+                dist = model == "guitar_dist" and (i % 4 == 3 if block < cfg["amp_from_block"]
+                                                   else (i // len(sets)) % 2 == 1)
                 jobs.append((model, "train", i, sets[i % len(sets)], tex, SONG_SECONDS, dist))
             for i, tex in enumerate(textures(cfg["train_mix"], n_synth), first // 6):
                 jobs.append((model, "train", i, "synth", tex, SONG_SECONDS, model == "guitar_dist"))

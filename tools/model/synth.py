@@ -1,7 +1,7 @@
 """The pipeline's own timbres (additive, FM, plucked strings, piano-like tones)
-and the effects used on top of any audio: distortion, EQ, room reverb, noise."""
+and the effects used on top of any audio: a guitar rig's distortion, EQ, room reverb, noise."""
 import numpy as np
-from scipy.signal import fftconvolve
+from scipy.signal import butter, fftconvolve, resample_poly, sosfilt
 
 SR = 16000
 
@@ -123,25 +123,93 @@ def apply_eq(x, g_fn_rng, strength=1.0):
     return np.fft.irfft(spec, n)
 
 
-def distort(x, rng):
-    """Amp-like distortion: pre-emphasis, drive into an asymmetric soft clipper, cabinet-like EQ."""
-    n = len(x)
-    spec = np.fft.rfft(x)
-    f = np.linspace(0, SR / 2, len(spec))
-    spec *= 1 / (1 + (rng.uniform(80, 300) / np.maximum(f, 1)) ** 2)   # tighten the low end
-    spec *= 1 + rng.uniform(0, 3) * np.exp(-0.5 * ((np.log2(np.maximum(f, 20)) - np.log2(rng.uniform(700, 2000))) / 0.7) ** 2)
-    y = np.fft.irfft(spec, n)
-    y = y / (np.abs(y).max() + 1e-9)
-    drive = 10 ** rng.uniform(0.7, 2.0)
-    bias = rng.uniform(-0.3, 0.3)
-    y = np.tanh(drive * y + bias) - np.tanh(bias)
-    if rng.random() < 0.5:
-        y = np.clip(y * rng.uniform(1, 2), -1, 1)
-    spec = np.fft.rfft(y)
-    cab = 1 / (1 + (f / rng.uniform(2500, 5500)) ** 6)
-    cab *= 1 - rng.uniform(0, 0.6) * np.exp(-0.5 * ((np.log2(np.maximum(f, 20)) - np.log2(rng.uniform(400, 900))) / 0.6) ** 2)
-    spec *= cab
-    return np.fft.irfft(spec, n)
+def peaking(f0, gain_db, q, rate=SR):
+    """A peaking-EQ biquad (second-order sections) at f0 Hz: a resonance, or a notch when gain_db < 0."""
+    a = 10 ** (gain_db / 40)
+    w = 2 * np.pi * min(f0, rate * 0.45) / rate
+    alpha = np.sin(w) / (2 * q)
+    b0, b1, b2 = 1 + alpha * a, -2 * np.cos(w), 1 - alpha * a
+    a0, a1, a2 = 1 + alpha / a, -2 * np.cos(w), 1 - alpha / a
+    return np.array([[b0 / a0, b1 / a0, b2 / a0, 1.0, a1 / a0, a2 / a0]])
+
+
+def _filters(x, sections):
+    return sosfilt(np.vstack(sections), x)
+
+
+# Clipping curves of amps and pedals: a tube-like soft clipper, a hard clipper (op-amp
+# and diode pedals), an asymmetric one (a biased stage: even harmonics), a rectifying
+# fuzz (folds the negative half up: the octave above) and two soft stages with a
+# coupling filter between them.
+AMP_CURVES = ("soft", "hard", "asym", "fuzz", "stages")
+HARSH_CURVES = ("hard", "fuzz", "stages")
+OVERSAMPLE = 4   # the clipper's harmonics above 8 kHz would otherwise fold back as inharmonic tones
+
+
+def amp_settings(rng, harsh=False):
+    """Random settings of a guitar rig: a pedal or preamp's tight low cut and mid boost
+    before the drive, a clipping curve, drive from crunch (about 8 dB) to saturated
+    (50 dB), and a cabinet (its low resonance, mid scoop, presence peak, cone breakup
+    and roll-off). harsh: the heaviest settings (saturated drive into the hard, fuzz or
+    two-stage curves, strong boost and a bright cabinet)."""
+    u = rng.uniform
+    curve = str(rng.choice(HARSH_CURVES if harsh else AMP_CURVES))
+    return dict(
+        curve=curve,
+        drive_db=round(float(u(38, 50) if harsh else u(8, 50)), 2),
+        low_cut_hz=round(float(u(250, 700) if harsh else u(60, 600)), 1),
+        mid_hz=round(float(u(600, 1500)), 1), mid_db=round(float(u(6, 15) if harsh else u(0, 12)), 2),
+        mid_q=round(float(u(0.5, 1.5)), 2),
+        bias=round(float(u(-0.4, 0.4)), 3), negative_limit=round(float(u(0.25, 0.7)), 3),
+        fuzz_mix=round(float(u(0.4, 0.85)), 3), stage_split=round(float(u(0.3, 0.7)), 3),
+        coupling_hz=round(float(u(80, 400)), 1), between_lowpass_hz=round(float(u(3000, 8000)), 1),
+        cab_low_hz=round(float(u(70, 140)), 1), cab_low_db=round(float(u(2, 9)), 2), cab_low_q=round(float(u(1, 3)), 2),
+        cab_scoop_hz=round(float(u(300, 900)), 1), cab_scoop_db=round(float(-u(0, 9)), 2),
+        presence_hz=round(float(u(1500, 4000)), 1), presence_db=round(float(u(4, 9) if harsh else u(0, 8)), 2),
+        breakup=[(round(float(u(2000, 6000)), 1), round(float(u(-6, 6)), 2)) for _ in range(int(rng.integers(1, 4)))],
+        rolloff_hz=round(float(u(4500, 6500) if harsh else u(3000, 6500)), 1),
+        rolloff_order=int(rng.choice([4, 6, 8])))
+
+
+def _clip(u, s):
+    if s["curve"] == "soft":
+        return np.tanh(u + s["bias"]) - np.tanh(s["bias"])
+    if s["curve"] == "hard":
+        return np.clip(u, -1, 1)
+    if s["curve"] == "asym":
+        k = s["negative_limit"]
+        return np.where(u >= 0, np.tanh(u), k * np.tanh(u / k))
+    if s["curve"] == "fuzz":
+        m = s["fuzz_mix"]
+        return np.clip((1 - m) * u + m * np.abs(u), -1, 1)
+    raise ValueError(s["curve"])
+
+
+def distort(x, s):
+    """A guitar rig (amp_settings) on audio: low cut and mid boost, the drive into the
+    clipping curve (oversampled), and the cabinet, all made of the pipeline's own filters."""
+    rate = SR * OVERSAMPLE
+    y = _filters(x, [butter(2, s["low_cut_hz"], "highpass", fs=SR, output="sos"),
+                     peaking(s["mid_hz"], s["mid_db"], s["mid_q"])])
+    y = resample_poly(y / (np.abs(y).max() + 1e-9), OVERSAMPLE, 1)
+    gain = 10 ** (s["drive_db"] / 20)
+    if s["curve"] == "stages":
+        g1 = gain ** s["stage_split"]
+        y = np.tanh(g1 * y + s["bias"]) - np.tanh(s["bias"])
+        y = _filters(y, [butter(1, s["coupling_hz"], "highpass", fs=rate, output="sos"),
+                         butter(1, s["between_lowpass_hz"], "lowpass", fs=rate, output="sos")])
+        y = np.tanh(gain / g1 * y / (np.abs(y).max() + 1e-9))
+    else:
+        y = _clip(gain * y, s)
+    y = resample_poly(y, 1, OVERSAMPLE)[: len(x)]
+    cab = [butter(2, 30, "highpass", fs=SR, output="sos"),   # the fuzz's and biased stages' DC
+           butter(2, s["cab_low_hz"] * 0.7, "highpass", fs=SR, output="sos"),
+           peaking(s["cab_low_hz"], s["cab_low_db"], s["cab_low_q"]),
+           peaking(s["cab_scoop_hz"], s["cab_scoop_db"], 0.8),
+           peaking(s["presence_hz"], s["presence_db"], 1.5)]
+    cab += [peaking(f, g, 6.0) for f, g in s["breakup"]]
+    cab.append(butter(s["rolloff_order"], s["rolloff_hz"], "lowpass", fs=SR, output="sos"))
+    return _filters(y, cab)
 
 
 def room_ir(rng):

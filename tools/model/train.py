@@ -118,7 +118,7 @@ def augment(x, rng, model):
     if rng.random() < 0.4:
         x = synth.reverb(x, rng)
     if model == "guitar_dist" and rng.random() < 0.15:
-        x = synth.distort(x, rng)
+        x = synth.distort(x, synth.amp_settings(rng))
     if rng.random() < 0.5:
         x = synth.add_noise(x, rng)
     peak = np.abs(x).max()
