@@ -31,6 +31,7 @@ TEXTURES = {
     "lines": "single-note lead lines and dyads",
     "riffs": "riffs (palm-muted chugs, power-chord stabs, pentatonic notes)",
     "strums": "strums and power chords",
+    "heavy": "lines, heavy distortion",
     "figures": "random figures (melodies, scales, arpeggios, chords, repeated notes)",
 }
 ERRORS = {"repeat": "second onset inside a sounding note", "octave": "octave of a sounding note",
@@ -177,19 +178,24 @@ def differences(model, cfg, test, first_run):
            "peak normalisation." if chain.get("level_db") else ""),
     ]
     if chain.get("distorted"):
-        lines.append(f"- {chain['distorted']} test clips are clean guitars through the pipeline's own distortion "
-                     "(its random settings), the rest the sound sets' own overdriven and distortion guitars.")
+        harsh = sum(chain.get("textures", {}).get(t, 0) for t in cfg.get("harsh_textures", []))
+        lines.append(f"- {chain['distorted']} test clips are clean guitars through the pipeline's own guitar rig "
+                     "(clipping curve, drive, boost and cabinet at random"
+                     + (f"; the {harsh} clips of {', '.join(TEXTURES[t] for t in cfg['harsh_textures'])} at its "
+                        "harshest settings" if harsh else "")
+                     + "), the rest the sound sets' own overdriven and distortion guitars.")
     return lines
 
 
 def texture_table(test, bp, replaced):
-    rows = ["| texture | notes | onset F1 | with offsets F1 | basic-pitch onset F1 | model replaced | extra notes: "
-            + ", ".join(ERRORS.values()) + " | missed |", "|---|---|---|---|---|---|---|---|"]
+    rows = ["| texture | notes | onset P | onset R | onset F1 | with offsets F1 | basic-pitch onset F1 | model replaced "
+            "| extra notes: " + ", ".join(ERRORS.values()) + " | missed |", "|---|---|---|---|---|---|---|---|---|---|"]
     for tex, r in test.get("textures", {}).items():
         b = (bp or {}).get("textures", {}).get(tex)
         e = r.get("errors")
         before = (replaced or {}).get(tex)
-        rows.append(f"| {TEXTURES.get(tex, tex)} | {r['ref_notes']} | {fmt(r['onset_f1'])} | {fmt(r['offset_f1'])} "
+        rows.append(f"| {TEXTURES.get(tex, tex)} | {r['ref_notes']} | {fmt(r['onset_precision'])} "
+                    f"| {fmt(r['onset_recall'])} | {fmt(r['onset_f1'])} | {fmt(r['offset_f1'])} "
                     f"| {fmt(b['onset_f1']) if b else 'not run'} | {fmt(before) if before is not None else '-'} "
                     f"| {', '.join(str(e[k]) for k in ERRORS) if e else '-'} | {e['missed'] if e else '-'} |")
     return rows

@@ -10,8 +10,9 @@ Validation waits until every validation clip of models.eval_clips exists; a new
 validation set starts the best score afresh. Checkpoints are chosen by the mean over
 textures of onset F1 (at the threshold where that mean is highest).
 Every run appends to results/MODEL.train.jsonl: its start (settings), each
-validation (step, learning rate, F1 per texture, extra notes by kind, the process's
-CPU seconds in this run and in total) and each rate change; the model card is
+validation (step, learning rate, onset F1, precision and recall per texture, extra
+notes by kind, the process's CPU seconds in this run and in total) and each rate
+change; the model card is
 written from that record. SIGTERM or SIGINT stops a run after its current step,
 with last.pt saved and the stop recorded.
 """
@@ -236,17 +237,21 @@ def calibrate(raw, sensitivity, thresholds=THRESHOLDS):
 def validate(net, val, sensitivity):
     """Calibrates the onset output on the validation clips as export.py will, by the mean
     over textures of onset F1. Returns that mean, the raw threshold, the F1 per texture,
-    the pooled F1 and the extra and missed notes by kind there."""
+    the onset precision and recall per texture, the pooled F1 and the extra and missed
+    notes by kind there."""
     net.eval()
     raw = [raw_outputs(net, audio) + ([tuple(x) for x in notes], texture_of(name)) for name, audio, notes in val]
     net.train()
     mean, bias, t, per_texture, pooled, counts, shown = calibrate(raw, sensitivity)
     errors = dict(repeat=0, octave=0, fifth=0, other=0, missed=0)
+    by_texture = {}
     for r, notes in zip(raw, shown):
         for k, v in decoder.error_classes(r[3], notes).items():
             errors[k] += v
+        by_texture[r[4]] = by_texture.get(r[4], np.zeros(4)) + decoder.counts(r[3], notes)
+    pr = {x: [round(v, 4) for v in decoder.pooled(c)[0][:2]] for x, c in sorted(by_texture.items())}
     return dict(threshold=t, f1_mean=mean, textures={x: round(f, 4) for x, f in per_texture.items()},
-                f1_pooled=pooled, notes=int(counts[1]), estimates=int(counts[2]), errors=errors)
+                precision_recall=pr, f1_pooled=pooled, notes=int(counts[1]), estimates=int(counts[2]), errors=errors)
 
 
 def clips_digest(clips, scoring=""):
@@ -419,8 +424,9 @@ def main():
         else:
             state["stale"] += 1
         record(event="val", step=step, lr=state["lr"], f1_mean=round(v["f1_mean"], 4), textures=v["textures"],
-               threshold=v["threshold"], f1_best=round(v["f1_pooled"], 4), notes=v["notes"], estimates=v["estimates"],
-               errors=v["errors"], new_best=improved, cpu_seconds=round(state["cpu_seconds"]),
+               precision_recall=v["precision_recall"], threshold=v["threshold"], f1_best=round(v["f1_pooled"], 4),
+               notes=v["notes"], estimates=v["estimates"], errors=v["errors"], new_best=improved,
+               cpu_seconds=round(state["cpu_seconds"]),
                run_cpu_seconds=round(state["cpu_seconds"] - cpu_base),
                loss_note=round(run[0], 4), loss_onset=round(run[1], 4),
                **(dict(trained_f1_mean=round(trained["f1_mean"], 4), trained_textures=trained["textures"])
