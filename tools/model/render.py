@@ -3,8 +3,10 @@
 usage: render.py MODEL [--jobs N] [--splits train,val,test]
 Writes tools/model/work/MODEL/{train,val,test}/*.npz: audio (int16, 16 kHz mono),
 notes (start, end, pitch, velocity) aligned with the audio, and meta (JSON: sound
-set, texture, groove, recording chain). Validation and test clips go through a
-recording chain (room reverb, EQ, noise, level rides) as a real recording would.
+set, texture, groove, song, guitar rig, recording chain); rendering the training
+pieces also writes results/MODEL.songs.json, what the songs of Debian packages give
+the model (songs.summary). Validation and test clips go through a recording chain
+(room reverb, EQ, noise, level rides) as a real recording would.
 """
 import argparse
 import json
@@ -21,6 +23,7 @@ import numpy as np
 
 import material
 import notegen
+import songs
 import synth
 from models import MODELS, SOUND_SETS, SONG_SECONDS, VAL_SECONDS, FLUID_LATENCY, eval_clips, family
 
@@ -192,11 +195,14 @@ def job(args):
     out = os.path.join(HERE, "work", model, split, name)
     if os.path.exists(out):
         return out
-    # Through the rig: clean guitars in held-out clips, clean and overdriven ones in training.
-    programs = (cfg["amp_programs"] if split == "train" else cfg["clean_programs"]) if dist else cfg["programs"]
-    parts, pedals, meta = make_piece(model, cfg, texture, rng, seconds, programs)
-    if not parts or not any(len(v[1]) for v in parts.values()):
-        parts, pedals, meta = make_piece(model, cfg, "figures", rng, seconds, programs)
+    if texture == "song":
+        parts, pedals, meta = songs.piece(model, index, seconds, rng, dist)
+    else:
+        # Through the rig: clean guitars in held-out clips, clean and overdriven ones in training.
+        programs = (cfg["amp_programs"] if split == "train" else cfg["clean_programs"]) if dist else cfg["programs"]
+        parts, pedals, meta = make_piece(model, cfg, texture, rng, seconds, programs)
+        if not parts or not any(len(v[1]) for v in parts.values()):
+            parts, pedals, meta = make_piece(model, cfg, "figures", rng, seconds, programs)
     meta.update(source=source, texture=texture, distorted=bool(dist))
     notes = labels_of(parts, pedals)
     progs = [parts[k][0] for k in sorted(parts)]
@@ -267,6 +273,10 @@ def jobs_for(model, splits):
             for i, tex in enumerate(textures(cfg["train_mix"], n_synth), first // 6):
                 jobs.append((model, "train", i, "synth", tex, SONG_SECONDS, model == "guitar_dist"))
             first += n
+        # Then the songs of Debian packages, a block of their own, numbered on their own.
+        for i in range(len(songs.windows(model, SONG_SECONDS))):
+            for k, dist in enumerate(songs.renders(model)):
+                jobs.append((model, "train", i, sets[(i + 2 * k) % len(sets)], "song", SONG_SECONDS, dist))
     return jobs
 
 
@@ -280,6 +290,10 @@ def main():
     for split in splits:
         os.makedirs(os.path.join(HERE, "work", a.model, split), exist_ok=True)
     jobs = jobs_for(a.model, splits)
+    if "train" in splits:
+        # What the songs give this model, for its card.
+        with open(os.path.join(HERE, "results", f"{a.model}.songs.json"), "w") as f:
+            json.dump(songs.summary(a.model, SONG_SECONDS), f, indent=1)
     with Pool(a.jobs) as pool:
         for k, path in enumerate(pool.imap_unordered(job, jobs)):
             print(f"[{k + 1}/{len(jobs)}] {os.path.relpath(path, HERE)}", flush=True)

@@ -37,7 +37,7 @@ for step in "${steps[@]}"; do
             # (never committed).
             "$here/../setup.sh" model
             extra=(mma fluid-soundfont-gm fluidr3mono-gm-soundfont musescore-general-soundfont-lossless
-                   timgm6mb-soundfont csound-soundfont opl3-soundfont python3-soundfile)
+                   timgm6mb-soundfont csound-soundfont opl3-soundfont python3-soundfile freedoom)
             missing=()
             for p in "${extra[@]}"; do
                 dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
