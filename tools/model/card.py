@@ -33,6 +33,7 @@ TEXTURES = {
     "strums": "strums and power chords",
     "heavy": "lines, heavy distortion",
     "figures": "random figures (melodies, scales, arpeggios, chords, repeated notes)",
+    "song": "songs of Debian packages",
 }
 ERRORS = {"repeat": "second onset inside a sounding note", "octave": "octave of a sounding note",
           "fifth": "fifth or twelfth of a sounding note", "other": "other"}
@@ -108,6 +109,24 @@ def run_cpu(events, up_to_step):
         elif out and "cpu_seconds" in e and "cpu_seconds" in out[-1][0] and e.get("step", 0) <= up_to_step:
             out[-1][1] = e["cpu_seconds"] - out[-1][0]["cpu_seconds"]
     return out
+
+
+def songs_lines(model, material):
+    """The songs of Debian packages in the training material: each package with its licence,
+    songs and minutes (results/MODEL.songs.json, from the render step), and how many of
+    their pieces the exported step had trained on."""
+    used = load(os.path.join(HERE, "results", f"{model}.songs.json"))
+    if not used:
+        return []
+    trained = (material or {}).get("song_files", 0)
+    lines = [f"- Songs (training only, never committed; read from the installed package): Debian's `{package}` "
+             f"({s['licence']} licence), {s['songs']} of its {s['songs_in_package']} songs, {s['minutes']:.0f} min "
+             f"of them, rendered as {s['pieces']} pieces of up to {SONG_SECONDS:.0f} s"
+             + (f" ({s['lumps_skipped']} music lumps not standard MIDI, skipped)" if s["lumps_skipped"] else "") + "."
+             for package, s in sorted(used.items())]
+    lines.append(f"- Of the song pieces, {trained} were in the training by the exported step." if trained else
+                 "- The song pieces were not yet in the training by the exported step.")
+    return lines
 
 
 def held_out_text(cfg, exp):
@@ -278,13 +297,16 @@ def main():
         "",
         "## Data",
         f"- Training: {sets_text(cfg['train_sets'])}; "
-        + (f"{material['train_files']} generated pieces of {SONG_SECONDS:.0f} s ({material['train_minutes']:.0f} min) "
-           f"by the exported step" if material else "generated pieces")
+        + (f"{material['train_files'] - material.get('song_files', 0)} generated pieces"
+           + (f" and {material['song_files']} pieces of songs" if material.get("song_files") else "")
+           + f" of {SONG_SECONDS:.0f} s ({material['train_minutes']:.0f} min) by the exported step"
+           if material else "generated pieces")
         + f"; material {', '.join(TEXTURES[k].split(' (')[0] for k in cfg['train_mix'])}.",
         f"- Validation (checkpoint choice and onset calibration): {sets_text(cfg['val_sets'])}, "
         f"{len(eval_clips(model, 'val'))} clips of {VAL_SECONDS:.0f} s. Test (the scores below): "
         f"{sets_text(cfg['test_sets'])}, {test['clips']} clips of {VAL_SECONDS:.0f} s. " + held_out_text(cfg, exp),
     ]
+    lines += songs_lines(model, material)
     if uses_salamander:
         from salamander import ATTRIBUTION
         lines.append(f"- Recorded piano: {ATTRIBUTION}; rendered by the pipeline's own sampler, never committed.")

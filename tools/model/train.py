@@ -11,8 +11,8 @@ validation set starts the best score afresh. Checkpoints are chosen by the mean 
 textures of onset F1 (at the threshold where that mean is highest).
 Every run appends to results/MODEL.train.jsonl: its start (settings), each
 validation (step, learning rate, onset F1, precision and recall per texture, extra
-notes by kind, the process's CPU seconds in this run and in total) and each rate
-change; the model card is
+notes by kind, the process's CPU seconds in this run and in total), each rate change
+and the material's growth (pieces, minutes, pieces cut from songs); the model card is
 written from that record. SIGTERM or SIGINT stops a run after its current step,
 with last.pt saved and the stop recorded.
 """
@@ -254,6 +254,11 @@ def validate(net, val, sensitivity):
                 precision_recall=pr, f1_pooled=pooled, notes=int(counts[1]), estimates=int(counts[2]), errors=errors)
 
 
+def song_files(files):
+    """How many of the training pieces are cut from songs of Debian packages (the card counts them)."""
+    return sum(texture_of(name) == "song" for name, _, _ in files)
+
+
 def clips_digest(clips, scoring=""):
     """Identifies a set of clips by names, audio and notes (and how they are scored): scores
     are comparable only on equal digests."""
@@ -344,7 +349,7 @@ def main():
         state.update(lr=a.restart_lr, stale=0)
     record(event="run", origin=origin, step=state["step"], lr=state["lr"], threads=a.threads, nice=os.nice(0),
            batch=BATCH, crop_seconds=CROP / 16000, train_files=len(train), train_minutes=round(train_minutes, 1),
-           val_clips=n_val, minutes_limit=a.minutes, patience=a.patience, min_lr=a.min_lr,
+           song_files=song_files(train), val_clips=n_val, minutes_limit=a.minutes, patience=a.patience, min_lr=a.min_lr,
            harmonic_weight=a.harmonic_weight, held_weight=a.held_weight,
            cpu_seconds=round(state["cpu_seconds"]))
 
@@ -463,7 +468,7 @@ def main():
             if added:
                 train.extend(added)
                 record(event="data", step=step, train_files=len(train),
-                       train_minutes=round(sum(len(x[1]) for x in train) / 16000 / 60, 1))
+                       train_minutes=round(sum(len(x[1]) for x in train) / 16000 / 60, 1), song_files=song_files(train))
         if step % a.val_every == 0:
             validation(step)
         if step % a.save_every == 0 or step % a.val_every == 0:
