@@ -24,6 +24,7 @@ import glob
 import os
 import queue
 import signal
+import sys
 import struct
 import threading
 import time
@@ -270,6 +271,25 @@ def clips_digest(clips, scoring=""):
     return h.hexdigest()[:16]
 
 
+def yield_to_builds():
+    """Makes the trainer's niceness hold against the builds and tests of the same machine.
+    Where the kernel groups processes by session (autogroup), niceness only ranks processes
+    inside one session: a trainer started in a session of its own took a whole core from
+    every compiler. Its own session at the session's lowest weight gives it only idle time."""
+    try:
+        with open("/proc/sys/kernel/sched_autogroup_enabled") as f:
+            if f.read().strip() != "1":
+                return
+        if sys.stdin.isatty():
+            return   # started from a terminal: its session holds the shell too, and Ctrl+C must reach it
+        if os.getsid(0) != os.getpid():
+            os.setsid()
+        with open("/proc/self/autogroup", "w") as f:
+            f.write(str(os.nice(0)))
+    except OSError:
+        pass   # no autogroup here, or not allowed: niceness alone applies
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("model", choices=sorted(MODELS))
@@ -293,6 +313,7 @@ def main():
     ap.add_argument("--checkpoints", help="checkpoint folder (default checkpoints/MODEL)")
     ap.add_argument("--record", help="training record (default results/MODEL.train.jsonl)")
     a = ap.parse_args()
+    yield_to_builds()
     torch.set_num_threads(a.threads)
     torch.manual_seed(0)
     cfg = MODELS[a.model]
