@@ -22,6 +22,7 @@ from onnx import numpy_helper
 import torch
 
 import decoder
+import evaluate
 from models import MODELS
 import net
 from net import NoteModel, InferenceModel
@@ -93,6 +94,17 @@ def export(net, path, half_weights=False):
     return m.ir_version, m.opset_import[0].version
 
 
+def runtime_difference(path, x, expected):
+    """The largest difference between the outputs of the ONNX file in ONNX Runtime and the
+    expected [88, T] outputs (onset, velocity, note) for samples x. The onset output is
+    compared before the graph halves values at or below 0.1, where a value crossing 0.1
+    by a rounding would jump."""
+    unhalved = lambda o: np.where(o > 0.1, o, o * 2)
+    got = evaluate.onnx_activations(path, [x])[0]
+    return max(float(np.abs(unhalved(g) - unhalved(e)).max()) if i == 0 else float(np.abs(g - e).max())
+               for i, (g, e) in enumerate(zip(got, expected)))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("model", choices=sorted(MODELS))
@@ -111,12 +123,14 @@ def main():
     inference = InferenceModel(trained).eval()
     with torch.no_grad():
         x = torch.from_numpy(decoder.preprocess(val[0][1][:16000 * 5]))
-        diff = max(float((p - q).abs().max()) for p, q in zip(trained(x, torch.tensor([0.1])),
-                                                              inference(x, torch.tensor([0.1]))))
+        expected = inference(x, torch.tensor([0.1]))
+        diff = max(float((p - q).abs().max()) for p, q in zip(trained(x, torch.tensor([0.1])), expected))
     assert diff < 1e-4, f"inference graph differs from the trained model by {diff}"
     out = candidate_path(cfg)
     os.makedirs(os.path.dirname(out), exist_ok=True)
     ir, opset = export(inference, out, a.half_weights)
+    diff = runtime_difference(out, x.numpy(), [e[0].numpy() for e in expected])
+    assert diff < 0.01, f"the exported model in ONNX Runtime differs from the inference graph by {diff}"
     info = dict(model=a.model, step=step, checkpoint=a.checkpoint, arch=trained.arch, half_weights=a.half_weights,
                 onset_bias=bias, raw_threshold=t,
                 val_onset_f1=f1, val_textures={k: round(v, 4) for k, v in per_texture.items()}, ir_version=ir, opset=opset, bytes=os.path.getsize(out),
