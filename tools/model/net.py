@@ -7,9 +7,11 @@ octaves (below about 400 Hz) come from a 4x decimated signal with windows up to
 8192 samples at 16 kHz, so neighbouring bass pitches separate. Both are
 harmonically stacked; a small 2-D CNN pools them to one row per semitone. Dilated
 temporal convolutions give every pitch about 1.5 s of context each way, and so does
-the cross-pitch head; the note head also sees the onset activations. Architectures
-(ARCHS) differ in width and in residual convolutions across the octave, fifth and
-twelfth of each pitch; all see 3.4 s each way.
+the cross-pitch head; the note head also sees the onset activations.
+
+Architectures (ARCHS, by name) differ in the width of the cross-pitch head and in
+residual convolutions across each pitch's octave, twelfth, fifth and two octaves;
+all see 3.4 s each way.
 """
 import math
 
