@@ -1,12 +1,14 @@
 """Calibrates the onset output of a trained model and exports it to ONNX.
 
-usage: export.py MODEL [--checkpoint best|last]
+usage: export.py MODEL [--checkpoint best|last] [--checkpoints DIR] [--half-weights]
 The onset logits get a bias chosen on the validation clips so that, after the
 plug-in's sensitivity filter at the profile's default, the mean over textures of
 onset F1 is highest; the
 model is then written as a candidate to work/candidates/NAME.onnx (NAME: "grand
 piano", "guitar dist" or "general"; opset 17, IR 8) with MODEL.export.json beside
 it. promote.py embeds a candidate when it beats the embedded model on the test clips.
+With --half-weights the file stores its weights as float16, cast to float32 inside the
+graph (the runtime computes in float32 as before; the file is about half the size).
 """
 import argparse
 import json
@@ -14,10 +16,13 @@ import os
 
 os.environ.setdefault("OMP_WAIT_POLICY", "PASSIVE")
 
+import numpy as np
 import onnx
+from onnx import numpy_helper
 import torch
 
 import decoder
+import evaluate
 from models import MODELS
 import net
 from net import NoteModel, InferenceModel
@@ -33,9 +38,9 @@ def candidate_path(cfg):
     return os.path.join(CANDIDATES, f"{cfg['name']}.onnx")
 
 
-def load_model(model, which):
-    model_net = NoteModel()
-    ck = torch.load(os.path.join(HERE, "checkpoints", model, f"{which}.pt"))
+def load_model(model, which, folder=None):
+    ck = torch.load(os.path.join(folder or os.path.join(HERE, "checkpoints", model), f"{which}.pt"))
+    model_net = NoteModel(ck.get("arch", "base"))
     # last.pt keeps the averaged weights beside the trained ones; best.pt holds only them.
     model_net.load_state_dict(ck.get("average", ck["model"]), strict=False)
     model_net.eval()
@@ -51,7 +56,22 @@ def calibrate_clips(net, clips, sensitivity):
     return bias, mean, t, per_texture
 
 
-def export(net, path):
+def store_half(model):
+    """Stores the float32 weights of an ONNX model as float16, each cast back to float32
+    by a node at the start of the graph (scalars and short vectors stay float32)."""
+    casts = []
+    for init in model.graph.initializer:
+        if init.data_type != onnx.TensorProto.FLOAT or np.prod(init.dims) < 256:
+            continue
+        name = init.name
+        init.CopyFrom(numpy_helper.from_array(numpy_helper.to_array(init).astype(np.float16), name + ".f16"))
+        casts.append(onnx.helper.make_node("Cast", [name + ".f16"], [name], to=onnx.TensorProto.FLOAT))
+    nodes = casts + list(model.graph.node)
+    del model.graph.node[:]
+    model.graph.node.extend(nodes)
+
+
+def export(net, path, half_weights=False):
     x = torch.zeros(16000 * 3)
     th = torch.tensor([0.1])
     torch.onnx.export(net, (x, th), path, opset_version=17,
@@ -64,6 +84,8 @@ def export(net, path):
     for o in m.graph.output:
         d = o.type.tensor_type.shape.dim
         d[0].dim_value, d[1].dim_value, d[2].dim_param = 1, 88, "frames"
+    if half_weights:
+        store_half(m)
     onnx.checker.check_model(m)
     onnx.save(m, path)
     ins = {i.name: i for i in m.graph.input}
@@ -72,14 +94,27 @@ def export(net, path):
     return m.ir_version, m.opset_import[0].version
 
 
+def runtime_difference(path, x, expected):
+    """The largest difference between the outputs of the ONNX file in ONNX Runtime and the
+    expected [88, T] outputs (onset, velocity, note) for samples x. The onset output is
+    compared before the graph halves values at or below 0.1, where a value crossing 0.1
+    by a rounding would jump."""
+    unhalved = lambda o: np.where(o > 0.1, o, o * 2)
+    got = evaluate.onnx_activations(path, [x])[0]
+    return max(float(np.abs(unhalved(g) - unhalved(e)).max()) if i == 0 else float(np.abs(g - e).max())
+               for i, (g, e) in enumerate(zip(got, expected)))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("model", choices=sorted(MODELS))
     ap.add_argument("--checkpoint", default="best")
+    ap.add_argument("--checkpoints", help="checkpoint folder (default checkpoints/MODEL)")
+    ap.add_argument("--half-weights", action="store_true", help="store the weights as float16")
     a = ap.parse_args()
     torch.set_num_threads(2)
     cfg = MODELS[a.model]
-    trained, ck = load_model(a.model, a.checkpoint)
+    trained, ck = load_model(a.model, a.checkpoint, a.checkpoints)
     step = ck["step"]
     val = load_split(a.model, "val")
     print(f"calibrating {a.model} (step {step}) on {len(val)} validation clips", flush=True)
@@ -88,13 +123,16 @@ def main():
     inference = InferenceModel(trained).eval()
     with torch.no_grad():
         x = torch.from_numpy(decoder.preprocess(val[0][1][:16000 * 5]))
-        diff = max(float((p - q).abs().max()) for p, q in zip(trained(x, torch.tensor([0.1])),
-                                                              inference(x, torch.tensor([0.1]))))
+        expected = inference(x, torch.tensor([0.1]))
+        diff = max(float((p - q).abs().max()) for p, q in zip(trained(x, torch.tensor([0.1])), expected))
     assert diff < 1e-4, f"inference graph differs from the trained model by {diff}"
     out = candidate_path(cfg)
     os.makedirs(os.path.dirname(out), exist_ok=True)
-    ir, opset = export(inference, out)
-    info = dict(model=a.model, step=step, checkpoint=a.checkpoint, onset_bias=bias, raw_threshold=t,
+    ir, opset = export(inference, out, a.half_weights)
+    diff = runtime_difference(out, x.numpy(), [e[0].numpy() for e in expected])
+    assert diff < 0.01, f"the exported model in ONNX Runtime differs from the inference graph by {diff}"
+    info = dict(model=a.model, step=step, checkpoint=a.checkpoint, arch=trained.arch, half_weights=a.half_weights,
+                onset_bias=bias, raw_threshold=t,
                 val_onset_f1=f1, val_textures={k: round(v, 4) for k, v in per_texture.items()}, ir_version=ir, opset=opset, bytes=os.path.getsize(out),
                 parameters=sum(p.numel() for p in trained.parameters()),
                 cpu_seconds=ck.get("cpu_seconds"), architecture=net.__doc__.split("\n\n")[1].replace("\n", " "),

@@ -8,6 +8,10 @@ octaves (below about 400 Hz) come from a 4x decimated signal with windows up to
 harmonically stacked; a small 2-D CNN pools them to one row per semitone. Dilated
 temporal convolutions give every pitch about 1.5 s of context each way, and so does
 the cross-pitch head; the note head also sees the onset activations.
+
+Architectures (ARCHS, by name) differ in the width of the cross-pitch head and in
+residual convolutions across each pitch's octave, twelfth, fifth and two octaves;
+all see 3.4 s each way.
 """
 import math
 
@@ -24,7 +28,6 @@ N_BINS = 96 * BINS_PER_SEMITONE          # MIDI 20.67 .. 116.67; row p is centre
 PAD_LEFT = WIN // 2 - HOP // 2           # window centre lands on sample 384 f + 192
 PAD_RIGHT = WIN - PAD_LEFT - 1           # gives ceil(n / 384) frames
 HARMONICS = [0.5, 1, 2, 3, 4, 5, 6]
-CH = 16
 DECIMATION = 4
 LOW_RATE = SR // DECIMATION
 LOW_HOP = HOP // DECIMATION
@@ -37,6 +40,13 @@ LOW_PAD_LEFT = WIN // 2 - (HOP // 2 - 3) // DECIMATION
 LOW_PAD_RIGHT = WIN
 CONTEXT_DILATIONS = [1, 2, 4, 8, 16, 32]   # receptive field +-63 frames (1.5 s)
 NOTE_DILATIONS = [1, 2, 4, 8]
+# ch: pitch feature channels; local: hidden channels of the per-pitch head; dense: channels
+# of the cross-pitch head; intervals: residual convolutions over pitch - d, pitch, pitch + d
+# (no wider in time, so the receptive field stays within the runner's seam margin).
+ARCHS = {
+    "base": dict(ch=16, local=32, dense=128, intervals=[]),
+    "wide": dict(ch=16, local=32, dense=256, intervals=[12, 19, 7, 24]),
+}
 
 
 def bin_hz(b):
@@ -73,12 +83,16 @@ class ConvBN(nn.Sequential):
 
 
 class TemporalBlock(nn.Module):
-    """Residual dilated convolution along time; starts as the identity (zero output layer)."""
+    """Residual dilated convolution along time (or across pitch); starts as the identity
+    (zero output layer)."""
 
-    def __init__(self, ch, dilation, conv=nn.Conv2d):
+    def __init__(self, ch, dilation, conv=nn.Conv2d, across_pitch=False):
         super().__init__()
         two_d = conv is nn.Conv2d
-        k, d, p = ((3, 1), (dilation, 1), (dilation, 0)) if two_d else (3, dilation, dilation)
+        if across_pitch:
+            k, d, p = (1, 3), (1, dilation), (0, dilation)
+        else:
+            k, d, p = ((3, 1), (dilation, 1), (dilation, 0)) if two_d else (3, dilation, dilation)
         self.conv = conv(ch, ch, k, dilation=d, padding=p, bias=False)
         self.bn = (nn.BatchNorm2d if two_d else nn.BatchNorm1d)(ch)
         self.out = conv(ch, ch, 1)
@@ -90,23 +104,29 @@ class TemporalBlock(nn.Module):
 
 
 class NoteModel(nn.Module):
-    def __init__(self):
+    def __init__(self, arch="base"):
         super().__init__()
+        self.arch = arch
+        a = ARCHS[arch]
+        ch = a["ch"]
         self.register_buffer("kernels", frontend_kernels())
         self.register_buffer("low_kernels", low_kernels())
         self.norm = nn.BatchNorm2d(2)
         self.shifts = [int(round(36 * math.log2(h))) for h in HARMONICS]
         hs = len(HARMONICS)
-        self.conv_a = ConvBN(2 * hs, CH, (3, 9), stride=(1, 3))
-        self.conv_b = ConvBN(CH, CH, (3, 3))
-        self.conv_c = ConvBN(CH, CH, (3, 3), dilation=(2, 1))
-        self.context = nn.Sequential(*[TemporalBlock(CH, d) for d in CONTEXT_DILATIONS])
-        self.local = nn.Sequential(nn.Conv2d(CH, 32, (5, 1), padding=(2, 0)), nn.ReLU(), nn.Conv2d(32, 3, 1))
-        self.dense = nn.Sequential(nn.Conv1d(CH * 88, 128, 3, padding=1), nn.ReLU(), nn.Conv1d(128, 3 * 88, 1))
-        self.global_context = nn.Sequential(*[TemporalBlock(128, d, nn.Conv1d) for d in CONTEXT_DILATIONS])
-        self.note_in = nn.Conv2d(CH + 1, CH, (3, 1), padding=(1, 0))
-        self.note_blocks = nn.Sequential(*[TemporalBlock(CH, d) for d in NOTE_DILATIONS])
-        self.note_out = nn.Conv2d(CH, 1, 1)
+        self.conv_a = ConvBN(2 * hs, ch, (3, 9), stride=(1, 3))
+        self.conv_b = ConvBN(ch, ch, (3, 3))
+        self.conv_c = ConvBN(ch, ch, (3, 3), dilation=(2, 1))
+        self.context = nn.Sequential(*[TemporalBlock(ch, d) for d in CONTEXT_DILATIONS])
+        self.intervals = nn.Sequential(*[TemporalBlock(ch, d, across_pitch=True) for d in a["intervals"]])
+        self.local = nn.Sequential(nn.Conv2d(ch, a["local"], (5, 1), padding=(2, 0)), nn.ReLU(),
+                                   nn.Conv2d(a["local"], 3, 1))
+        self.dense = nn.Sequential(nn.Conv1d(ch * 88, a["dense"], 3, padding=1), nn.ReLU(),
+                                   nn.Conv1d(a["dense"], 3 * 88, 1))
+        self.global_context = nn.Sequential(*[TemporalBlock(a["dense"], d, nn.Conv1d) for d in CONTEXT_DILATIONS])
+        self.note_in = nn.Conv2d(ch + 1, ch, (3, 1), padding=(1, 0))
+        self.note_blocks = nn.Sequential(*[TemporalBlock(ch, d) for d in NOTE_DILATIONS])
+        self.note_out = nn.Conv2d(ch, 1, 1)
         nn.init.zeros_(self.note_out.weight)
         nn.init.zeros_(self.note_out.bias)
         # Output calibration of the onset logits, set at export: onset = sigmoid(a * logit + b).
@@ -142,7 +162,7 @@ class NoteModel(nn.Module):
         return torch.cat(planes, 1)
 
     def features(self, h):
-        """Pitch features [B, CH, T, 88] from the stacked planes."""
+        """Pitch features [B, ch, T, 88] from the stacked planes."""
         h = self.conv_a(F.pad(h, (3, 5, 1, 1)))
         h = self.conv_b(F.pad(h, (1, 1, 1, 1)))
         h = self.conv_c(F.pad(h, (1, 1, 2, 2)))
@@ -162,7 +182,7 @@ class NoteModel(nn.Module):
 
     def logits(self, spec):
         """spec [B, 2, T, N_BINS] -> logits [B, 3, 88, T] (note, onset, velocity)."""
-        h = self.context(self.features(self.stack(self.norm(spec))))
+        h = self.intervals(self.context(self.features(self.stack(self.norm(spec)))))
         return self.heads(h, self.local(h).permute(0, 1, 3, 2))
 
     def forward_train(self, x):
@@ -185,21 +205,42 @@ def outputs(lg, onset_scale, onset_bias, onset_thresh):
 
 
 def warm_start(net, state):
-    """Loads weights of the earlier single-plane model: the short-window plane gets its
-    first convolution, the long-window plane starts at zero weight; new layers keep
-    their identity start."""
+    """Loads the weights of an earlier or narrower model. A single-plane model's first
+    convolution goes to the short-window plane (the long-window plane starts at zero
+    weight). A narrower model's weights fill the first channels of each layer; the new
+    channels start with their own initialisation and zero weight into the old ones, so
+    the wider model computes what the narrower one did. New layers keep their identity
+    start. Returns the names of the tensors that had nothing to start from."""
     state = dict(state)
-    w = state.pop("conv_a.0.weight", None)
+    w = state.get("conv_a.0.weight")
     if w is not None and w.shape[1] == len(HARMONICS):
-        neww = torch.zeros_like(net.conv_a[0].weight)
+        neww = torch.zeros(w.shape[0], 2 * len(HARMONICS), *w.shape[2:])
         neww[:, 0::2] = w
         state["conv_a.0.weight"] = neww
     for k in ("weight", "bias", "running_mean", "running_var"):
         v = state.get(f"norm.{k}")
         if v is not None and v.numel() == 1:
             state[f"norm.{k}"] = v.repeat(2)
-    missing, unexpected = net.load_state_dict(state, strict=False)
-    return missing, unexpected
+    w = state.get("note_in.weight")
+    ch = net.note_in.out_channels
+    if w is not None and w.shape[1] != ch + 1:
+        # Its last input is the onset activation: it stays the last.
+        state["note_in.weight"] = torch.cat([w[:, :-1], torch.zeros(w.shape[0], ch - w.shape[1] + 1, *w.shape[2:]),
+                                             w[:, -1:]], 1)
+    own = net.state_dict()
+    missing = []
+    for k, v in own.items():
+        old = state.get(k)
+        if old is None or old.dim() != v.dim() or any(a > b for a, b in zip(old.shape, v.shape)):
+            missing.append(k)
+            continue
+        v = v.clone()
+        if v.dim() >= 2:
+            v[:old.shape[0], old.shape[1]:] = 0
+        v[tuple(slice(0, n) for n in old.shape)] = old
+        own[k] = v
+    net.load_state_dict(own)
+    return missing
 
 
 class InferenceModel(nn.Module):
@@ -208,7 +249,7 @@ class InferenceModel(nn.Module):
     Computes exactly what NoteModel.forward computes, but folds the harmonic stack
     into the first convolution (the stack is a fixed shift of one plane, and every
     shift is a multiple of the stride 3), so the fourteen stacked planes never exist,
-    and runs the per-pitch head in groups of hidden channels.
+    and runs the per-pitch head in groups of 8 hidden channels.
     """
 
     def __init__(self, trained):
@@ -220,7 +261,7 @@ class InferenceModel(nn.Module):
         self.register_buffer("norm_scale", scale.reshape(1, 2, 1, 1))
         self.register_buffer("norm_shift", (bn.bias - bn.running_mean * scale).detach().reshape(1, 2, 1, 1))
         conv = trained.conv_a[0]
-        w = conv.weight.detach()                                # [CH, 2 H, 3, 9]
+        w = conv.weight.detach()                                # [ch, 2 H, 3, 9]
         planes = w.shape[1] // len(trained.shifts)
         lo = -min(trained.shifts) + 3
         width = max(trained.shifts) + 9 + lo - 3
@@ -245,15 +286,16 @@ class InferenceModel(nn.Module):
         self.conv_a.weight.data.copy_(k)
         self.register_buffer("edge", edge)
         self.bn_a = trained.conv_a[1]
-        self.conv_b = nn.Conv2d(CH, CH, (3, 3), padding=(1, 1), bias=False)
+        ch = w.shape[0]
+        self.conv_b = nn.Conv2d(ch, ch, (3, 3), padding=(1, 1), bias=False)
         self.conv_b.weight.data.copy_(trained.conv_b[0].weight.detach())
         self.bn_b = trained.conv_b[1]
-        self.conv_c = nn.Conv2d(CH, CH, (3, 3), padding=(2, 1), dilation=(2, 1), bias=False)
+        self.conv_c = nn.Conv2d(ch, ch, (3, 3), padding=(2, 1), dilation=(2, 1), bias=False)
         self.conv_c.weight.data.copy_(trained.conv_c[0].weight.detach())
         self.bn_c = trained.conv_c[1]
         hid, out = trained.local[0], trained.local[2]
-        groups = 4
-        step = hid.out_channels // groups
+        step = 8
+        groups = hid.out_channels // step
         self.local_in = nn.ModuleList()
         self.local_out = nn.ModuleList()
         for g in range(groups):
@@ -276,7 +318,7 @@ class InferenceModel(nn.Module):
         h = F.relu(self.bn_a(a))
         h = F.relu(self.bn_b(self.conv_b(h)))
         h = F.relu(self.bn_c(self.conv_c(h)))[..., :88]
-        h = self.trained.context(h)
+        h = self.trained.intervals(self.trained.context(h))
         local = None
         for ci, co in zip(self.local_in, self.local_out):
             part = co(F.relu(ci(h)))

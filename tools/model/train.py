@@ -1,10 +1,14 @@
 """Trains one note model on its rendered audio; resumable.
 
-usage: train.py MODEL [--minutes M] [--steps S] [--threads T]
+usage: train.py MODEL [--minutes M] [--steps S] [--threads T] [--arch A] [--warm-from CHECKPOINT]
 Checkpoints: tools/model/checkpoints/MODEL/last.pt (weights, optimiser state, step,
-learning rate and CPU time) and best.pt (weights of the best validation onset F1 so
-far). Training resumes from last.pt, or from best.pt when last.pt is missing; a
-checkpoint of the earlier single-plane network is taken over by net.warm_start.
+learning rate, CPU time and architecture) and best.pt (weights of the best validation
+onset F1 so far). Training resumes from last.pt, or from best.pt when last.pt is
+missing; a checkpoint of the earlier single-plane network is taken over by
+net.warm_start. Without either, --warm-from starts the network of --arch (net.ARCHS)
+from another checkpoint's weights (net.warm_start fills a wider network's first
+channels), its step, rate and CPU time, so that its record compares with the
+original's at equal CPU time.
 Training stops at --steps or after --minutes of this run, whichever comes first.
 Validation waits until every validation clip of models.eval_clips exists; a new
 validation set starts the best score afresh. Checkpoints are chosen by the mean over
@@ -39,7 +43,7 @@ import torch.nn.functional as F
 import decoder
 import synth
 from models import MODELS, eval_clips
-from net import NoteModel, HOP, warm_start
+from net import ARCHS, NoteModel, HOP, warm_start
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CROP = 128000         # 8 s: the network sees 1.5 s of context each way
@@ -290,6 +294,17 @@ def yield_to_builds():
         pass   # no autogroup here, or not allowed: niceness alone applies
 
 
+@torch.no_grad()
+def check_warm_start(src, net):
+    """Asserts that a network warm-started from the checkpoint src computes what src's own network does."""
+    source = NoteModel(src.get("arch", "base"))
+    source.load_state_dict(src["model"], strict=False)
+    x = torch.from_numpy(np.random.default_rng(0).standard_normal((1, 16000 * 4), np.float32)) * 0.1
+    diff = float((source.eval().forward_train(x) - net.eval().forward_train(x)).abs().max())
+    net.train()
+    assert diff < 1e-4, f"the warm-started network's logits differ from its source's by {diff}"
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("model", choices=sorted(MODELS))
@@ -301,8 +316,8 @@ def main():
     ap.add_argument("--lr", type=float, default=1e-3, help="rate of a fresh run")
     ap.add_argument("--min-lr", type=float, default=1e-4)
     ap.add_argument("--restart-lr", type=float,
-                    help="rate a resumed run continues at (a warm restart of a run stuck at the floor; "
-                         "default: the checkpoint's own)")
+                    help="rate a resumed or warm-started run continues at (a warm restart of a run stuck at "
+                         "the floor; default: the checkpoint's own)")
     ap.add_argument("--patience", type=int, default=6,
                     help="validations without a new best before the rate halves")
     ap.add_argument("--harmonic-weight", type=float,
@@ -312,6 +327,9 @@ def main():
                     help="also validate the trained weights, not only their average (to compare the two)")
     ap.add_argument("--checkpoints", help="checkpoint folder (default checkpoints/MODEL)")
     ap.add_argument("--record", help="training record (default results/MODEL.train.jsonl)")
+    ap.add_argument("--arch", choices=sorted(ARCHS), help="network of a fresh or warm-started run (default: the "
+                    "checkpoint's, else base)")
+    ap.add_argument("--warm-from", help="checkpoint whose weights start a run that has none of its own")
     a = ap.parse_args()
     yield_to_builds()
     torch.set_num_threads(a.threads)
@@ -341,15 +359,19 @@ def main():
     print(f"train files {len(train)} ({train_minutes:.1f} min), val clips {len(split_files(a.model, 'val'))} "
           f"of {n_val}", flush=True)
 
-    net = NoteModel()
-    average = NoteModel()   # the running average of the weights: what is validated and exported
-    opt = torch.optim.Adam(net.parameters(), lr=a.lr)
-    state = dict(step=0, best_f1=-1.0, lr=a.lr, stale=0, cpu_seconds=0.0, val_digest=None, average_steps=0)
     last = os.path.join(ckdir, "last.pt")
     resume = last if os.path.exists(last) else os.path.join(ckdir, "best.pt")
+    ck = torch.load(resume) if os.path.exists(resume) else None
+    arch = ck.get("arch", "base") if ck else a.arch or "base"
+    if a.arch and a.arch != arch:
+        ap.error(f"{resume} holds the {arch} network, not {a.arch}")
+    net = NoteModel(arch)
+    average = NoteModel(arch)   # the running average of the weights: what is validated and exported
+    opt = torch.optim.Adam(net.parameters(), lr=a.lr)
+    state = dict(step=0, best_f1=-1.0, lr=a.lr, stale=0, cpu_seconds=0.0, val_digest=None, average_steps=0,
+                 arch=arch)
     origin = "fresh"
-    if os.path.exists(resume):
-        ck = torch.load(resume)
+    if ck:
         if "context.0.conv.weight" in ck["model"]:
             net.load_state_dict(ck["model"], strict=False)
             average.load_state_dict(ck.get("average", ck["model"]), strict=False)
@@ -366,9 +388,19 @@ def main():
             average.load_state_dict(net.state_dict())
             origin = f"warm start from the earlier network's {os.path.basename(resume)} (step {ck['step']})"
         print(f"resumed from {origin} at step {state['step']}, best f1 {state['best_f1']:.4f}", flush=True)
+    elif a.warm_from:
+        src = torch.load(a.warm_from)
+        warm_start(net, src["model"])
+        average.load_state_dict(net.state_dict())
+        if "context.0.conv.weight" in src["model"]:
+            check_warm_start(src, net)
+        # Its scores were on another network: the best starts afresh.
+        state.update(step=src["step"], lr=src["lr"], cpu_seconds=src["cpu_seconds"])
+        origin = f"warm start of the {arch} network from {a.warm_from} ({src.get('arch', 'base')}, step {src['step']})"
+        print(f"{origin}, {state['cpu_seconds'] / 3600:.2f} CPU-hours before", flush=True)
     if a.restart_lr is not None:
         state.update(lr=a.restart_lr, stale=0)
-    record(event="run", origin=origin, step=state["step"], lr=state["lr"], threads=a.threads, nice=os.nice(0),
+    record(event="run", origin=origin, arch=arch, step=state["step"], lr=state["lr"], threads=a.threads, nice=os.nice(0),
            batch=BATCH, crop_seconds=CROP / 16000, train_files=len(train), train_minutes=round(train_minutes, 1),
            song_files=song_files(train), val_clips=n_val, minutes_limit=a.minutes, patience=a.patience, min_lr=a.min_lr,
            harmonic_weight=a.harmonic_weight, held_weight=a.held_weight,
