@@ -1,6 +1,9 @@
 #include "platform/DetachedProcess.h"
 
+#include "plugin/logging/Logging.h"
+
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,12 +16,23 @@ void writeError (int fd, int error)
 {
     [[maybe_unused]] const auto written = ::write (fd, &error, sizeof (error));
 }
+
+bool reportFailure (const juce::StringArray& arguments, const juce::String& reason)
+{
+    logLine ("ERROR Could not start " + arguments.joinIntoString (" ").quoted() + ": " + reason);
+    return false;
+}
+
+bool reportFailure (const juce::StringArray& arguments, int error)
+{
+    return reportFailure (arguments, std::strerror (error));
+}
 } // namespace
 
 bool DetachedProcess::start (const juce::StringArray& arguments)
 {
     if (arguments.isEmpty() || arguments[0].isEmpty())
-        return false;
+        return reportFailure (arguments, "no program named");
 
     // Made before forking: in a process with other threads the children may only make
     // async-signal-safe calls.
@@ -33,7 +47,7 @@ bool DetachedProcess::start (const juce::StringArray& arguments)
     int startReport[2] = {};
 
     if (::pipe2 (startReport, O_CLOEXEC) != 0)
-        return false;
+        return reportFailure (arguments, errno);
 
     const auto nullDevice = ::open ("/dev/null", O_RDWR | O_CLOEXEC);
 
@@ -62,6 +76,7 @@ bool DetachedProcess::start (const juce::StringArray& arguments)
         ::_exit (0);
     }
 
+    const auto forkError = errno;
     ::close (startReport[1]);
 
     if (nullDevice >= 0)
@@ -70,7 +85,7 @@ bool DetachedProcess::start (const juce::StringArray& arguments)
     if (middle < 0)
     {
         ::close (startReport[0]);
-        return false;
+        return reportFailure (arguments, forkError);
     }
 
     while (::waitpid (middle, nullptr, 0) < 0 && errno == EINTR)
@@ -84,6 +99,13 @@ bool DetachedProcess::start (const juce::StringArray& arguments)
     {
     }
 
+    if (got < 0)
+        error = errno;
+
     ::close (startReport[0]);
-    return got == 0;
+
+    if (got != 0)
+        return reportFailure (arguments, error);
+
+    return true;
 }

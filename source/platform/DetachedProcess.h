@@ -12,7 +12,8 @@ class DetachedProcess
 public:
     /** Runs the program named by the first argument (looked up on the PATH) with the
         rest as its arguments, no shell between, its standard streams on /dev/null.
-        Returns once the program has started; false when it could not be started. */
+        Returns once the program has started; false, with one log line, when it could
+        not be started. Message thread. */
     static bool start (const juce::StringArray& arguments);
 
 private:

@@ -98,7 +98,13 @@ DocumentLog::DocumentLog()
     : logger (juce::FileLogger::createDateStampedLogger (logSubFolder, logFileRoot, logFileSuffix,
                                                          getWelcomeMessage()))
 {
+    // The framework's logger opens the file anew for every line: this descriptor of
+    // its own holds the lock for the document's whole life.
+    inUse.emplace (getLogFile(), ScopedFlock::Mode::shared);
     setCurrentFileLogger (logger.get());
+
+    if (! inUse->isLocked())
+        logLine ("ERROR Could not mark the log file in use; another instance may delete it");
 
     logLine (juce::SystemStats::getOperatingSystemName());
     logLine (describeCpuAndMemory());
@@ -108,6 +114,7 @@ DocumentLog::DocumentLog()
 DocumentLog::~DocumentLog()
 {
     setCurrentFileLogger (nullptr);
+    inUse.reset(); // nothing writes to it any more: it is pruned like any other
     pruneLogFolder (getLogFile().getParentDirectory(), numLogFilesKept);
 }
 
@@ -138,7 +145,9 @@ void DocumentLog::pruneLogFolder (const juce::File& folder, int filesToKeep)
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                { return a.getLastModificationTime() < b.getLastModificationTime(); });
 
-    // A file that cannot be deleted simply stays.
+    // A file that cannot be deleted simply stays, and so does one that cannot be
+    // locked: a document of this or another process still writes it.
     for (int i = 0; i < files.size() - filesToKeep; ++i)
-        files.getReference (i).deleteFile();
+        if (const ScopedFlock unused (files.getReference (i), ScopedFlock::Mode::exclusive); unused.isLocked())
+            files.getReference (i).deleteFile();
 }

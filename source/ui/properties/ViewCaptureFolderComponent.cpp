@@ -1,7 +1,6 @@
 #include "ui/properties/ViewCaptureFolderComponent.h"
 
 #include "platform/DetachedProcess.h"
-#include "plugin/logging/Logging.h"
 #include "plugin/settings/AppSettings.h"
 
 ViewCaptureFolderComponent::ViewCaptureFolderComponent (AppSettings& appSettings)
@@ -23,9 +22,5 @@ void ViewCaptureFolderComponent::buttonClicked()
 
 bool ViewCaptureFolderComponent::revealFolder (const juce::File& folder)
 {
-    if (DetachedProcess::start (juce::StringArray { "xdg-open", folder.getFullPathName() }))
-        return true;
-
-    logLine ("ERROR Could not start xdg-open to show " + folder.getFullPathName());
-    return false;
+    return DetachedProcess::start (juce::StringArray { "xdg-open", folder.getFullPathName() });
 }

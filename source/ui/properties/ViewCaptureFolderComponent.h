@@ -17,7 +17,8 @@ public:
 
     /** Opens the folder with xdg-open, the path passed as one argument and no shell
         between, so nothing in the folder's name is run. The opener is not waited for
-        and leaves no child process behind. Returns false when it could not be started. */
+        and leaves no child process behind. Returns false, with a log line, when it
+        could not be started. */
     static bool revealFolder (const juce::File& folder);
 
 private:

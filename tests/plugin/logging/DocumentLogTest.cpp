@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -32,6 +38,74 @@ protected:
         lines.addLines (contentsOf (file));
         return lines;
     }
+
+    /** An old log of the folder, last changed hoursAgo. */
+    static juce::File writeOldLog (int number, int hoursAgo)
+    {
+        auto file = DocumentLog::getLogFolder().getChildFile ("Zerno_2020-01-01_00-00-"
+                                                              + juce::String (number).paddedLeft ('0', 2) + ".txt");
+        EXPECT_TRUE (file.replaceWithText ("old"));
+        setHoursAgo (file, hoursAgo);
+        return file;
+    }
+
+    static void setHoursAgo (const juce::File& file, int hoursAgo)
+    {
+        EXPECT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (hoursAgo)));
+    }
+};
+
+/** A child process that holds a file the way a document of another host process holds
+    its log, until this object is destroyed. */
+class LockingChildProcess
+{
+public:
+    explicit LockingChildProcess (const juce::File& file)
+    {
+        const auto path = file.getFullPathName().toStdString();
+        int ready[2] = {}, release[2] = {};
+
+        if (::pipe2 (ready, O_CLOEXEC) != 0 || ::pipe2 (release, O_CLOEXEC) != 0)
+            return;
+
+        child = ::fork();
+
+        if (child == 0)
+        {
+            // Only system calls here: the test process has other threads.
+            ::close (release[1]);
+            const auto descriptor = ::open (path.c_str(), O_RDONLY);
+            const char held = descriptor >= 0 && ::flock (descriptor, LOCK_SH) == 0 ? 1 : 0;
+            [[maybe_unused]] const auto written = ::write (ready[1], &held, 1);
+            char ignored = 0;
+            [[maybe_unused]] const auto got = ::read (release[0], &ignored, 1); // until the parent lets go
+            ::_exit (0);
+        }
+
+        ::close (ready[1]);
+        ::close (release[0]);
+        releaseEnd = release[1];
+        char held = 0;
+        locked = child > 0 && ::read (ready[0], &held, 1) == 1 && held == 1;
+        ::close (ready[0]);
+    }
+
+    ~LockingChildProcess()
+    {
+        ::close (releaseEnd);
+
+        if (child > 0)
+            ::waitpid (child, nullptr, 0);
+    }
+
+    bool isLocked() const { return locked; }
+
+private:
+    pid_t child = -1;
+    int releaseEnd = -1;
+    bool locked = false;
+
+    JUCE_DECLARE_NON_COPYABLE (LockingChildProcess)
 };
 
 TEST_F (DocumentLogTest, OpensADateStampedFileInTheUsersLogFolder)
@@ -134,21 +208,15 @@ TEST_P (DocumentLogPruneTest, KeepsTheNewestLogFilesAndNothingElseIsTouched)
     const auto folder = DocumentLog::getLogFolder();
     ASSERT_TRUE (folder.createDirectory());
 
-    const auto now = juce::Time::getCurrentTime();
     juce::Array<juce::File> oldLogs;
 
     for (int i = 0; i < GetParam().oldLogFiles; ++i)
-    {
-        auto file = folder.getChildFile ("Zerno_2020-01-01_00-00-" + juce::String (i).paddedLeft ('0', 2) + ".txt");
-        ASSERT_TRUE (file.replaceWithText ("old"));
-        file.setLastModificationTime (now - juce::RelativeTime::hours (100 - i));
-        oldLogs.add (file);
-    }
+        oldLogs.add (writeOldLog (i, 100 - i));
 
     // Files that are not the system's own logs are never deleted, however old.
     const auto userNotes = folder.getChildFile ("notes.txt");
     ASSERT_TRUE (userNotes.replaceWithText ("mine"));
-    userNotes.setLastModificationTime (now - juce::RelativeTime::days (365));
+    setHoursAgo (userNotes, 365 * 24);
 
     juce::File ownLog;
     {
@@ -172,4 +240,31 @@ INSTANTIATE_TEST_SUITE_P (Counts, DocumentLogPruneTest,
                                              PruneCase { 9, 10 },
                                              PruneCase { 11, 10 },
                                              PruneCase { 15, 10 }));
+
+TEST_F (DocumentLogTest, PruningKeepsTheLogsThatDocumentsStillWriteInAnyProcess)
+{
+    ASSERT_TRUE (DocumentLog::getLogFolder().createDirectory());
+
+    // Oldest first: a log of another process's document, one of a document of this
+    // process, one that nobody writes any more, then the ten newest.
+    const auto otherProcessLog = writeOldLog (0, 100);
+    const LockingChildProcess otherProcess (otherProcessLog);
+    ASSERT_TRUE (otherProcess.isLocked());
+
+    const DocumentLog openDocument;
+    const auto openLog = openDocument.getLogFile();
+    setHoursAgo (openLog, 99);
+
+    const auto unheldLog = writeOldLog (1, 98);
+
+    for (int i = 2; i < 12; ++i)
+        writeOldLog (i, 100 - i);
+
+    DocumentLog::pruneLogFolder (DocumentLog::getLogFolder(), DocumentLog::numLogFilesKept);
+
+    EXPECT_TRUE (otherProcessLog.existsAsFile()) << "held by another process";
+    EXPECT_TRUE (openLog.existsAsFile()) << "held through another descriptor of this process";
+    EXPECT_FALSE (unheldLog.existsAsFile()) << "the eleventh newest, held by no one";
+    EXPECT_EQ (DocumentLog::getLogFolder().findChildFiles (juce::File::findFiles, false, "Zerno_*.txt").size(), 12);
+}
 } // namespace

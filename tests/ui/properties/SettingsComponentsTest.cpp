@@ -1,5 +1,6 @@
 #include "noteeditor/editor/NoteEditorFixture.h"
 #include "plugin/settings/AppSettings.h"
+#include "support/ChildProcesses.h"
 #include "support/MessageLoop.h"
 #include "ui/colourpicker/ColorPicker.h"
 #include "ui/colourpicker/PopupColorPicker.h"
@@ -14,48 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <unistd.h>
 
 namespace
 {
 using noteeditortest::paintToImage;
 using noteeditortest::writeSnapshot;
-
-/** This process's child processes, running or finished but not reaped, whose program
-    has the name. */
-int countChildProcesses (const std::string& programName)
-{
-    int count = 0;
-
-    for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
-    {
-        std::ifstream statFile (entry.path() / "stat");
-        std::string stat;
-
-        if (! std::getline (statFile, stat))
-            continue;
-
-        // "pid (name) state ppid ...": the name may hold blanks and brackets itself.
-        const auto nameStart = stat.find ('('), nameEnd = stat.rfind (')');
-
-        if (nameStart == std::string::npos || nameEnd == std::string::npos || nameEnd < nameStart)
-            continue;
-
-        std::istringstream rest (stat.substr (nameEnd + 1));
-        char state = 0;
-        int parent = 0;
-        rest >> state >> parent;
-
-        if (parent == ::getpid() && stat.substr (nameStart + 1, nameEnd - nameStart - 1) == programName)
-            ++count;
-    }
-
-    return count;
-}
 
 class SettingsComponentsTest : public ::testing::Test
 {
@@ -191,6 +155,7 @@ TEST_F (SettingsComponentsTest, ViewShowsTheStoredFolderWithoutAShell)
     const auto folder = folderHolder.getFile().getSiblingFile ("caps $(touch zerno-shell-ran) `touch zerno-shell-ran`");
     ASSERT_TRUE (folder.createDirectory());
 
+    const auto childrenBefore = testsupport::countChildProcesses();
     AppSettings settings;
     settings.setCaptureFolder (folder);
     ViewCaptureFolderComponent row (settings);
@@ -208,7 +173,7 @@ TEST_F (SettingsComponentsTest, ViewShowsTheStoredFolderWithoutAShell)
     row.buttonClicked();
     ASSERT_TRUE (support::pumpMessagesUntil ([&] { return juce::StringArray::fromLines (record.loadFileAsString().trimEnd()).size() == 2; }, 5000));
     support::pumpMessagesFor (100);
-    EXPECT_EQ (countChildProcesses ("xdg-open"), 0);
+    EXPECT_EQ (testsupport::countChildProcesses(), childrenBefore);
 
     // A stored folder that does not exist opens nothing.
     record.deleteFile();

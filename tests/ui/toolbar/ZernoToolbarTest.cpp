@@ -97,6 +97,62 @@ TEST_F (ToolbarFixture, ChoosingNoTrackDisablesTheTrackItemsAndReportsIt)
     EXPECT_EQ (reported.size(), 2u);
 }
 
+/** The view's command target as far as the toolbar asks it: undo and redo active as
+    set, re-analysis always. */
+struct EditCommandTarget : public juce::ApplicationCommandTarget
+{
+    bool canUndo = false, canRedo = false;
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+
+    void getAllCommands (juce::Array<juce::CommandID>& ids) override
+    {
+        ids.add (juce::StandardApplicationCommandIDs::undo, juce::StandardApplicationCommandIDs::redo,
+                 CommandIDs::analyzeCommand);
+    }
+
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
+    {
+        info.setInfo (juce::String (id), {}, {}, 0);
+        info.setActive (id == juce::StandardApplicationCommandIDs::undo   ? canUndo
+                        : id == juce::StandardApplicationCommandIDs::redo ? canRedo
+                                                                          : true);
+    }
+
+    bool perform (const InvocationInfo&) override { return true; }
+};
+
+TEST_F (ToolbarFixture, CommandItemsFollowTheirCommandsAsSoonAsATrackIsThere)
+{
+    struct Case
+    {
+        bool canUndo, canRedo;
+    };
+
+    EditCommandTarget target;
+    commands.registerAllCommandsForTarget (&target);
+    commands.setFirstCommandTarget (&target);
+
+    for (const auto& c : { Case { false, false }, Case { true, false }, Case { false, true }, Case { true, true } })
+    {
+        SCOPED_TRACE (testing::Message() << "undo " << c.canUndo << " redo " << c.canRedo);
+        target.canUndo = c.canUndo;
+        target.canRedo = c.canRedo;
+
+        ZernoToolbarComponent toolbar (commands, false, false);
+        toolbar.updateItemsForTrack (false);
+        toolbar.updateItemsForTrack (true);
+
+        // No messages pumped: the framework's own update of these buttons waits for the
+        // next change of command status, which a restored project never makes.
+        EXPECT_EQ (toolbar.getItemComponent (Ids::undoItem)->isEnabled(), c.canUndo);
+        EXPECT_EQ (toolbar.getItemComponent (Ids::redoItem)->isEnabled(), c.canRedo);
+        EXPECT_TRUE (toolbar.getItemComponent (Ids::reanalyseItem)->isEnabled());
+    }
+
+    commands.setFirstCommandTarget (nullptr);
+}
+
 TEST_F (ToolbarFixture, TogglesReportClicksButNotStatesSetByTheView)
 {
     ZernoToolbarComponent toolbar (commands, true, true);
