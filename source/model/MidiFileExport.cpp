@@ -2,11 +2,73 @@
 
 #include "plugin/logging/Logging.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace MidiFileExport
 {
+namespace
+{
+struct TrackNote
+{
+    juce::int64 on = 0;
+    juce::int64 off = 0;
+    juce::uint8 velocity = 0;
+    juce::MidiMessage offMessage;
+};
+
+/** An event of the notes track; at one tick the other events come first, then the
+    note-offs, then the note-ons, each in the order given. */
+struct TrackEvent
+{
+    enum Rank { other, noteOff, noteOn };
+
+    juce::int64 tick = 0;
+    Rank rank = other;
+    size_t index = 0;
+    juce::MidiMessage message;
+};
+
+/** The notes of one channel and key, made to follow one another: two copies of a note
+    (as overlapping regions of one passage give) would otherwise reach the file as
+    note-on, note-on, note-off, note-off, which readers take as notes of no length. */
+std::vector<TrackNote> playableNotes (std::vector<TrackNote> notes)
+{
+    notes.erase (std::remove_if (notes.begin(), notes.end(), [] (const TrackNote& n) { return n.off <= n.on; }), notes.end());
+    std::stable_sort (notes.begin(), notes.end(), [] (const TrackNote& a, const TrackNote& b) { return a.on < b.on; });
+
+    std::vector<TrackNote> kept;
+
+    for (const auto& note : notes)
+    {
+        if (! kept.empty() && kept.back().on == note.on)
+        {
+            auto& same = kept.back();
+            same.velocity = std::max (same.velocity, note.velocity);
+
+            if (note.off > same.off)
+            {
+                same.off = note.off;
+                same.offMessage = note.offMessage;
+            }
+
+            continue;
+        }
+
+        if (! kept.empty())
+            kept.back().off = std::min (kept.back().off, note.on);
+
+        kept.push_back (note);
+    }
+
+    return kept;
+}
+} // namespace
+
 juce::int64 roundHalfToEven (double value)
 {
     constexpr auto limit = 9.0e18;
@@ -69,13 +131,64 @@ juce::MidiMessage makeKeySignatureEvent (int rootPitchClass, bool isMinor, doubl
     return event;
 }
 
+juce::MidiMessageSequence makeNotesTrack (const juce::MidiMessageSequence& notes)
+{
+    const auto tickOf = [] (const juce::MidiMessage& m) { return roundHalfToEven (m.getTimeStamp()); };
+
+    std::set<const juce::MidiMessageSequence::MidiEventHolder*> matchedNoteOffs;
+
+    for (const auto* holder : notes)
+        if (holder->message.isNoteOn() && holder->noteOffObject != nullptr)
+            matchedNoteOffs.insert (holder->noteOffObject);
+
+    std::vector<TrackEvent> events;
+    std::map<std::pair<int, int>, std::vector<TrackNote>> notesByKey;
+
+    for (const auto* holder : notes)
+    {
+        const auto& m = holder->message;
+
+        if (matchedNoteOffs.count (holder) != 0)
+            continue;
+
+        if (m.isNoteOn() && holder->noteOffObject != nullptr)
+            notesByKey[{ m.getChannel(), m.getNoteNumber() }].push_back (
+                { tickOf (m), tickOf (holder->noteOffObject->message), m.getVelocity(), holder->noteOffObject->message });
+        else
+            events.push_back ({ tickOf (m), TrackEvent::other, events.size(), m });
+    }
+
+    for (const auto& [channelAndKey, keyNotes] : notesByKey)
+    {
+        const auto [channel, key] = channelAndKey;
+
+        for (const auto& note : playableNotes (keyNotes))
+        {
+            events.push_back ({ note.on, TrackEvent::noteOn, events.size(), juce::MidiMessage::noteOn (channel, key, note.velocity) });
+            events.push_back ({ note.off, TrackEvent::noteOff, events.size(), note.offMessage });
+        }
+    }
+
+    std::sort (events.begin(), events.end(), [] (const TrackEvent& a, const TrackEvent& b)
+    {
+        return std::tie (a.tick, a.rank, a.index) < std::tie (b.tick, b.rank, b.index);
+    });
+
+    juce::MidiMessageSequence track;
+
+    for (const auto& e : events)
+        track.addEvent (e.message.withTimeStamp ((double) e.tick));
+
+    return track;
+}
+
 bool writeTwoTrackFile (const juce::File& target, const juce::MidiMessageSequence& conductor,
                         const juce::MidiMessageSequence& notes, int ticksPerQuarter)
 {
     juce::MidiFile midiFile;
     midiFile.setTicksPerQuarterNote (sanitiseTicksPerQuarter (ticksPerQuarter));
     midiFile.addTrack (conductor);
-    midiFile.addTrack (notes);
+    midiFile.addTrack (makeNotesTrack (notes));
 
     juce::TemporaryFile temporary (target);
     auto written = false;

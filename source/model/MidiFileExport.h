@@ -29,10 +29,20 @@ juce::MidiMessage makeTimeSignatureEvent (int numerator, int denominator, double
     class of its root, and 0 for major or 1 for minor. */
 juce::MidiMessage makeKeySignatureEvent (int rootPitchClass, bool isMinor, double tick);
 
+/** The notes track as a file holds it: every time rounded to a whole tick (half to even,
+    as the framework's writer rounds), and the notes, which are the note-ons matched with
+    their note-offs, made playable per channel and key. A note whose end is not after its
+    start is left out; of notes that start on one tick one is kept, with the longest
+    length and the largest velocity; a note that starts while another still sounds ends
+    that one there; at one tick note-offs come before note-ons. Everything else, unmatched
+    note messages too, keeps its place.
+*/
+juce::MidiMessageSequence makeNotesTrack (const juce::MidiMessageSequence& notes);
+
 /** Writes a format-1 file of the conductor and the notes track with the given division.
     The file is written beside the target and moved over it only when complete, so an
-    existing target is never appended to, and a failure leaves it as it was.
-    Returns false, after one log line, when the file could not be written.
+    existing target is never appended to, and a failure leaves it as it was. The notes go
+    through makeNotesTrack. Returns false, after one log line, when the file could not be written.
 */
 bool writeTwoTrackFile (const juce::File& target, const juce::MidiMessageSequence& conductor,
                         const juce::MidiMessageSequence& notes, int ticksPerQuarter);

@@ -101,6 +101,8 @@ public:
     /** Writes the notes (time stamps in seconds, turned into ticks in place) as a format-1
         Standard MIDI File with a conductor track. The file at the target is replaced only
         when the whole file was written; returns false (and logs) when nothing was written.
+        The notes are the note-ons matched with their note-offs; the file holds them made
+        playable (MidiFileExport::makeNotesTrack).
     */
     virtual bool writeMidiFile (const juce::File& file, juce::MidiMessageSequence& notes,
                                 double start, double end, const MidiExportOptions& options) const = 0;

@@ -302,6 +302,53 @@ TEST (PluginHosting, ParameterValuesComeBackWithTheState)
     }
 }
 
+/** Where the loaded plug-in writes its logs (under HOME). */
+juce::File logFolder()
+{
+    return juce::FileLogger::getSystemLogFileFolder().getChildFile ("CorvaneRerer/Zerno/logs");
+}
+
+/** The "ERROR" lines of every log the loaded plug-in wrote. */
+juce::StringArray errorLinesOfTheLogs()
+{
+    juce::StringArray lines;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (logFolder(), false, "*.txt"))
+        for (const auto& line : juce::StringArray::fromLines (entry.getFile().loadFileAsString()))
+            if (line.startsWith ("ERROR"))
+                lines.add (line);
+
+    return lines;
+}
+
+TEST (PluginHosting, AnInstanceSavedBeforeItIsPreparedGetsItsParametersBack)
+{
+    const auto errorsBefore = errorLinesOfTheLogs();
+    HostedPlugin plugin;
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& p = *plugin.instance;
+    const auto parameters = savedParameters (p);
+    ASSERT_FALSE (parameters.empty());
+
+    // A validating host's order: set, save, change, restore, with no prepareToPlay before.
+    for (auto* parameter : parameters)
+        parameter->setValue (1.0f);
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+
+    for (auto* parameter : parameters)
+        parameter->setValue (0.0f);
+
+    p.setStateInformation (state.getData(), (int) state.getSize());
+
+    for (auto* parameter : parameters)
+        EXPECT_EQ (parameter->getValue(), 1.0f) << parameter->getName (64);
+
+    EXPECT_GT (logFolder().getNumberOfChildFiles (juce::File::findFiles, "*.txt"), 0) << "the restored document logs";
+    EXPECT_EQ (errorLinesOfTheLogs(), errorsBefore);
+}
+
 TEST (PluginHosting, AStateSavedByTheBuildBeforeLoadsAndLeavesTheParametersAlone)
 {
     // The component state Debian's Ardour 7 saved in a session from the build before the

@@ -17,8 +17,9 @@ std::shared_ptr<juce::MidiMessageSequence> buildTrackSequence (const PitchModel&
         if (const auto result = pitchModel.getLayer (key); result != nullptr && result->notes != nullptr)
             addNotesToSequence (*sequence, *result->notes, rangeStart, rangeEnd, result->playbackStart - result->sourceStart);
 
+    // The notes came paired; the framework's pairing would cut overlapping notes of one
+    // pitch here, before the file writer merges them, and leave their note-offs unmatched.
     sequence->sort();
-    sequence->updateMatchedPairs();
     return sequence;
 }
 
@@ -37,8 +38,8 @@ void addNotesToSequence (juce::MidiMessageSequence& sequence, const NoteEventLis
         const auto off = std::min (end, rangeEnd);
         const auto velocity = juce::jlimit (1, 127, juce::roundToInt (note->loadVelocity() * 127.0f));
 
-        sequence.addEvent (juce::MidiMessage::noteOn (1, note->pitch, (juce::uint8) velocity).withTimeStamp (on));
-        sequence.addEvent (juce::MidiMessage::noteOff (1, note->pitch, (juce::uint8) 0).withTimeStamp (off));
+        auto* noteOn = sequence.addEvent (juce::MidiMessage::noteOn (1, note->pitch, (juce::uint8) velocity).withTimeStamp (on));
+        noteOn->noteOffObject = sequence.addEvent (juce::MidiMessage::noteOff (1, note->pitch, (juce::uint8) 0).withTimeStamp (off));
     }
 }
 } // namespace TrackSequenceExport

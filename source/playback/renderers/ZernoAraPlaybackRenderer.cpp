@@ -5,6 +5,7 @@
 #include "platform/ara/ARADocument.h"
 #include "platform/ara/ARARegionSequence.h"
 #include "plugin/ara/ZernoDocumentController.h"
+#include "plugin/logging/Logging.h"
 
 #include <cmath>
 #include <set>
@@ -178,6 +179,22 @@ void ZernoAraPlaybackRenderer::releaseResources()
 void ZernoAraPlaybackRenderer::createSourceReader (const ara::ARAPlaybackRegion* region)
 {
     auto* source = region->getAudioModification()->getAudioSource();
+    const auto sourceRate = source->getSampleRate();
+
+    // Without a usable rate every source position would be NaN or infinite on the audio
+    // thread: such a source gets no chain and its regions play as silence.
+    if (! std::isfinite (sourceRate) || sourceRate < 1.0)
+    {
+        sourceReaders.erase (source);
+
+        if (silentSources.insert (source).second)
+            logLine ("ERROR ARA audio source \"" + source->getName().value_or (source->getPersistentID()) + "\" has the sample rate "
+                     + juce::String (sourceRate) + ": it plays as silence");
+
+        return;
+    }
+
+    silentSources.erase (source);
 
     // A chain made for another host rate would play at the wrong speed and pitch, and one
     // whose source changed its format cannot read any more: both are made again.
@@ -208,7 +225,8 @@ void ZernoAraPlaybackRenderer::createSourceReader (const ara::ARAPlaybackRegion*
 
         chain.readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
         chain.resampler = std::make_unique<SpeexResamplingSource> (chain.readerSource.get(), false, source->getChannelCount(),
-                                                                   source->getSampleRate(), sampleRate, resamplerQuality);
+                                                                   sourceRate, sampleRate, resamplerQuality);
+        chain.sourceRate = sourceRate;
     }
 
     chain.readerSource->prepareToPlay (maxBlockSize, sampleRate);
@@ -273,7 +291,8 @@ bool ZernoAraPlaybackRenderer::renderRegion (const ara::ARAPlaybackRegion& regio
     if (renderStart >= renderEnd)
         return true;
 
-    const auto sourceRate = sourceOf (&region)->getSampleRate();
+    // The chain's own rate, checked when it was made: the source's may have changed since.
+    const auto sourceRate = chain.sourceRate;
     const auto modStart = roundEven ((double) toSamples (region.getStartInAudioModificationTime(), sourceRate) * sampleRate / sourceRate);
     const auto modEnd = roundEven ((double) toSamples (region.getEndInAudioModificationTime(), sourceRate) * sampleRate / sourceRate);
     renderEnd = juce::jmin (renderEnd, playStart + juce::jmax (modEnd - modStart, (juce::int64) 0));

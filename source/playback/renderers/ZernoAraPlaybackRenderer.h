@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 class ZernoDocumentController;
 
@@ -65,6 +66,7 @@ private:
         ara::ARAAudioSourceReader* sourceReader = nullptr; // owned by the chain
         std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
         std::unique_ptr<SpeexResamplingSource> resampler;
+        double sourceRate = 0.0;    // the source's rate when the chain was made
     };
 
     void willAddPlaybackRegion (ara::ARAPlaybackRegion*) override;
@@ -89,6 +91,7 @@ private:
     ProcessingLockInterface& processingLock;
     std::shared_ptr<SharedTimeSliceThread> sharedThread;
     std::map<const ara::ARAAudioSource*, SourceReader> sourceReaders;
+    std::set<const ara::ARAAudioSource*> silentSources;     // no usable sample rate, logged once
     bool realtime = true;
     int numChannels = 2;
     double sampleRate = 0.0;

@@ -22,6 +22,16 @@ using namespace AnalysisScheduling;
 const juce::String songModelTag ("SongModel");
 const char* const stateReadError = "ERROR Reading plug-in state: ";
 
+/** The part of the document block every document has: version, tag, song model, track. */
+bool writeStateHead (juce::OutputStream& out, const SongModelNonAra& songModel, const juce::String& trackName)
+{
+    if (! (out.writeInt (NonAraGlobalState::stateVersion) && out.writeString (songModelTag)))
+        return false;
+
+    songModel.writeState (out);
+    return out.writeString (trackName);
+}
+
 /** Whether a task of the track reads the clip (any clip of the track when the name is empty). */
 bool readsClip (const juce::String& taskTrack, const juce::Array<juce::File>& files, const juce::String& trackName,
                 const juce::String& clipName)
@@ -513,14 +523,14 @@ void NonAraGlobalState::layerRemoved (const juce::String& group, const juce::Str
 }
 
 //==============================================================================
+bool NonAraGlobalState::writeEmptyState (juce::OutputStream& out)
+{
+    return writeStateHead (out, SongModelNonAra(), {});
+}
+
 bool NonAraGlobalState::writeState (juce::OutputStream& out, const juce::String& trackName)
 {
-    if (! (out.writeInt (stateVersion) && out.writeString (songModelTag)))
-        return false;
-
-    getNonAraSongModel().writeState (out);
-
-    if (! out.writeString (trackName))
+    if (! writeStateHead (out, getNonAraSongModel(), trackName))
         return false;
 
     if (trackName.isEmpty())

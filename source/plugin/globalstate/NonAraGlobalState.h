@@ -79,6 +79,10 @@ public:
     /** Writes the document block of the plug-in state for the played track. */
     bool writeState (juce::OutputStream& out, const juce::String& trackName);
 
+    /** Writes the document block of a document with nothing in it (a fresh song model, no
+        track): what writeState gives before anything is captured or restored. */
+    static bool writeEmptyState (juce::OutputStream& out);
+
     /** Reads a document block: the song model, the played track (given to the renderer),
         its clips with their results and its settings. Stops at the first damaged part with
         one "ERROR" log line and false; what was read before stays, except that an unknown

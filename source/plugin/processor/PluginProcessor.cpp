@@ -218,15 +218,18 @@ void ZernoPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
         return;
     }
 
-    if (nonAraGlobalState == nullptr)
-        return;
-
     juce::MemoryOutputStream out (destData, false);
 
     // Always the text and its NUL, so that the reader finds the document block after them.
     out << pluginState.toXmlString();
     out.writeByte (0);
-    nonAraGlobalState->writeState (out, nonAraRenderer != nullptr ? nonAraRenderer->getGroupName() : juce::String());
+
+    // A host may save an instance before preparing it. An empty state would lose the
+    // parameter's value: the framework's VST3 wrapper passes no empty state back.
+    if (nonAraGlobalState == nullptr)
+        NonAraGlobalState::writeEmptyState (out);
+    else
+        nonAraGlobalState->writeState (out, nonAraRenderer != nullptr ? nonAraRenderer->getGroupName() : juce::String());
 }
 
 void ZernoPluginProcessor::setStateInformation (const void* data, int sizeInBytes)

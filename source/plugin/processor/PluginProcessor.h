@@ -55,7 +55,8 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     /** Bound: the state tree as the framework's binary XML. Otherwise the tree's XML text,
-        a NUL and the document block of the non-ARA global state (nothing without one). */
+        a NUL and the document block of the non-ARA global state, or of an empty document
+        while there is none (saving makes none). */
     void getStateInformation (juce::MemoryBlock& destData) override;
 
     /** Takes back what getStateInformation gave. Damaged data gives one "ERROR" log line

@@ -1,12 +1,14 @@
 #include "playback/renderers/ZernoAraPlaybackRenderer.h"
 
 #include "support/AudioProbe.h"
+#include "support/LogCapture.h"
 #include "support/TestAudio.h"
 #include "support/analysis/NoteListFixtures.h"
 #include "support/plugin/AraDocumentFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 using namespace testara;
@@ -18,7 +20,12 @@ struct ToneDocument
 {
     ara::ARAPlaybackRegion* addRegion (double frequency, double sourceRate, double start, double duration)
     {
-        auto* source = host.addAudioSource (testsupport::sineAudio (frequency, sourceRate, (int) (sourceRate * 4.0)), sourceRate);
+        return addRegionOf (host.addAudioSource (testsupport::sineAudio (frequency, sourceRate, (int) (sourceRate * 4.0)), sourceRate),
+                            start, duration);
+    }
+
+    ara::ARAPlaybackRegion* addRegionOf (ara::ARAAudioSource* source, double start, double duration)
+    {
         host.enableSamplesAccess (source, true);
         auto* region = host.addPlaybackRegion (host.addAudioModification (source), track, start, duration);
         host.addToPlaybackRenderer (instance, region);
@@ -80,6 +87,55 @@ TEST (ZernoAraPlaybackRenderer, RegionsPlayAtTheirPlaceAndPitchMixedWhenTheyOver
     EXPECT_GT (magnitudeAt (out, 55000, 4800, 1000.0), 0.2);
 
     doc.host.release (doc.instance);
+}
+
+TEST (ZernoAraPlaybackRenderer, ASourceWithoutAUsableSampleRatePlaysSilenceBesideARegionThatPlays)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        bool setAfterPrepare;   // the chain was made at a good rate, then the host changed it
+    };
+
+    const Case cases[] = {
+        { "0", 0.0, false },
+        { "below 1", 0.5, false },
+        { "NaN", std::numeric_limits<double>::quiet_NaN(), false },
+        { "infinite", std::numeric_limits<double>::infinity(), false },
+        { "0 after the chain was made", 0.0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ToneDocument doc;
+        testsupport::LogCapture log;    // after the document, whose own log it replaces
+        doc.addRegion (1000.0, 48000.0, 0.0, 1.0);
+        auto* source = doc.host.addAudioSource (testsupport::sineAudio (441.0, 48000.0, 4 * 48000), c.setAfterPrepare ? 48000.0 : c.rate);
+        doc.addRegionOf (source, 0.0, 1.0);
+
+        // Rendered offline, so a chain whose reader lost its source reads silence at once.
+        doc.host.prepare (doc.instance, 48000.0, 512, 2, true);
+
+        if (c.setAfterPrepare)
+            doc.host.updateAudioSource (source, [&] (ara::ARAAudioSourceProperties& p) { p.sampleRate = c.rate; });
+
+        // Every block holds both regions.
+        const auto out = doc.render (0, 20);
+        EXPECT_GT (magnitudeAt (out, 0, 9600, 1000.0), 0.2);
+        EXPECT_LT (magnitudeAt (out, 0, 9600, 441.0), 1.0e-3);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (channel, i)));
+
+        // Prepared again, the source is not reported again.
+        doc.host.release (doc.instance);
+        doc.host.prepare (doc.instance, 48000.0, 512, 2, true);
+        doc.host.release (doc.instance);
+        EXPECT_EQ (log.linesStartingWith ("ERROR ARA audio source").size(), 1);
+    }
 }
 
 TEST (ZernoAraPlaybackRenderer, SilenceWhileStoppedOrWhileTheHostEditsAndBlockZeroWithoutHostTime)

@@ -267,6 +267,21 @@ TEST (PluginState, AnEmptyTrackNameEndsTheBlockAfterTheSongModel)
     EXPECT_EQ (saved, withUi.finish());
 }
 
+TEST (PluginState, AnInstanceSavedBeforeItIsPreparedSavesTheEmptyDocumentAndItsParameter)
+{
+    ZernoPluginProcessor fresh;
+    fresh.getParameters()[0]->setValue (1.0f);
+    const auto saved = stateOf (fresh);
+    EXPECT_EQ (fresh.getNonAraGlobalState(), nullptr) << "saving makes no document";
+
+    fresh.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (saved, stateOf (fresh));
+
+    ZernoPluginProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (restored.getParameters()[0]->getValue(), 1.0f);
+}
+
 TEST (PluginState, SavesStoredClipsOnlyAndRestoresTheTrackWithItsSettings)
 {
     PreparedProcessor source;
