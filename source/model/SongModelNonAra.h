@@ -48,7 +48,8 @@ public:
     SongModelNonAra() = default;
 
     /** Merges the records of one capture into the timeline (a later record wins within
-        1e-6 s), rebuilds the maps and tells the listeners. An empty list changes nothing.
+        1e-6 s), rebuilds the maps and tells the listeners. A record the timeline cannot
+        place is dropped with one log line. An empty list changes nothing.
     */
     void addTransportSnapshots (const std::vector<TransportSnapshot>& records);
 
@@ -56,7 +57,8 @@ public:
     bool writeState (juce::OutputStream& out) const;
 
     /** Reads a block written by writeState. A damaged, truncated or unknown block returns
-        false (after one log line) and leaves the model as it was.
+        false (after one log line) and leaves the model as it was; snapshots the timeline
+        cannot place are skipped with one log line and the rest is read.
     */
     bool readState (juce::InputStream& in);
 
