@@ -5,6 +5,7 @@
 #include "plugin/processor/PlayHeadState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -76,19 +77,7 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
 
         if (capture != nullptr && capture->isRunning())
         {
-            // The start is the position of the first block the file holds. A pre-roll
-            // position before the song's start counts as its start: a negative start is
-            // what a failed capture reports.
-            if (captureStartTime.load() < 0.0)
-                captureStartTime = std::max (0.0, playHeadState.getPlayPosition());
-
-            const auto samplesBefore = capture->getTotalSamples();
-            capture->pushBlock (buffer);
-
-            if (playHead != nullptr)
-                if (const auto position = playHead->getPosition())
-                    pushTransportSnapshot (*position, samplesBefore);
-
+            captureBlock (buffer, playHead, playHeadState.getPlayPosition());
             inCaptureBlock = false;
         }
         else
@@ -99,6 +88,29 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
     }
 
     addKeyboardSynth (buffer);
+}
+
+void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead,
+                                                double blockSeconds) noexcept
+{
+    // The file holds the song from host time 0 on: the part of a pre-roll block before it
+    // is left out, so a clip starts at its first sample's host time and never below 0 (a
+    // negative start is what a failed capture reports).
+    const auto length = buffer.getNumSamples();
+    const auto skipped = blockSeconds < 0.0 ? (int) std::min ((double) length, std::round (-blockSeconds * sampleRate)) : 0;
+    const auto samplesBefore = capture->getTotalSamples();
+
+    if (skipped < length)
+    {
+        if (captureStartTime.load() < 0.0)
+            captureStartTime = std::max (0.0, blockSeconds + skipped / sampleRate);
+
+        capture->pushBlock (buffer, skipped);
+    }
+
+    if (playHead != nullptr)
+        if (const auto position = playHead->getPosition())
+            pushTransportSnapshot (*position, samplesBefore);
 }
 
 void ZernoNonAraPlaybackRenderer::addKeyboardSynth (juce::AudioBuffer<float>& buffer) noexcept
