@@ -175,12 +175,18 @@ void addConductorEvent (juce::MidiMessageSequence& conductor, const juce::MidiMe
 } // namespace
 
 //==============================================================================
-void SongModelNonAra::addTransportSnapshots (const std::vector<TransportSnapshot>& records)
+void SongModelNonAra::addTransportSnapshots (const std::vector<TransportSnapshot>& records, juce::Range<double> span)
 {
     if (records.empty())
         return;
 
-    auto merged = snapshots;
+    // The capture saw the host's timeline over its span: earlier records there are stale.
+    std::vector<TransportSnapshot> merged;
+
+    for (const auto& snapshot : snapshots)
+        if (! span.contains (snapshot.timeSeconds))
+            merged.push_back (snapshot);
+
     int refused = 0;
 
     for (const auto& record : records)

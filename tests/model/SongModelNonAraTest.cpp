@@ -214,6 +214,41 @@ TEST (SongModelNonAra, MergeKeepsTheLaterOfCloseRecordsAndIsIdempotent)
     model.removeListener (&listener);
 }
 
+// A capture's records replace the earlier ones over the host timeline it saw, and only
+// there: a second capture of bars 5 to 8 leaves the records before bar 5 and after bar 8 as
+// they were. Merging the same records over the same span again changes nothing.
+TEST (SongModelNonAra, ASecondCaptureReplacesTheRecordsInItsSpanOnly)
+{
+    // Records 11 ms into each bar, as Ardour's; the second capture's 5 ms into bars 5 to 8.
+    const auto inBar = [] (int bar, double offset)
+    {
+        auto snapshot = snapshotAtBarStart ((bar - 1) * 2.0 + offset, (bar - 1) * 4.0, 120.0, 4, 4, bar);
+        snapshot.ppqPosition += offset * 2.0;
+        return snapshot;
+    };
+
+    std::vector<TransportSnapshot> first, second;
+
+    for (int bar = 1; bar <= 12; ++bar)
+        first.push_back (inBar (bar, 0.011));
+
+    for (int bar = 5; bar <= 8; ++bar)
+        second.push_back (inBar (bar, 0.005));
+
+    SongModelNonAra model;
+    model.addTransportSnapshots (first, { -0.037, 24.0 });
+    const juce::Range<double> secondSpan { 8.005, 16.0 };
+    model.addTransportSnapshots (second, secondSpan);
+
+    std::vector<TransportSnapshot> expected (first.begin(), first.begin() + 4);
+    expected.insert (expected.end(), second.begin(), second.end());
+    expected.insert (expected.end(), first.begin() + 8, first.end());
+    EXPECT_EQ (model.getSnapshots(), expected);
+
+    model.addTransportSnapshots (second, secondSpan);
+    EXPECT_EQ (model.getSnapshots(), expected);
+}
+
 // Finite values that a damaged state or host gives, whose bar start, bar or quarters have no
 // place on a timeline, are refused with one log line; the other records are merged as ever.
 TEST (SongModelNonAra, SnapshotsTheTimelineCannotPlaceAreRefused)

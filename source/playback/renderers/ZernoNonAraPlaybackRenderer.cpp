@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -110,7 +111,7 @@ void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& 
 
     if (playHead != nullptr)
         if (const auto position = playHead->getPosition())
-            pushTransportSnapshot (*position, samplesBefore);
+            pushTransportSnapshot (*position, samplesBefore, length);
 }
 
 void ZernoNonAraPlaybackRenderer::addKeyboardSynth (juce::AudioBuffer<float>& buffer) noexcept
@@ -134,9 +135,20 @@ void ZernoNonAraPlaybackRenderer::addKeyboardSynth (juce::AudioBuffer<float>& bu
 }
 
 void ZernoNonAraPlaybackRenderer::pushTransportSnapshot (const juce::AudioPlayHead::PositionInfo& position,
-                                                         juce::int64 samplesBefore) noexcept
+                                                         juce::int64 samplesBefore, int numSamples) noexcept
 {
-    snapshotFifo.push (TransportSnapshotFifo::makeSnapshot (position, (double) samplesBefore / sampleRate));
+    const auto snapshot = TransportSnapshotFifo::makeSnapshot (position, (double) samplesBefore / sampleRate);
+    const auto start = snapshot.timeSeconds;
+    const auto end = start + numSamples / sampleRate;
+
+    // From the earliest captured block to the latest, wherever the host paused and resumed.
+    if (std::isfinite (start) && std::isfinite (end))
+    {
+        spanStart = std::min (spanStart.load(), start);
+        spanEnd = std::max (spanEnd.load(), end);
+    }
+
+    snapshotFifo.push (snapshot);
 }
 
 //==============================================================================
@@ -151,6 +163,8 @@ void ZernoNonAraPlaybackRenderer::startCapture (const juce::File& file)
 
     // Reset before the capture runs, so the first captured block's snapshot is kept.
     captureStartTime = -1.0;
+    spanStart = std::numeric_limits<double>::infinity();
+    spanEnd = -std::numeric_limits<double>::infinity();
     snapshotFifo.reset();
     transportSnapshots.clear();
 
@@ -184,6 +198,13 @@ CaptureResult ZernoNonAraPlaybackRenderer::stopCapture()
     const auto rate = (int) capture->getSampleRate();
     const auto frames = capture->hasWriteFailed() ? capture->getWrittenSamples() : capture->getTotalSamples();
     return { path, startSeconds, rate > 0 ? (double) frames / rate : 0.0 };
+}
+
+juce::Range<double> ZernoNonAraPlaybackRenderer::getCaptureSpan() const noexcept
+{
+    const auto start = spanStart.load();
+    const auto end = spanEnd.load();
+    return start <= end ? juce::Range<double> (start, end) : juce::Range<double>();
 }
 
 void ZernoNonAraPlaybackRenderer::drainTransportSnapshots()

@@ -465,6 +465,52 @@ TEST_F (NonAraRendererTest, ArdoursPreRollPlaysNotesAtTheirHostTimes)
     }
 }
 
+// A second capture from the song's start replaces the first one's timeline over its span:
+// after 120 bpm then 100 bpm the file has one tempo, 100, and the notes of both clips keep
+// their seconds at 100 bpm. Captured twice at one tempo, with pre-rolls of 37 and 16 ms, the
+// first clip's notes keep their ticks.
+TEST_F (NonAraRendererTest, ASecondCaptureReplacesTheTimelineOverItsSpan)
+{
+    const std::vector<double> notes { 0.010, 0.75, 2.5, 5.9 };
+
+    struct Case
+    {
+        const char* what;
+        ArdourRun first, second;
+        std::vector<int> tempos; // microseconds per quarter
+    };
+
+    const Case cases[] {
+        { "120 then 100 bpm", ardourRuns[0], ardourRuns[1], { 600000 } },
+        { "120 bpm twice", ardourRuns[0], { 120.0, 768, 0.016 }, { 500000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SongModelNonAra song;
+
+        ASSERT_TRUE (captureArdour (c.first, 6.0).holdsClip());
+        song.addTransportSnapshots (renderer.getTransportSnapshots(), renderer.getCaptureSpan());
+        const auto firstTicks = exportNotes (song, notes).first;
+
+        ASSERT_TRUE (captureArdour (c.second, 6.0).holdsClip());
+        EXPECT_NEAR (renderer.getCaptureSpan().getStart(), -c.second.preRollSeconds, 1.0e-9);
+        EXPECT_NEAR (renderer.getCaptureSpan().getEnd(), 6.0, 1.0e-9);
+        song.addTransportSnapshots (renderer.getTransportSnapshots(), renderer.getCaptureSpan());
+
+        const auto [ticks, tempos] = exportNotes (song, notes);
+        EXPECT_EQ (tempos, c.tempos);
+        ASSERT_EQ (ticks.size(), notes.size());
+
+        for (size_t i = 0; i < notes.size(); ++i)
+            EXPECT_NEAR ((double) ticks[i] / 960.0 * 60.0 / c.second.bpm, notes[i], 0.001) << notes[i];
+
+        if (c.first.bpm == c.second.bpm)
+            EXPECT_EQ (ticks, firstTicks);
+    }
+}
+
 // A stop that comes while the last captured block is still asking the host for its position
 // waits for that block's snapshot: its audio is in the file, so its transport is kept too.
 TEST_F (NonAraRendererTest, StopKeepsTheSnapshotOfTheLastCapturedBlock)
