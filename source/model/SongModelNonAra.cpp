@@ -16,6 +16,9 @@ constexpr int stateVersion = 1;
 constexpr int maxBarNumber = 100000;
 constexpr int maxNumerator = 128;
 
+// No time on a song's timeline lies further from 0 (the bound of the state's clip windows).
+constexpr double maxTimelineSeconds = 1.0e7;
+
 // Smallest sizes of the stored records: a key with two empty strings, and a snapshot.
 constexpr juce::int64 minKeyEntryBytes = 8 + 1 + 1 + 4;
 constexpr juce::int64 snapshotBytes = 8 * 3 + 4 + 8 + 4 + 4;
@@ -76,15 +79,27 @@ int barNumberOf (const TransportSnapshot& snapshot)
     return juce::jlimit (0, maxBarNumber, asRead (snapshot).barNumber);
 }
 
-bool hasFinitePosition (const TransportSnapshot& snapshot)
-{
-    return std::isfinite (snapshot.timeSeconds) && std::isfinite (snapshot.ppqPosition)
-        && std::isfinite (snapshot.ppqLastBarStart);
-}
-
 double barLengthSeconds (int numerator, int denominator, double bpm)
 {
     return (double) numerator * 4.0 / (double) denominator * 60.0 / bpm;
+}
+
+/** Whether the timeline can take the snapshot: all it derives from it is a number, and its
+    time and bar start lie on the timeline. A damaged state or host can give finite values
+    whose stepped-back bar start or bar start in seconds is infinite. */
+bool isUsable (const TransportSnapshot& snapshot)
+{
+    if (! (std::isfinite (snapshot.timeSeconds) && std::isfinite (snapshot.ppqPosition)
+           && std::isfinite (snapshot.ppqLastBarStart)))
+        return false;
+
+    const auto barStart = barStartOf (snapshot);
+    const auto tempo = tempoOf (snapshot);
+
+    return std::isfinite (asRead (snapshot).ppqLastBarStart) && std::isfinite (barStart)
+        && std::abs (barStart) <= maxTimelineSeconds && std::abs (snapshot.timeSeconds) <= maxTimelineSeconds
+        && std::isfinite (barLengthSeconds (numeratorOf (snapshot), denominatorOf (snapshot), tempo))
+        && std::isfinite (2.0 * maxTimelineSeconds * tempo / 60.0); // the quarters across the timeline
 }
 
 /** Index of the last entry whose time is at or before t (the first entry when all are
@@ -160,20 +175,30 @@ void addConductorEvent (juce::MidiMessageSequence& conductor, const juce::MidiMe
 } // namespace
 
 //==============================================================================
-void SongModelNonAra::addTransportSnapshots (const std::vector<TransportSnapshot>& records)
+void SongModelNonAra::addTransportSnapshots (const std::vector<TransportSnapshot>& records, juce::Range<double> span)
 {
     if (records.empty())
         return;
 
-    auto merged = snapshots;
+    // The capture saw the host's timeline over its span: earlier records there are stale.
+    std::vector<TransportSnapshot> merged;
+
+    for (const auto& snapshot : snapshots)
+        if (! span.contains (snapshot.timeSeconds))
+            merged.push_back (snapshot);
+
+    int refused = 0;
 
     for (const auto& record : records)
     {
-        if (hasFinitePosition (record))
+        if (isUsable (record))
             merged.push_back (record);
         else
-            logLine ("ERROR Transport snapshot with an invalid position ignored");
+            ++refused;
     }
+
+    if (refused > 0)
+        logLine ("ERROR " + juce::String (refused) + " transport snapshot(s) ignored: no place on the song's timeline");
 
     std::stable_sort (merged.begin(), merged.end(),
                       [] (const TransportSnapshot& a, const TransportSnapshot& b) { return a.timeSeconds < b.timeSeconds; });
@@ -573,17 +598,25 @@ bool SongModelNonAra::readState (juce::InputStream& in)
         return fail ("snapshot count beyond the block");
 
     std::vector<TransportSnapshot> storedSnapshots;
+    int skipped = 0;
 
     for (int i = 0; i < snapshotCount; ++i)
     {
-        auto& snapshot = storedSnapshots.emplace_back();
+        TransportSnapshot snapshot;
 
         if (! readSnapshot (reader, snapshot))
             return fail ("block truncated");
 
-        if (! hasFinitePosition (snapshot))
-            return fail ("snapshot with an invalid position");
+        // Records have a fixed size: a damaged one is passed over and the rest still load.
+        if (isUsable (snapshot))
+            storedSnapshots.push_back (snapshot);
+        else
+            ++skipped;
     }
+
+    if (skipped > 0)
+        logLine ("ERROR Reading song model state: " + juce::String (skipped)
+                 + " transport snapshot(s) skipped: no place on the song's timeline");
 
     ticksPerQuarter = MidiFileExport::sanitiseTicksPerQuarter (storedTicksPerQuarter);
     currentKey = std::move (storedKey);

@@ -47,16 +47,20 @@ class SongModelNonAra : public SongDataModel
 public:
     SongModelNonAra() = default;
 
-    /** Merges the records of one capture into the timeline (a later record wins within
-        1e-6 s), rebuilds the maps and tells the listeners. An empty list changes nothing.
+    /** Merges the records of one capture into the timeline, rebuilds the maps and tells
+        the listeners. The earlier records whose time lies in the capture's span (the host
+        timeline it saw) go first; of records within 1e-6 s the later one wins. A record
+        the timeline cannot place is dropped with one log line. An empty list changes
+        nothing.
     */
-    void addTransportSnapshots (const std::vector<TransportSnapshot>& records);
+    void addTransportSnapshots (const std::vector<TransportSnapshot>& records, juce::Range<double> span = {});
 
     /** Writes the model's block of the plug-in state. Returns false when the stream failed. */
     bool writeState (juce::OutputStream& out) const;
 
     /** Reads a block written by writeState. A damaged, truncated or unknown block returns
-        false (after one log line) and leaves the model as it was.
+        false (after one log line) and leaves the model as it was; snapshots the timeline
+        cannot place are skipped with one log line and the rest is read.
     */
     bool readState (juce::InputStream& in);
 

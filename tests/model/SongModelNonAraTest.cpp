@@ -1,4 +1,5 @@
 #include "model/SongModelNonAra.h"
+#include "support/LogCapture.h"
 #include "support/model/SongModelFixtures.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,31 @@ std::vector<double> beatTimesOf (const std::vector<BeatMarker>& markers)
         times.push_back (m.time);
 
     return times;
+}
+
+/** Snapshots with finite values that have no place on a timeline. */
+std::vector<std::pair<const char*, TransportSnapshot>> absurdSnapshots()
+{
+    const auto at = [] (double time, double ppq, double barStart, double bpm, int numerator, int denominator)
+    {
+        auto snapshot = snapshotAtBarStart (time, barStart, bpm, numerator, denominator, 1);
+        snapshot.ppqPosition = ppq;
+        return snapshot;
+    };
+
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    return {
+        { "stepped-back bar start infinite", at (1.0, 1.0e300, 2.0e300, 120.0, 1, 2147483647) },
+        { "bar start in seconds infinite", at (1.0, 1.7e308, -1.7e308, 120.0, 4, 4) },
+        { "bar start beyond 1e7 s", at (1.0, 1.0e9, 0.0, 120.0, 4, 4) },
+        { "time beyond 1e7 s", at (2.0e7, 0.0, 0.0, 120.0, 4, 4) },
+        { "time before -1e7 s", at (-1.5e7, 0.0, 0.0, 120.0, 4, 4) },
+        { "a bar too long for a number", at (1.0, 0.0, 0.0, 1.0e-310, 4, 4) },
+        { "quarters across the timeline too many for a number", at (1.0, 0.0, 0.0, 1.0e303, 4, 4) },
+        { "time not a number", at (nan, 0.0, 0.0, 120.0, 4, 4) },
+        { "bar start not a number", at (1.0, 0.0, nan, 120.0, 4, 4) },
+    };
 }
 
 /** Two bars of 4/4 from bar 1 at 0 s, then 3/4 from bar 3 at 4.0 s, all at 120 bpm:
@@ -186,6 +212,83 @@ TEST (SongModelNonAra, MergeKeepsTheLaterOfCloseRecordsAndIsIdempotent)
     // An empty merge changes nothing and tells nobody.
     model.addTransportSnapshots ({});
     model.removeListener (&listener);
+}
+
+// A capture's records replace the earlier ones over the host timeline it saw, and only
+// there: a second capture of bars 5 to 8 leaves the records before bar 5 and after bar 8 as
+// they were. Merging the same records over the same span again changes nothing.
+TEST (SongModelNonAra, ASecondCaptureReplacesTheRecordsInItsSpanOnly)
+{
+    // Records 11 ms into each bar, as Ardour's; the second capture's 5 ms into bars 5 to 8.
+    const auto inBar = [] (int bar, double offset)
+    {
+        auto snapshot = snapshotAtBarStart ((bar - 1) * 2.0 + offset, (bar - 1) * 4.0, 120.0, 4, 4, bar);
+        snapshot.ppqPosition += offset * 2.0;
+        return snapshot;
+    };
+
+    std::vector<TransportSnapshot> first, second;
+
+    for (int bar = 1; bar <= 12; ++bar)
+        first.push_back (inBar (bar, 0.011));
+
+    for (int bar = 5; bar <= 8; ++bar)
+        second.push_back (inBar (bar, 0.005));
+
+    SongModelNonAra model;
+    model.addTransportSnapshots (first, { -0.037, 24.0 });
+    const juce::Range<double> secondSpan { 8.005, 16.0 };
+    model.addTransportSnapshots (second, secondSpan);
+
+    std::vector<TransportSnapshot> expected (first.begin(), first.begin() + 4);
+    expected.insert (expected.end(), second.begin(), second.end());
+    expected.insert (expected.end(), first.begin() + 8, first.end());
+    EXPECT_EQ (model.getSnapshots(), expected);
+
+    model.addTransportSnapshots (second, secondSpan);
+    EXPECT_EQ (model.getSnapshots(), expected);
+}
+
+// Finite values that a damaged state or host gives, whose bar start, bar or quarters have no
+// place on a timeline, are refused with one log line; the other records are merged as ever.
+TEST (SongModelNonAra, SnapshotsTheTimelineCannotPlaceAreRefused)
+{
+    const auto good = fourFourThenThreeFour();
+    SongModelNonAra reference;
+    reference.addTransportSnapshots (good);
+
+    for (const auto& [what, absurd] : absurdSnapshots())
+    {
+        SongModelNonAra model;
+        testsupport::LogCapture log;
+        model.addTransportSnapshots ({ good[0], absurd, good[1] });
+
+        EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1) << what;
+        EXPECT_EQ (model.getSnapshots(), good) << what;
+        EXPECT_EQ (model.getTempoMap(), reference.getTempoMap()) << what;
+        EXPECT_EQ (model.getBarGrid(), reference.getBarGrid()) << what;
+    }
+}
+
+// A stored block with such records loads without them, with one log line for the block.
+TEST (SongModelNonAra, StoredSnapshotsTheTimelineCannotPlaceAreSkipped)
+{
+    const auto good = fourFourThenThreeFour();
+    auto stored = good;
+
+    for (const auto& entry : absurdSnapshots())
+        stored.insert (stored.begin() + 1, entry.second);
+
+    const auto block = testsupport::makeSongStateBlock (1, 480, KeySignatureEntry(), {}, stored);
+    juce::MemoryInputStream in (block, false);
+    SongModelNonAra model;
+    testsupport::LogCapture log;
+    ASSERT_TRUE (model.readState (in));
+
+    EXPECT_EQ (in.getPosition(), (juce::int64) block.getSize());
+    EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1);
+    EXPECT_EQ (model.getSnapshots(), good);
+    EXPECT_EQ (model.getTicksPerQuarter(), 480);
 }
 
 TEST (SongModelNonAra, OddHostValuesCountAsDefaults)
@@ -404,9 +507,6 @@ TEST (SongModelNonAra, DamagedBlocksLeaveTheModelUnchanged)
 {
     const auto good = testsupport::makeSongStateBlock (1, 480, { 0.0, "G", "G", 0 }, { { 1.0, "E", "E", 0 } },
                                                        fourFourThenThreeFour());
-    auto nonFinite = fourFourThenThreeFour();
-    nonFinite[1].ppqPosition = std::numeric_limits<double>::infinity();
-
     auto hugeCount = testsupport::makeSongStateBlock (1, 480, KeySignatureEntry(), {}, {});
     hugeCount.removeSection (hugeCount.getSize() - 4, 4);
     const int count = std::numeric_limits<int>::max();
@@ -416,7 +516,6 @@ TEST (SongModelNonAra, DamagedBlocksLeaveTheModelUnchanged)
         { "version 0", testsupport::makeSongStateBlock (0, 480, KeySignatureEntry(), {}, {}) },
         { "version 2", testsupport::makeSongStateBlock (2, 480, KeySignatureEntry(), {}, {}) },
         { "snapshot count beyond the block", hugeCount },
-        { "infinite position", testsupport::makeSongStateBlock (1, 480, KeySignatureEntry(), {}, nonFinite) },
     };
 
     for (size_t length = 0; length < good.getSize(); ++length)

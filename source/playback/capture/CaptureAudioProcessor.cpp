@@ -169,12 +169,13 @@ void CaptureAudioProcessor::openWriter (const juce::File& file)
 }
 
 //==============================================================================
-void CaptureAudioProcessor::pushBlock (const juce::AudioBuffer<float>& block)
+void CaptureAudioProcessor::pushBlock (const juce::AudioBuffer<float>& block, int startSample)
 {
     pushing = true;
 
     // The running flag is read first: the ring may only be touched while it is set.
-    const auto length = block.getNumSamples();
+    startSample = juce::jlimit (0, block.getNumSamples(), startSample);
+    const auto length = block.getNumSamples() - startSample;
 
     if (running.load() && length > 0 && ringIndex != nullptr && block.getNumChannels() >= 1)
     {
@@ -199,7 +200,7 @@ void CaptureAudioProcessor::pushBlock (const juce::AudioBuffer<float>& block)
                 }
                 else
                 {
-                    const auto* source = block.getReadPointer (c);
+                    const auto* source = block.getReadPointer (c, startSample);
                     juce::FloatVectorOperations::copy (dest + start1, source, size1);
                     juce::FloatVectorOperations::copy (dest + start2, source + size1, size2);
                 }

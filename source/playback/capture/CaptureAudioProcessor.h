@@ -47,10 +47,11 @@ public:
     */
     void start (const juce::File& file);
 
-    /** Appends the block to the capture while one runs. Real-time safe: no allocation,
-        no file access and no lock apart from the writer's wake-up event. Audio thread.
+    /** Appends the block from startSample on to the capture while one runs. Real-time
+        safe: no allocation, no file access and no lock apart from the writer's wake-up
+        event. Audio thread.
     */
-    void pushBlock (const juce::AudioBuffer<float>& block);
+    void pushBlock (const juce::AudioBuffer<float>& block, int startSample = 0);
 
     /** Ends the capture: waits until everything pushed has been written and closes the
         file. Returns the file's full path, or an empty string when no capture ran.

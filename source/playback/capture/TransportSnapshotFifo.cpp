@@ -1,5 +1,7 @@
 #include "playback/capture/TransportSnapshotFifo.h"
 
+#include "playback/capture/HostTime.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,7 +10,7 @@ TransportSnapshot TransportSnapshotFifo::makeSnapshot (const juce::AudioPlayHead
                                                        double fallbackSeconds) noexcept
 {
     TransportSnapshot snapshot;
-    snapshot.timeSeconds = position.getTimeInSeconds().orFallback (fallbackSeconds);
+    snapshot.timeSeconds = getHostTimeSeconds (position).orFallback (fallbackSeconds);
     snapshot.timeSamples = position.getTimeInSamples().orFallback (0);
     snapshot.ppqPosition = position.getPpqPosition().orFallback (0.0);
     snapshot.ppqLastBarStart = position.getPpqPositionOfLastBarStart().orFallback (0.0);

@@ -25,7 +25,8 @@ public:
     TransportSnapshotFifo() = default;
 
     /** Builds a record from the host's position, each field from the host only when the
-        host gives it; fallbackSeconds stands in for a missing time in seconds. A bar number
+        host gives it; the time is the block's host time (getHostTimeSeconds), and
+        fallbackSeconds stands in for a missing one. A bar number
         the host does not give counts bars of numerator x 4 / denominator quarter notes
         from the last bar start. Real-time safe.
     */

@@ -5,6 +5,8 @@
 #include "plugin/processor/PlayHeadState.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -76,19 +78,7 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
 
         if (capture != nullptr && capture->isRunning())
         {
-            // The start is the position of the first block the file holds. A pre-roll
-            // position before the song's start counts as its start: a negative start is
-            // what a failed capture reports.
-            if (captureStartTime.load() < 0.0)
-                captureStartTime = std::max (0.0, playHeadState.getPlayPosition());
-
-            const auto samplesBefore = capture->getTotalSamples();
-            capture->pushBlock (buffer);
-
-            if (playHead != nullptr)
-                if (const auto position = playHead->getPosition())
-                    pushTransportSnapshot (*position, samplesBefore);
-
+            captureBlock (buffer, playHead, playHeadState.getPlayPosition());
             inCaptureBlock = false;
         }
         else
@@ -99,6 +89,29 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
     }
 
     addKeyboardSynth (buffer);
+}
+
+void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead,
+                                                double blockSeconds) noexcept
+{
+    // The file holds the song from host time 0 on: the part of a pre-roll block before it
+    // is left out, so a clip starts at its first sample's host time and never below 0 (a
+    // negative start is what a failed capture reports).
+    const auto length = buffer.getNumSamples();
+    const auto skipped = blockSeconds < 0.0 ? (int) std::min ((double) length, std::round (-blockSeconds * sampleRate)) : 0;
+    const auto samplesBefore = capture->getTotalSamples();
+
+    if (skipped < length)
+    {
+        if (captureStartTime.load() < 0.0)
+            captureStartTime = std::max (0.0, blockSeconds + skipped / sampleRate);
+
+        capture->pushBlock (buffer, skipped);
+    }
+
+    if (playHead != nullptr)
+        if (const auto position = playHead->getPosition())
+            pushTransportSnapshot (*position, samplesBefore, length);
 }
 
 void ZernoNonAraPlaybackRenderer::addKeyboardSynth (juce::AudioBuffer<float>& buffer) noexcept
@@ -122,9 +135,20 @@ void ZernoNonAraPlaybackRenderer::addKeyboardSynth (juce::AudioBuffer<float>& bu
 }
 
 void ZernoNonAraPlaybackRenderer::pushTransportSnapshot (const juce::AudioPlayHead::PositionInfo& position,
-                                                         juce::int64 samplesBefore) noexcept
+                                                         juce::int64 samplesBefore, int numSamples) noexcept
 {
-    snapshotFifo.push (TransportSnapshotFifo::makeSnapshot (position, (double) samplesBefore / sampleRate));
+    const auto snapshot = TransportSnapshotFifo::makeSnapshot (position, (double) samplesBefore / sampleRate);
+    const auto start = snapshot.timeSeconds;
+    const auto end = start + numSamples / sampleRate;
+
+    // From the earliest captured block to the latest, wherever the host paused and resumed.
+    if (std::isfinite (start) && std::isfinite (end))
+    {
+        spanStart = std::min (spanStart.load(), start);
+        spanEnd = std::max (spanEnd.load(), end);
+    }
+
+    snapshotFifo.push (snapshot);
 }
 
 //==============================================================================
@@ -139,6 +163,8 @@ void ZernoNonAraPlaybackRenderer::startCapture (const juce::File& file)
 
     // Reset before the capture runs, so the first captured block's snapshot is kept.
     captureStartTime = -1.0;
+    spanStart = std::numeric_limits<double>::infinity();
+    spanEnd = -std::numeric_limits<double>::infinity();
     snapshotFifo.reset();
     transportSnapshots.clear();
 
@@ -172,6 +198,13 @@ CaptureResult ZernoNonAraPlaybackRenderer::stopCapture()
     const auto rate = (int) capture->getSampleRate();
     const auto frames = capture->hasWriteFailed() ? capture->getWrittenSamples() : capture->getTotalSamples();
     return { path, startSeconds, rate > 0 ? (double) frames / rate : 0.0 };
+}
+
+juce::Range<double> ZernoNonAraPlaybackRenderer::getCaptureSpan() const noexcept
+{
+    const auto start = spanStart.load();
+    const auto end = spanEnd.load();
+    return start <= end ? juce::Range<double> (start, end) : juce::Range<double>();
 }
 
 void ZernoNonAraPlaybackRenderer::drainTransportSnapshots()

@@ -71,15 +71,24 @@ public:
     */
     void drainTransportSnapshots();
 
-    /** Records one host position taken at a captured block; samplesBefore is the capture's
-        sample count before the block. Audio thread; real-time safe.
+    /** Records one host position taken at a captured block of numSamples samples;
+        samplesBefore is the capture's sample count before the block. Audio thread;
+        real-time safe.
     */
-    void pushTransportSnapshot (const juce::AudioPlayHead::PositionInfo& position, juce::int64 samplesBefore) noexcept;
+    void pushTransportSnapshot (const juce::AudioPlayHead::PositionInfo& position, juce::int64 samplesBefore,
+                                int numSamples) noexcept;
 
     /** The snapshots of the current or last capture, in the order they were taken. Read
         after stopCapture for the song model. Message thread.
     */
     const std::vector<TransportSnapshot>& getTransportSnapshots() const noexcept { return transportSnapshots; }
+
+    /** The host timeline the current or last capture saw, in the time of its snapshots:
+        from its earliest block's start to its latest block's end, wherever the host paused
+        and resumed it; empty when no block gave a position. Read after stopCapture for the
+        song model, which replaces its earlier records there. Message thread.
+    */
+    juce::Range<double> getCaptureSpan() const noexcept;
 
     /** True between startCapture and stopCapture, also when the file could not be opened. */
     bool isCapturing() const noexcept { return capturing; }
@@ -94,6 +103,7 @@ private:
     void layerAdded (const juce::String& group, const juce::String& source, double, double) override;
     void layerRemoved (const juce::String& group, const juce::String& source) override;
 
+    void captureBlock (const juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead, double blockSeconds) noexcept;
     void addKeyboardSynth (juce::AudioBuffer<float>& buffer) noexcept;
 
     juce::String groupName;
@@ -104,6 +114,8 @@ private:
     juce::AudioBuffer<float> keyboardScratch;
     std::unique_ptr<CaptureAudioProcessor> capture;
     std::atomic<double> captureStartTime { 0.0 };
+    // The capture's span so far; written by the audio thread only.
+    std::atomic<double> spanStart { 0.0 }, spanEnd { 0.0 };
     // Set by the audio thread while a block that may go into the capture runs, so
     // stopCapture can wait for that block's snapshot before the last drain.
     std::atomic<bool> inCaptureBlock { false };

@@ -3,6 +3,7 @@
 #include "platform/ara/ARADocument.h"
 #include "platform/ara/DocumentController.h"
 #include "platform/ara/TempoConverter.h"
+#include "playback/capture/HostTime.h"
 
 #include <bit>
 #include <cmath>
@@ -68,8 +69,11 @@ void PlayHeadState::update (const std::optional<juce::AudioPlayHead::PositionInf
     if (playing.exchange (nowPlaying, std::memory_order_relaxed) != nowPlaying)
         post ({ ChangeKind::playing, nowPlaying });
 
+    // Outside ARA the position is where the captures place the host's blocks.
+    const auto time = boundToAra ? position->getTimeInSeconds() : getHostTimeSeconds (*position);
+
     // A time that is not a finite number is no position: the last one stays.
-    if (const auto seconds = position->getTimeInSeconds().orFallback (0.0); std::isfinite (seconds))
+    if (const auto seconds = time.orFallback (0.0); std::isfinite (seconds))
         playPosition.store (seconds, std::memory_order_relaxed);
 
     if (! boundToAra)

@@ -68,9 +68,10 @@ public:
     LoopRange getLoopRange() const noexcept;
 
     /** Audio thread, from processBlock only: takes the host's position for this block
-        (none when the host gave none). A time or loop points that are not finite numbers
-        count as not given. Loop flag and loop points are followed only when bound to an
-        ARA document. Real-time safe: a change is queued, never allocated.
+        (none when the host gave none). Outside ARA the play position is the block's host
+        time as getHostTimeSeconds reads it. A time or loop points that are not finite
+        numbers count as not given. Loop flag and loop points are followed only when bound
+        to an ARA document. Real-time safe: a change is queued, never allocated.
     */
     void update (const std::optional<juce::AudioPlayHead::PositionInfo>& position, bool boundToAra) noexcept;
 

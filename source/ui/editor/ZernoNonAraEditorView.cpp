@@ -187,7 +187,8 @@ void ZernoNonAraEditorView::addCapturedClip (const CaptureResult& capture)
                          capture.lengthSeconds);
 
     if (const auto* renderer = processor.getNonAraRenderer())
-        nonAraState.getNonAraSongModel().addTransportSnapshots (renderer->getTransportSnapshots());
+        nonAraState.getNonAraSongModel().addTransportSnapshots (renderer->getTransportSnapshots(),
+                                                                renderer->getCaptureSpan());
 
     showNewClip (capture.startSeconds);
 }

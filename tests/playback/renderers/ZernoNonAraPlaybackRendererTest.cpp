@@ -7,6 +7,8 @@
 #include "support/CaptureFixtures.h"
 #include "support/CerrCapture.h"
 #include "support/PlaybackFixtures.h"
+#include "support/analysis/NoteListFixtures.h"
+#include "support/model/MidiFileParsing.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,35 @@ struct Transport
     }
 };
 
+/** What Debian's Ardour 7 reports through JUCE 7.0.5's VST3 client at a song sample while
+    it plays from the song's start in 4/4: in the pre-roll the client reads the time as 0
+    while the quarters stay below 0 and right, and the last bar start lies one bar ahead
+    (bar 1 starts at quarter 4).
+*/
+PositionInfo ardourPosition (juce::int64 songSample, double bpm)
+{
+    const auto quarters = (double) songSample / rate * bpm / 60.0;
+    PositionInfo position;
+    position.setIsPlaying (true);
+    position.setTimeInSeconds ((double) std::max<juce::int64> (songSample, 0) / rate);
+    position.setTimeInSamples (std::max<juce::int64> (songSample, 0));
+    position.setBpm (bpm);
+    position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    position.setPpqPosition (quarters);
+    position.setPpqPositionOfLastBarStart ((std::floor (quarters / 4.0) + 1.0) * 4.0);
+    return position;
+}
+
+/** Ardour's pre-rolls as seen: quarters -0.074 at 120 bpm, 37 ms; -0.0267 at 100 bpm, 16 ms. */
+struct ArdourRun
+{
+    double bpm;
+    juce::int64 preRoll; // samples
+    double preRollSeconds;
+};
+
+constexpr ArdourRun ardourRuns[] { { 120.0, 1776, 0.037 }, { 100.0, 768, 0.016 } };
+
 class NonAraRendererTest : public ::testing::Test
 {
 protected:
@@ -96,6 +127,83 @@ protected:
         }
 
         return played;
+    }
+
+    /** Plays the song as Ardour does from its pre-roll to `seconds`, in host blocks of 1024
+        samples; the input is silent but for a click at the song's sample 0 when asked.
+        Returns the blocks as the renderer left them, from the pre-roll's first sample on.
+    */
+    juce::AudioBuffer<float> playArdour (const ArdourRun& run, double seconds, bool click = true)
+    {
+        constexpr int hostBlock = 1024;
+        const auto end = (juce::int64) std::llround (seconds * rate);
+        juce::AudioBuffer<float> out (2, (int) (run.preRoll + end));
+
+        for (auto songSample = -run.preRoll; songSample < end; songSample += hostBlock)
+        {
+            const auto length = (int) std::min<juce::int64> (hostBlock, end - songSample);
+            juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, (int) (songSample + run.preRoll), length);
+            block.clear();
+
+            if (click && songSample <= 0 && songSample + length > 0)
+                for (int c = 0; c < 2; ++c)
+                    block.setSample (c, (int) -songSample, 1.0f);
+
+            playHead.position = ardourPosition (songSample, run.bpm);
+            playHeadState.update (*playHead.position, false);
+            renderer.process (block, &playHead, playHeadState);
+        }
+
+        return out;
+    }
+
+    /** A capture of Ardour playing from its pre-roll for `seconds`. */
+    CaptureResult captureArdour (const ArdourRun& run, double seconds)
+    {
+        renderer.prepareToPlay (rate, 1024, 2);
+        renderer.startCapture (folder.getChildFile ("ardour.wav").getNonexistentSibling());
+        playArdour (run, seconds);
+        return renderer.stopCapture();
+    }
+
+    /** The note-on ticks of the file the song writes for notes at these host times, and
+        the tempos of its conductor track in microseconds per quarter.
+    */
+    std::pair<std::vector<juce::int64>, std::vector<int>> exportNotes (const SongModelNonAra& song,
+                                                                       const std::vector<double>& times)
+    {
+        juce::MidiMessageSequence notes;
+
+        for (size_t i = 0; i < times.size(); ++i)
+        {
+            notes.addEvent (juce::MidiMessage::noteOn (1, 60 + (int) i, (juce::uint8) 100).withTimeStamp (times[i]));
+            notes.addEvent (juce::MidiMessage::noteOff (1, 60 + (int) i).withTimeStamp (times[i] + 0.1));
+        }
+
+        notes.updateMatchedPairs();
+        const auto file = folder.getChildFile ("notes.mid");
+        EXPECT_TRUE (song.writeMidiFile (file, notes, 0.0, 60.0, {}));
+
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        const auto parsed = testsupport::parseMidiFile (data);
+        std::pair<std::vector<juce::int64>, std::vector<int>> exported;
+
+        if (! parsed || parsed->tracks.size() != 2)
+        {
+            ADD_FAILURE() << "not a two-track file";
+            return exported;
+        }
+
+        for (const auto& e : parsed->tracks[0])
+            if (e.bytes.size() == 6 && e.bytes[0] == 0xff && e.bytes[1] == 0x51)
+                exported.second.push_back ((e.bytes[3] << 16) | (e.bytes[4] << 8) | e.bytes[5]);
+
+        for (const auto& e : parsed->tracks[1])
+            if (e.bytes.size() == 3 && (e.bytes[0] & 0xf0) == 0x90)
+                exported.first.push_back (e.tick);
+
+        return exported;
     }
 
     static bool equalsSignal (const juce::AudioBuffer<float>& block, juce::int64 signalStart)
@@ -240,81 +348,167 @@ TEST_F (NonAraRendererTest, StartAfterPlayingTakesTheNextBlocksPosition)
     EXPECT_DOUBLE_EQ (renderer.stopCapture().startSeconds, 0.5);
 }
 
-// A host in pre-roll reports positions before 0: the clip starts at 0, never below it, since
-// a negative start is what a failed capture reports.
-TEST_F (NonAraRendererTest, APreRollCaptureStartsAtZero)
+// A host in pre-roll reports positions before 0: the file holds only what the host played
+// from 0 on, so the clip starts at 0 and never below it (a negative start is what a failed
+// capture reports); a capture that saw nothing but pre-roll holds no clip.
+TEST_F (NonAraRendererTest, APreRollCaptureHoldsTheSongFromZero)
 {
     renderer.prepareToPlay (rate, blockSize, 2);
 
-    for (const auto until : { -0.1, 0.5 })
+    for (const auto until : { 0.5, -0.1 })
     {
         SCOPED_TRACE (until);
         renderer.startCapture (folder.getChildFile ("pre-roll.wav").getNonexistentSibling());
         const auto played = play (Transport(), -0.3, until + 0.3, 0);
+        const auto preRoll = (juce::int64) std::llround (0.3 * rate);
 
         const auto result = renderer.stopCapture();
-        EXPECT_EQ (result.startSeconds, 0.0);
-        EXPECT_DOUBLE_EQ (result.lengthSeconds, (double) played / rate);
-        EXPECT_TRUE (result.holdsClip());
+        EXPECT_EQ (result.holdsClip(), until > 0.0);
+
+        if (! result.holdsClip())
+            continue;
+
+        EXPECT_NEAR (result.startSeconds, 0.0, 1.0e-12);
+        EXPECT_DOUBLE_EQ (result.lengthSeconds, (double) (played - preRoll) / rate);
+
+        const auto wav = readWav (juce::File (result.filePath));
+        ASSERT_EQ (wav.audio.getNumSamples(), played - preRoll);
+        EXPECT_EQ (firstMismatch (wav.audio, 0, (int) (played - preRoll), preRoll), played - preRoll);
     }
 }
 
-// Ardour 7 through the framework's VST3 client: the transport starts in a pre-roll of 1,776
-// samples (its latency) whose negative time the client reports as 0 s, while the position
-// in quarters stays true, and the last bar start lies one bar ahead (bar 1 starts at quarter
-// 4). The song's sample 0, a click, is captured 1,776 samples into the clip, which starts at
-// 0 s: bar 1 of the learnt timeline lies on it.
-TEST_F (NonAraRendererTest, ArdoursSongStartLiesOnBarOneOfTheCapturedTimeline)
+// Ardour 7 through the framework's VST3 client starts with a pre-roll whose time the client
+// reports as 0 while its quarters stay below 0 and right. The pre-roll lies before the song's
+// start: the file begins with the song's sample 0 (a click), the clip at 0 s, the first
+// snapshot at the pre-roll's start, and bar 1 of the learnt timeline at 0 s, where the
+// playhead stands at the song's start. The notes' ticks are those the previous build wrote
+// from its file, which began with the pre-roll, and its snapshots, timed 0 in the pre-roll.
+TEST_F (NonAraRendererTest, ArdoursPreRollLiesBeforeTheSongsStart)
 {
-    constexpr int hostBlock = 1024;
-    constexpr juce::int64 preRoll = 1776;
-    renderer.prepareToPlay (rate, hostBlock, 2);
-    renderer.startCapture (folder.getChildFile ("ardour.wav"));
-
-    for (auto songSample = -preRoll; songSample < (juce::int64) rate * 3; songSample += hostBlock)
+    for (const auto& run : ardourRuns)
     {
-        const auto quarters = (double) songSample / rate * 2.0;
-        PositionInfo position;
-        position.setIsPlaying (true);
-        position.setTimeInSeconds ((double) std::max<juce::int64> (songSample, 0) / rate);
-        position.setBpm (120.0);
-        position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
-        position.setPpqPosition (quarters);
-        position.setPpqPositionOfLastBarStart ((std::floor (quarters / 4.0) + 1.0) * 4.0);
+        SCOPED_TRACE (run.bpm);
+        const auto result = captureArdour (run, 3.0);
+        ASSERT_TRUE (result.holdsClip());
+        EXPECT_NEAR (result.startSeconds, 0.0, 1.0e-12);
+        EXPECT_NEAR (result.lengthSeconds, 3.0, 1.0e-12);
 
-        juce::AudioBuffer<float> block (2, hostBlock);
-        block.clear();
+        const auto audio = readWav (juce::File (result.filePath)).audio;
+        ASSERT_EQ (audio.getNumSamples(), (int) (3.0 * rate));
+        EXPECT_GT (audio.getSample (0, 0), 0.5f) << "the file begins with the click";
+        EXPECT_EQ (audio.getMagnitude (0, 1, audio.getNumSamples() - 1), 0.0f);
 
-        if (songSample <= 0 && songSample + hostBlock > 0)
-            for (int c = 0; c < 2; ++c)
-                block.setSample (c, (int) -songSample, 1.0f);
+        const auto& snapshots = renderer.getTransportSnapshots();
+        ASSERT_FALSE (snapshots.empty());
+        EXPECT_NEAR (snapshots.front().timeSeconds, -run.preRollSeconds, 1.0e-9);
 
-        playHead.position = position;
-        playHeadState.update (position, false);
-        renderer.process (block, &playHead, playHeadState);
+        SongModelNonAra song;
+        song.addTransportSnapshots (snapshots);
+        std::vector<BeatMarker> bars;
+        song.getBeatMarkers (0.001, 0.002, true, false, bars);
+        ASSERT_EQ (bars.size(), 1u);
+        EXPECT_EQ (bars[0].barIndex, 1);
+        EXPECT_NEAR (bars[0].time, 0.0, 1.0e-9);
+        EXPECT_NEAR (song.secondsToQuarters (0.0), 0.0, 1.0e-9);
+
+        auto previousSnapshots = snapshots;
+
+        for (auto& snapshot : previousSnapshots)
+            snapshot.timeSeconds = std::max (0.0, snapshot.timeSeconds);
+
+        SongModelNonAra previousSong;
+        previousSong.addTransportSnapshots (previousSnapshots);
+        const std::vector<double> notes { 0.010, 0.5, 1.25, 2.0 };
+        std::vector<double> previousNotes;
+
+        for (const auto t : notes)
+            previousNotes.push_back (t + (double) run.preRoll / rate);
+
+        const auto ticks = exportNotes (song, notes).first;
+        EXPECT_EQ (ticks, exportNotes (previousSong, previousNotes).first);
+        EXPECT_EQ (ticks.size(), notes.size());
     }
+}
 
-    const auto result = renderer.stopCapture();
-    ASSERT_TRUE (result.holdsClip());
-    EXPECT_EQ (result.startSeconds, 0.0);
+// Notes played back from Ardour's pre-roll sound at their host times, also one that lies
+// within the pre-roll's length after the song's start: the sampler is placed by the same
+// host time as the capture.
+TEST_F (NonAraRendererTest, ArdoursPreRollPlaysNotesAtTheirHostTimes)
+{
+    const std::vector<double> noteTimes { 0.010, 1.0, 2.0 };
+    renderer.setGroupName ("T");
+    model.storeNoteLayer ({ "take.wav", "T", 1, 0 },
+                          makeResult ({ { 0.010f, 0.06f, 60 }, { 1.0f, 1.05f, 64 }, { 2.0f, 2.05f, 67 } }));
+    model.updateRegion ("T", "take.wav", 0.0, 100.0, 0.0, 100.0);
+    model.setPlayAudio (0, false);
+    model.setPlayMidi (0, true);
+    renderer.getMidiRenderer().syncGroupSettings ("T");
 
-    const auto audio = readWav (juce::File (result.filePath)).audio;
-    int click = 0;
+    for (const auto& run : ardourRuns)
+    {
+        SCOPED_TRACE (run.bpm);
+        renderer.prepareToPlay (rate, 1024, 2);
+        const auto out = playArdour (run, 2.5, false);
+        int from = 0;
 
-    while (click < audio.getNumSamples() && audio.getSample (0, click) < 0.5f)
-        ++click;
+        for (const auto t : noteTimes)
+        {
+            auto onset = from;
 
-    ASSERT_EQ (click, preRoll);
+            while (onset < out.getNumSamples() && out.getSample (0, onset) == 0.0f)
+                ++onset;
 
-    SongModelNonAra song;
-    song.addTransportSnapshots (renderer.getTransportSnapshots());
-    const auto songStart = result.startSeconds + click / rate;
-    std::vector<BeatMarker> bars;
-    song.getBeatMarkers (songStart + 0.001, songStart + 0.002, true, false, bars);
-    ASSERT_EQ (bars.size(), 1u);
-    EXPECT_EQ (bars[0].barIndex, 1);
-    EXPECT_NEAR (bars[0].time, songStart, 0.5 / rate);
-    EXPECT_NEAR (song.secondsToQuarters (songStart), 0.0, 1.0e-9);
+            const auto hostTime = (double) (onset - run.preRoll) / rate;
+            EXPECT_NEAR (hostTime, t, 0.001) << t;
+            from = onset + (int) (0.5 * rate);
+        }
+    }
+}
+
+// A second capture from the song's start replaces the first one's timeline over its span:
+// after 120 bpm then 100 bpm the file has one tempo, 100, and the notes of both clips keep
+// their seconds at 100 bpm. Captured twice at one tempo, with pre-rolls of 37 and 16 ms, the
+// first clip's notes keep their ticks.
+TEST_F (NonAraRendererTest, ASecondCaptureReplacesTheTimelineOverItsSpan)
+{
+    const std::vector<double> notes { 0.010, 0.75, 2.5, 5.9 };
+
+    struct Case
+    {
+        const char* what;
+        ArdourRun first, second;
+        std::vector<int> tempos; // microseconds per quarter
+    };
+
+    const Case cases[] {
+        { "120 then 100 bpm", ardourRuns[0], ardourRuns[1], { 600000 } },
+        { "120 bpm twice", ardourRuns[0], { 120.0, 768, 0.016 }, { 500000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SongModelNonAra song;
+
+        ASSERT_TRUE (captureArdour (c.first, 6.0).holdsClip());
+        song.addTransportSnapshots (renderer.getTransportSnapshots(), renderer.getCaptureSpan());
+        const auto firstTicks = exportNotes (song, notes).first;
+
+        ASSERT_TRUE (captureArdour (c.second, 6.0).holdsClip());
+        EXPECT_NEAR (renderer.getCaptureSpan().getStart(), -c.second.preRollSeconds, 1.0e-9);
+        EXPECT_NEAR (renderer.getCaptureSpan().getEnd(), 6.0, 1.0e-9);
+        song.addTransportSnapshots (renderer.getTransportSnapshots(), renderer.getCaptureSpan());
+
+        const auto [ticks, tempos] = exportNotes (song, notes);
+        EXPECT_EQ (tempos, c.tempos);
+        ASSERT_EQ (ticks.size(), notes.size());
+
+        for (size_t i = 0; i < notes.size(); ++i)
+            EXPECT_NEAR ((double) ticks[i] / 960.0 * 60.0 / c.second.bpm, notes[i], 0.001) << notes[i];
+
+        if (c.first.bpm == c.second.bpm)
+            EXPECT_EQ (ticks, firstTicks);
+    }
 }
 
 // A stop that comes while the last captured block is still asking the host for its position

@@ -99,6 +99,23 @@ TEST (PlayHeadState, FollowsTheHostAndTellsListenersOnTheMessageThread)
     state.removeListener (&listener);
 }
 
+// Outside ARA the play position is the block's host time: in a pre-roll whose time the
+// VST3 client reports as 0, the playhead stands before the song's start, where the
+// captured timeline has it. An ARA host's time is taken as given.
+TEST (PlayHeadState, OutsideAraThePlayPositionIsTheHostTime)
+{
+    auto preRoll = positionAt (0.0, true);
+    preRoll.setPpqPosition (-0.074);
+    preRoll.setBpm (120.0);
+
+    PlayHeadState state;
+    state.update (preRoll, false);
+    EXPECT_NEAR (state.getPlayPosition(), -0.037, 1.0e-12);
+
+    state.update (preRoll, true);
+    EXPECT_EQ (state.getPlayPosition(), 0.0);
+}
+
 TEST (PlayHeadState, NoPositionStopsWithoutNotice)
 {
     PlayHeadState state;

@@ -4,6 +4,7 @@
 #include "plugin/processor/PluginProcessor.h"
 
 #include "support/LogCapture.h"
+#include "support/model/SongModelFixtures.h"
 #include "support/plugin/NonAraFixtures.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,37 @@ TEST_F (PluginStateDamage, ClipNamesThatLeaveTheCaptureFolderAreIgnoredWhileTheR
     EXPECT_EQ (restored.clipKeys(), (std::vector<juce::String> { "Capture|a.wav", "Capture|c.wav" }));
     EXPECT_EQ (restored.errors.size(), 3) << restored.errors.joinIntoString ("\n");
     EXPECT_TRUE (restored.errors.joinIntoString ("\n").contains ("../../escape.wav"));
+}
+
+// A song model block holding a snapshot with finite values but no place on the timeline
+// (a bar start that steps back to minus infinity) loads without it: every clip is there,
+// one error is logged, and the timeline is that of the other snapshots.
+TEST_F (PluginStateDamage, ASnapshotWithNoPlaceOnTheTimelineIsSkippedWhileTheRestLoads)
+{
+    const std::vector<TransportSnapshot> good { testsupport::snapshotAtBarStart (0.0, 0.0, 100.0, 4, 4, 1),
+                                                testsupport::snapshotAtBarStart (4.8, 8.0, 100.0, 3, 4, 3) };
+    auto absurd = testsupport::snapshotAtBarStart (2.0, 2.0e300, 100.0, 1, 2147483647, 2);
+    absurd.ppqPosition = 1.0e300;
+    const auto songBlock = testsupport::makeSongStateBlock (1, 960, KeySignatureEntry(), {}, { good[0], absurd, good[1] });
+
+    StateWriter w;
+    w.tree().int32 (5).text ("SongModel").bytes (songBlock).text ("Capture").int32 (2);
+
+    for (const auto* key : { "Capture|a.wav", "Capture|b.wav" })
+        w.text (key).record (clipResults (1.0, 1.0, { testnotes::noteAt (0.1f, 0.2f, 60) }));
+
+    const Restored restored (w.finish());
+    EXPECT_EQ (restored.clipKeys(), (std::vector<juce::String> { "Capture|a.wav", "Capture|b.wav" }));
+    EXPECT_EQ (restored.errors.size(), 1) << restored.errors.joinIntoString ("\n");
+
+    SongModelNonAra reference;
+    reference.addTransportSnapshots (good);
+    const auto& song = restored.processor.getNonAraGlobalState()->getNonAraSongModel();
+    EXPECT_EQ (song.getSnapshots(), good);
+    EXPECT_EQ (song.getBarGrid(), reference.getBarGrid());
+
+    for (const auto t : { 0.5, 3.0, 6.0, 9.0 })
+        EXPECT_EQ (song.secondsToQuarters (t), reference.secondsToQuarters (t)) << t;
 }
 
 TEST_F (PluginStateDamage, RandomBytesNeverCrash)

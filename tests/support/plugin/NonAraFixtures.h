@@ -75,6 +75,7 @@ struct StateWriter
     StateWriter& int32 (int v) { out.writeInt (v); return *this; }
     StateWriter& songModel (const SongModelNonAra& model) { model.writeState (out); return *this; }
     StateWriter& record (const std::shared_ptr<Results>& r) { writePitchDataRecord (out, r); return *this; }
+    StateWriter& bytes (const juce::MemoryBlock& b) { out.write (b.getData(), b.getSize()); return *this; }
 
     /** The "pluginState" tree's text and its NUL, as the processor begins a state. */
     StateWriter& tree()

@@ -204,6 +204,25 @@ TEST_F (NonAraViewTest, StoppingACaptureWidensTheTimelineAndAddsTheClipWithTheHo
     EXPECT_NEAR (song.quartersToSeconds (8.0) - song.quartersToSeconds (4.0), 2.4, 1e-6) << "100 bpm learnt from the capture";
 }
 
+// The same passage captured again after the host's tempo changed: the song's tempo there
+// is the second capture's, not the two captures' tempos in turn.
+TEST_F (NonAraViewTest, CapturingAPassageAgainReplacesItsTempo)
+{
+    for (const auto bpm : { 120.0, 100.0 })
+    {
+        transport.bpm = bpm;
+        view().setCapturing (true);
+        transport.moveTo (30.0);
+        play (8.0);
+        view().setCapturing (false);
+    }
+
+    ASSERT_EQ (clips().size(), 2u);
+    const auto& tempoMap = state().getNonAraSongModel().getTempoMap();
+    ASSERT_EQ (tempoMap.size(), 1u);
+    EXPECT_EQ (tempoMap.front().bpm, 100.0);
+}
+
 TEST_F (NonAraViewTest, ACaptureThatRecordedNothingAddsNoClipAndLogsOneError)
 {
     enum class Host
