@@ -5,9 +5,11 @@
 #include "support/AllocationCounter.h"
 #include "support/PlaybackFixtures.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 #include "support/TransportPlayHead.h"
 #include "support/plugin/AraDocumentFixtures.h"
 #include "support/plugin/NonAraFixtures.h"
+#include "support/plugin/StateRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +367,22 @@ TEST (PluginState, RestoredNotesAreFilteredAtTheSavedSensitivityAlsoWhenItIsTheP
     ASSERT_NE (layer, nullptr);
     ASSERT_EQ (layer->notes->byStart.size(), 1u);
     EXPECT_EQ (layer->notes->byStart[0]->pitch, 62);
+}
+
+TEST (PluginState, ARestoredStateSavesTheBytesItCameFrom)
+{
+    // Found by the state fuzzer: its notes came back from a restore in another order than
+    // they were saved in, decided by where the events lay in memory; so the trip is made
+    // several times.
+    juce::MemoryBlock input;
+    ASSERT_TRUE (testsupport::sourceDirectory().getChildFile ("tests/plugin/processor/fixtures/held-back-notes-alike.bin").loadFileAsData (input));
+
+    for (int pass = 0; pass < 20; ++pass)
+    {
+        const auto trip = testsupport::StateRoundTrip::of (input.getData(), input.getSize());
+        ASSERT_GT (trip.saved.getSize(), 0u);
+        ASSERT_EQ (trip.savedAgain, trip.saved) << "pass " << pass;
+    }
 }
 
 TEST (PluginState, BinaryXmlReplacesOnlyTheTreeAndMakesNoDocument)
