@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace
 {
 using namespace testnonara;
@@ -292,22 +290,6 @@ TEST (PluginState, SavesStoredClipsOnlyAndRestoresTheTrackWithItsSettings)
     source.processor.getUiState().setProperty ("editorWidth", 777, nullptr);
 
     const auto saved = stateOf (source.processor);
-
-    // The fuzzing script seeds its state and record readers with these real ones.
-    if (const auto* seeds = std::getenv ("ZERNO_FUZZ_SEEDS"))
-    {
-        const auto folder = juce::File (seeds);
-        folder.getChildFile ("plugin_state_fuzzer").createDirectory();
-        folder.getChildFile ("plugin_state_fuzzer/one-stored-clip.bin").replaceWithData (saved.getData(), saved.getSize());
-
-        juce::MemoryBlock record;
-        {
-            juce::MemoryOutputStream out (record, false);
-            writePitchDataRecord (out, model.getLayer ("Capture|b.wav"));
-        }
-        folder.getChildFile ("pitch_data_record_fuzzer").createDirectory();
-        folder.getChildFile ("pitch_data_record_fuzzer/one-note.bin").replaceWithData (record.getData(), record.getSize());
-    }
 
     ZernoPluginProcessor restored;
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
