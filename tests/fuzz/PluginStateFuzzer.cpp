@@ -2,9 +2,11 @@
 // damaged or hostile project would, then saves the state and restores it into a fresh
 // processor: whatever was taken must save and restore again.
 
-#include "plugin/processor/PluginProcessor.h"
+#include "ProcessHome.h"
+#include "QuietDebugOutput.h"
 
-#include "support/TemporaryHome.h"
+#include "plugin/processor/PluginProcessor.h"
+#include "support/plugin/StateRoundTrip.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +39,7 @@ struct FuzzEnvironment
         neighbour->prepareToPlay (48000.0, 512);
     }
 
-    testsupport::TemporaryHome home;
+    ProcessHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<ZernoPluginProcessor> neighbour;
 };
@@ -45,28 +47,16 @@ struct FuzzEnvironment
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
+    silenceDebugOutput();
     static FuzzEnvironment environment;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    ZernoPluginProcessor processor;
-    processor.prepareToPlay (48000.0, 512);
-    processor.setStateInformation (data, (int) size);
+    const auto trip = testsupport::StateRoundTrip::of (data, size);
 
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
-
-    ZernoPluginProcessor restored;
-    restored.prepareToPlay (48000.0, 512);
-    restored.setStateInformation (saved.getData(), (int) saved.getSize());
-
-    juce::MemoryBlock savedAgain;
-    restored.getStateInformation (savedAgain);
-
-    // What a restore keeps is what the next save writes.
-    if (savedAgain != saved)
+    if (trip.savedAgain != trip.saved)
         __builtin_trap();
 
     return 0;

@@ -5,10 +5,10 @@
 #
 #   tools/fuzz/run-fuzzers.sh [seconds per fuzzer (default 600)] [fuzzer names...]
 #
-# Seed corpora: tests/fuzz/seeds/<fuzzer>/ when present, and build/fuzz/seeds/<fuzzer>/,
-# which the asan test tree fills from real files (ZERNO_FUZZ_SEEDS, see the tests that
-# read it). The growing corpus stays in build/fuzz/corpus/<fuzzer>/, crashes and their
-# inputs in build/fuzz/findings/<fuzzer>/ with the run's log.
+# Seed corpora: tests/fuzz/seeds/<fuzzer>/, small files the project's writers make
+# (tests/fuzz/FuzzSeedsTest.cpp says how to renew them). The growing corpus stays in
+# build/fuzz/corpus/<fuzzer>/, crashes and their inputs in build/fuzz/findings/<fuzzer>/
+# with the run's log.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 seconds="${1:-600}"
@@ -25,12 +25,6 @@ cmake -G Ninja -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 fuzzers=(ara_archive_fuzzer pitch_data_record_fuzzer plugin_state_fuzzer)
 cmake --build "$tree" --target "${fuzzers[@]}"
 
-# Real files as seeds: the asan tests write them when asked.
-if [ -x "$root/build/asan/tests/zerno_tests" ]; then
-    ZERNO_FUZZ_SEEDS="$tree/seeds" "$root/build/asan/tests/zerno_tests" \
-        --gtest_filter='*WritesFuzzSeeds*:AnalysedPiano.Archive*:PluginState.*' >/dev/null 2>&1 || true
-fi
-
 if [ "$#" -eq 0 ]; then
     set -- "${fuzzers[@]}"
 fi
@@ -40,16 +34,17 @@ for name in "$@"; do
     corpus="$tree/corpus/$name"
     findings="$tree/findings/$name"
     mkdir -p "$corpus" "$findings"
-    seeds=()
-    for dir in "$root/tests/fuzz/seeds/$name" "$tree/seeds/$name"; do
-        [ -d "$dir" ] && seeds+=("$dir")
-    done
+    seeds="$root/tests/fuzz/seeds/$name"
+    # The state's seed is small; libFuzzer would keep its inputs near that size, where a
+    # real project's state holds a few clips' analyses of a minute or so each.
+    lengths=(-max_len=262144)
+    [ "$name" = plugin_state_fuzzer ] && lengths=(-max_len=1048576 -len_control=0)
 
-    echo "== $name: ${seconds}s, seeds: ${seeds[*]:-none}"
-    if "$tree/tests/fuzz/$name" -max_total_time="$seconds" -max_len=262144 -timeout=20 -rss_limit_mb=4096 \
-           -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" \
+    echo "== $name: ${seconds}s, seeds: $seeds"
+    if "$tree/tests/fuzz/$name" -max_total_time="$seconds" "${lengths[@]}" -timeout=20 -rss_limit_mb=4096 \
+           -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" \
            >"$findings/run.log" 2>&1; then
-        grep -E '^(stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' "$findings/run.log" || true
+        grep -E '^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$findings/run.log" || true
         echo "   no crash"
     else
         status=1

@@ -3,7 +3,9 @@
 #include "model/CheckedStreamReader.h"
 #include "plugin/logging/Logging.h"
 
+#include <algorithm>
 #include <cmath>
+#include <compare>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -53,6 +55,28 @@ bool writeMatrix (juce::OutputStream& out, const Block2d<float>& matrix)
     }
 
     return true;
+}
+
+/** The order notes are written in: start order by value (start, lower pitch, later end),
+    then velocity and strength. Floats compare in IEEE total order, so only notes that are
+    written alike compare equal. */
+bool writtenBefore (const NoteEvent* a, const NoteEvent* b)
+{
+    auto order = std::strong_order (a->startTime, b->startTime);
+
+    if (std::is_eq (order))
+        order = a->pitch <=> b->pitch;
+
+    if (std::is_eq (order))
+        order = std::strong_order (b->endTime, a->endTime);
+
+    if (std::is_eq (order))
+        order = std::strong_order (a->loadVelocity(), b->loadVelocity());
+
+    if (std::is_eq (order))
+        order = std::strong_order (a->strength, b->strength);
+
+    return std::is_lt (order);
 }
 
 bool writeNote (juce::OutputStream& out, const NoteEvent& note)
@@ -208,7 +232,18 @@ bool writeNoteList (juce::OutputStream& out, const NoteEventList* notes)
     if (! out.writeInt64 (static_cast<juce::int64> (notes->byStart.size())))
         return false;
 
+    // Held-back notes lie in the order the filters moved them, and notes equal in start,
+    // pitch and end in the order of their addresses: sorted by value, the same notes
+    // always make the same bytes.
+    std::vector<const NoteEvent*> ordered;
+    ordered.reserve (notes->byStart.size());
+
     for (const auto& note : notes->byStart)
+        ordered.push_back (note.get());
+
+    std::sort (ordered.begin(), ordered.end(), writtenBefore);
+
+    for (const auto* note : ordered)
         if (! writeNote (out, *note))
             return false;
 

@@ -31,8 +31,10 @@ bool writePitchDataRecord (juce::OutputStream& out, const std::shared_ptr<AAudio
 */
 std::shared_ptr<AAudioToPitch::OutputResults> readPitchDataRecord (juce::InputStream& in, int containerVersion);
 
-/** Writes the count (int64) and each note's five kept fields in start order; a null list
-    writes a count of 0. False when a write fails.
+/** Writes the count (int64) and each note's five kept fields, in start order by value
+    and then by velocity and strength, so that the same notes always give the same bytes
+    whatever order the list holds them in; a null list writes a count of 0. False when a
+    write fails.
 */
 bool writeNoteList (juce::OutputStream& out, const NoteEventList* notes);
 

@@ -189,20 +189,10 @@ TEST_F (AnalysedPiano, ArchiveRestoresEveryResultIntoANewControllerAndDamagedArc
     juce::MemoryInputStream partialArchive (doc.host.archive, false);
     EXPECT_EQ (partialArchive.readInt(), 5);
     EXPECT_EQ (partialArchive.readInt64(), 1);
-    const auto partialCopy = doc.host.archive;
 
     ASSERT_TRUE (doc.host.storeArchive());
     ASSERT_FALSE (doc.host.records.archivingProgress.empty());
     EXPECT_EQ (doc.host.records.archivingProgress.back(), 1.0f);
-
-    // The fuzzing script seeds its archive reader with these real archives.
-    if (const auto* seeds = std::getenv ("ZERNO_FUZZ_SEEDS"))
-    {
-        const auto folder = juce::File (seeds).getChildFile ("ara_archive_fuzzer");
-        folder.createDirectory();
-        folder.getChildFile ("whole-document.bin").replaceWithData (doc.host.archive.getData(), doc.host.archive.getSize());
-        folder.getChildFile ("one-modification.bin").replaceWithData (partialCopy.getData(), partialCopy.getSize());
-    }
 
     // A new document restores the archive before the host adds its regions; then the
     // regions find their results without a new analysis.

@@ -5,13 +5,13 @@
 #include "support/AllocationCounter.h"
 #include "support/PlaybackFixtures.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 #include "support/TransportPlayHead.h"
 #include "support/plugin/AraDocumentFixtures.h"
 #include "support/plugin/NonAraFixtures.h"
+#include "support/plugin/StateRoundTrip.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace
 {
@@ -306,22 +306,6 @@ TEST (PluginState, SavesStoredClipsOnlyAndRestoresTheTrackWithItsSettings)
 
     const auto saved = stateOf (source.processor);
 
-    // The fuzzing script seeds its state and record readers with these real ones.
-    if (const auto* seeds = std::getenv ("ZERNO_FUZZ_SEEDS"))
-    {
-        const auto folder = juce::File (seeds);
-        folder.getChildFile ("plugin_state_fuzzer").createDirectory();
-        folder.getChildFile ("plugin_state_fuzzer/one-stored-clip.bin").replaceWithData (saved.getData(), saved.getSize());
-
-        juce::MemoryBlock record;
-        {
-            juce::MemoryOutputStream out (record, false);
-            writePitchDataRecord (out, model.getLayer ("Capture|b.wav"));
-        }
-        folder.getChildFile ("pitch_data_record_fuzzer").createDirectory();
-        folder.getChildFile ("pitch_data_record_fuzzer/one-note.bin").replaceWithData (record.getData(), record.getSize());
-    }
-
     ZernoPluginProcessor restored;
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
 
@@ -380,6 +364,22 @@ TEST (PluginState, RestoredNotesAreFilteredAtTheSavedSensitivityAlsoWhenItIsTheP
     ASSERT_NE (layer, nullptr);
     ASSERT_EQ (layer->notes->byStart.size(), 1u);
     EXPECT_EQ (layer->notes->byStart[0]->pitch, 62);
+}
+
+TEST (PluginState, ARestoredStateSavesTheBytesItCameFrom)
+{
+    // Found by the state fuzzer: its notes came back from a restore in another order than
+    // they were saved in, decided by where the events lay in memory; so the trip is made
+    // several times.
+    juce::MemoryBlock input;
+    ASSERT_TRUE (testsupport::sourceDirectory().getChildFile ("tests/plugin/processor/fixtures/held-back-notes-alike.bin").loadFileAsData (input));
+
+    for (int pass = 0; pass < 20; ++pass)
+    {
+        const auto trip = testsupport::StateRoundTrip::of (input.getData(), input.getSize());
+        ASSERT_GT (trip.saved.getSize(), 0u);
+        ASSERT_EQ (trip.savedAgain, trip.saved) << "pass " << pass;
+    }
 }
 
 TEST (PluginState, BinaryXmlReplacesOnlyTheTreeAndMakesNoDocument)

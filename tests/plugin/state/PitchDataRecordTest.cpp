@@ -165,6 +165,66 @@ TEST (PitchDataRecord, RoundTripKeepsTheNoteMatrixNotesAndValues)
     EXPECT_EQ (static_cast<std::uint32_t> (r->colour), 0xff336699u);
 }
 
+TEST (PitchDataRecord, NotesEqualInStartPitchAndEndWriteTheSameBytesInWhateverOrderTheListHoldsThem)
+{
+    struct Kept { float velocity, strength; };
+    struct Case { const char* what; Kept a, b; };
+
+    const Case cases[] = {
+        { "velocity", { 0.5f, 1.0f }, { 0.8f, 1.0f } },
+        { "strength", { 0.5f, 0.2f }, { 0.5f, 0.9f } },
+        { "both, one each way", { 0.8f, 0.2f }, { 0.5f, 0.9f } },
+        { "velocity 0 and -0", { 0.0f, 1.0f }, { -0.0f, 1.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Two such notes in each list, beside one that sorts apart.
+        auto r = makeRecord();
+        NoteEvent* pairs[2][2] {};
+
+        for (auto* list : { r->notes.get(), r->parkedNotes.get() })
+        {
+            auto& pair = pairs[list == r->notes.get() ? 0 : 1];
+
+            for (auto*& note : pair)
+            {
+                auto event = testnotes::makeNote (2.0f, 2.5f, 64);
+                note = event.get();
+                list->insert (std::move (event));
+            }
+        }
+
+        const auto keep = [] (NoteEvent* note, Kept kept)
+        {
+            note->velocity = kept.velocity;
+            note->strength = kept.strength;
+        };
+
+        // Velocity and strength are no keys of the lists: changing them in place turns the
+        // two notes' order around and leaves both indexes valid.
+        for (auto& pair : pairs)
+        {
+            keep (pair[0], c.a);
+            keep (pair[1], c.b);
+        }
+
+        const auto saved = write (r);
+
+        for (auto& pair : pairs)
+        {
+            keep (pair[0], c.b);
+            keep (pair[1], c.a);
+        }
+
+        EXPECT_EQ (write (r), saved) << c.what;
+
+        const auto restored = read (saved, 5);
+        ASSERT_NE (restored, nullptr) << c.what;
+        EXPECT_EQ (write (restored), saved) << c.what << ": saved again after a restore";
+    }
+}
+
 TEST (PitchDataRecord, ContainerVersionDecidesHowMatrixValuesAreStored)
 {
     // Containers before version 5 hold floats; the writer only writes bytes, so the

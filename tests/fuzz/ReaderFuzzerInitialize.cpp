@@ -1,0 +1,9 @@
+// The readers' fuzzers need nothing set up but a quiet debugger output.
+
+#include "QuietDebugOutput.h"
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    silenceDebugOutput();
+    return 0;
+}
