@@ -49,7 +49,9 @@ TEST (HostTime, APreRollIsPlacedByItsQuartersAndEveryOtherTimeAsReported)
         ASSERT_EQ (seconds.hasValue(), c.expected.has_value()) << c.what;
 
         if (c.expected)
+        {
             EXPECT_NEAR (*seconds, *c.expected, 1.0e-12) << c.what;
+        }
     }
 }
 } // namespace

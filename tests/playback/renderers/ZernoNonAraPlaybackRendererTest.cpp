@@ -507,7 +507,9 @@ TEST_F (NonAraRendererTest, ASecondCaptureReplacesTheTimelineOverItsSpan)
             EXPECT_NEAR ((double) ticks[i] / 960.0 * 60.0 / c.second.bpm, notes[i], 0.001) << notes[i];
 
         if (c.first.bpm == c.second.bpm)
+        {
             EXPECT_EQ (ticks, firstTicks);
+        }
     }
 }
 
