@@ -180,9 +180,9 @@ class NoteModel(nn.Module):
         n = self.note_out(self.note_blocks(n))[:, 0].transpose(1, 2)             # [B, 88, T]
         return torch.cat([lg[:, :1] + n.unsqueeze(1), lg[:, 1:]], 1)
 
-    def logits(self, spec):
-        """spec [B, 2, T, N_BINS] -> logits [B, 3, 88, T] (note, onset, velocity)."""
-        h = self.intervals(self.context(self.features(self.stack(self.norm(spec)))))
+    def logits(self, spectrogram):
+        """spectrogram [B, 2, T, N_BINS] -> logits [B, 3, 88, T] (note, onset, velocity)."""
+        h = self.intervals(self.context(self.features(self.stack(self.norm(spectrogram)))))
         return self.heads(h, self.local(h).permute(0, 1, 3, 2))
 
     def forward_train(self, x):
