@@ -48,8 +48,7 @@ def load_model(model, which, folder=None):
 
 
 def calibrate_clips(net, clips, sensitivity):
-    raw = [train.raw_outputs(net, audio) + ([tuple(x) for x in notes], train.texture_of(name))
-           for name, audio, notes in clips]
+    raw = train.clip_outputs(net, clips)
     mean, bias, t, per_texture, pooled, _, _ = train.calibrate(raw, sensitivity)
     print(f"  raw threshold {t:.2f} -> bias {bias:+.3f}: mean onset F1 {mean:.4f} "
           f"{ {k: round(v, 4) for k, v in per_texture.items()} }", flush=True)

@@ -14,7 +14,6 @@ import os
 
 os.environ.setdefault("OMP_WAIT_POLICY", "PASSIVE")
 
-import numpy as np
 import torch
 
 import decoder
@@ -29,14 +28,8 @@ def curve(raw, sensitivity):
     """Per raw threshold: (threshold, {texture or "pooled": (precision, recall)})."""
     out = []
     for t in train.THRESHOLDS:
-        bias = train.bias_for(sensitivity, t)
-        c = {}
-        for logit, note, vel, ref, texture in raw:
-            notes = decoder.to_source_notes(decoder.decode(train.calibrated_onsets(logit, bias), note, vel),
-                                            sensitivity)
-            counts = decoder.counts(ref, notes)
-            c[texture] = c.get(texture, np.zeros(4)) + counts
-            c["pooled"] = c.get("pooled", np.zeros(4)) + counts
+        _, c, _ = train.shown_at(raw, sensitivity, t)
+        c["pooled"] = sum(c.values())
         out.append((t, {k: decoder.pooled(v)[0][:2] for k, v in c.items()}))
     return out
 
@@ -63,8 +56,7 @@ def main():
     for folder in a.folders:
         net, ck = load_model(a.model, a.checkpoint, folder)
         with torch.no_grad():
-            raw = [train.raw_outputs(net, audio) + ([tuple(x) for x in notes], train.texture_of(name))
-                   for name, audio, notes in val]
+            raw = train.clip_outputs(net, val)
         calibrated = train.calibrate(raw, sensitivity)[2]
         runs.append(dict(folder=os.path.relpath(folder, HERE), step=ck.get("step"),
                          cpu_hours=round(ck.get("cpu_seconds", 0) / 3600, 2), threshold=calibrated,

@@ -219,6 +219,23 @@ def texture_of(clip_name):
     return clip_name.split("-")[-2]
 
 
+def clip_outputs(net, clips):
+    """raw_outputs of each (name, audio, notes) clip with its reference notes and texture, as calibrate takes them."""
+    return [raw_outputs(net, audio) + ([tuple(x) for x in notes], texture_of(name)) for name, audio, notes in clips]
+
+
+def shown_at(raw, sensitivity, t):
+    """The onset bias for raw threshold t, the counts per texture and the notes shown per clip
+    once the onset output is calibrated to it."""
+    bias = bias_for(sensitivity, t)
+    c, shown = {}, []
+    for logit, note, vel, ref, texture in raw:
+        notes = decoder.to_source_notes(decoder.decode(calibrated_onsets(logit, bias), note, vel), sensitivity)
+        shown.append(notes)
+        c[texture] = c.get(texture, np.zeros(4)) + decoder.counts(ref, notes)
+    return bias, c, shown
+
+
 def calibrate(raw, sensitivity, thresholds=THRESHOLDS):
     """raw: [(onset logits, note, velocity, reference notes, texture)] of the validation clips.
     For each raw threshold, the notes shown at the profile's sensitivity once the onset output
@@ -226,12 +243,7 @@ def calibrate(raw, sensitivity, thresholds=THRESHOLDS):
     F1 per texture, pooled F1, counts, shown notes per clip) by that mean."""
     best = None
     for t in thresholds:
-        bias = bias_for(sensitivity, t)
-        c, shown = {}, []
-        for logit, note, vel, ref, texture in raw:
-            notes = decoder.to_source_notes(decoder.decode(calibrated_onsets(logit, bias), note, vel), sensitivity)
-            shown.append(notes)
-            c[texture] = c.get(texture, np.zeros(4)) + decoder.counts(ref, notes)
+        bias, c, shown = shown_at(raw, sensitivity, t)
         per_texture = {k: decoder.pooled(v)[0][2] for k, v in sorted(c.items())}
         mean = float(np.mean(list(per_texture.values())))
         if best is None or mean > best[0]:
@@ -245,7 +257,7 @@ def validate(net, val, sensitivity):
     the onset precision and recall per texture, the pooled F1 and the extra and missed
     notes by kind there."""
     net.eval()
-    raw = [raw_outputs(net, audio) + ([tuple(x) for x in notes], texture_of(name)) for name, audio, notes in val]
+    raw = clip_outputs(net, val)
     net.train()
     mean, bias, t, per_texture, pooled, counts, shown = calibrate(raw, sensitivity)
     errors = dict(repeat=0, octave=0, fifth=0, other=0, missed=0)
