@@ -4,7 +4,7 @@ usage: card.py MODEL
 Reads results/MODEL.export.json (the embedded model's export), MODEL.test.json (its
 scores on the current test clips), MODEL.basic_pitch.json (basic-pitch on the same
 clips), MODEL.train.jsonl (every training run: settings, validations, rate changes,
-CPU time) and MODEL.promotion.json (candidates compared with the embedded model).
+CPU time; or the record the export names) and MODEL.promotion.json (candidates compared with the embedded model).
 Every figure in the card comes from those files.
 """
 import json
@@ -49,8 +49,9 @@ def load(path, default=None):
     return json.load(open(path)) if os.path.exists(path) else default
 
 
-def read_record(model):
-    path = os.path.join(HERE, "results", f"{model}.train.jsonl")
+def read_record(model, exp):
+    """The training record of the exported checkpoints (exports made before they named it: the model's own)."""
+    path = os.path.join(HERE, exp.get("record") or os.path.join("results", f"{model}.train.jsonl"))
     if not os.path.exists(path):
         return []
     return [json.loads(line) for line in open(path) if line.strip()]
@@ -259,7 +260,7 @@ def main():
     bp = load(os.path.join(res, f"{model}.basic_pitch.json"))
     if bp and (bp.get("clips_digest") != test.get("clips_digest") or not test.get("clips_digest")):
         bp = None   # scored on other clips (or on clips that cannot be told apart): not comparable
-    events = read_record(model)
+    events = read_record(model, exp)
     promotions = load(os.path.join(res, f"{model}.promotion.json"), [])
     p, u = test["profile"], test["unfiltered"]
     target = TARGETS[model]
@@ -290,7 +291,8 @@ def main():
         + " after the sensitivity filter is highest.",
         "",
         "## Architecture",
-        f"{exp['parameters']:,} trained parameters. "
+        f"{exp['parameters']:,} trained parameters"
+        + (f" (network \"{exp['arch']}\" of the pipeline's `net.ARCHS`). " if "arch" in exp else ". ")
         + exp.get("architecture", "A fixed-weight strided convolution (windows up to 2048 samples, hop 384) computes "
                   "a 3-bins-per-semitone magnitude spectrogram, harmonically stacked; three 2-D convolutions bring it "
                   "to one row per semitone; per-pitch and cross-pitch heads give note, onset and velocity."),
@@ -342,7 +344,9 @@ def main():
         measure = "mean over textures" if "candidate_texture_mean" in last else "onset F1"
         pair = (last["candidate_texture_mean"], last["embedded_texture_mean"]) if "candidate_texture_mean" in last else \
             (last["candidate_onset_f1"], last["embedded_onset_f1"])
-        lines += ["", f"Last comparison ({last['time']}): candidate of step {last['candidate_step']}, {measure} "
+        lines += ["", f"Last comparison ({last['time']}): candidate of step {last['candidate_step']}"
+                      + (f" (network \"{last['candidate_arch']}\")" if "candidate_arch" in last else "")
+                      + f", {measure} "
                       f"{pair[0]:.3f} against the embedded model's {pair[1]:.3f} on these clips; "
                       f"{'embedded' if last['promoted'] else 'not embedded'}"
                       + (f" ({last['held_back']})." if last.get("held_back") else ".")]

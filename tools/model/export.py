@@ -1,6 +1,6 @@
 """Calibrates the onset output of a trained model and exports it to ONNX.
 
-usage: export.py MODEL [--checkpoint best|last] [--checkpoints DIR] [--half-weights]
+usage: export.py MODEL [--checkpoint best|last] [--checkpoints DIR --record FILE] [--half-weights]
 The onset logits get a bias chosen on the validation clips so that, after the
 plug-in's sensitivity filter at the profile's default, the mean over textures of
 onset F1 is highest; the
@@ -9,6 +9,8 @@ piano", "guitar dist" or "general"; opset 17, IR 8) with MODEL.export.json besid
 it. promote.py embeds a candidate when it beats the embedded model on the test clips.
 With --half-weights the file stores its weights as float16, cast to float32 inside the
 graph (the runtime computes in float32 as before; the file is about half the size).
+A run kept in another checkpoint folder (another network, say) names its training
+record with --record, so that the card describes the training that made the model.
 """
 import argparse
 import json
@@ -109,10 +111,14 @@ def main():
     ap.add_argument("model", choices=sorted(MODELS))
     ap.add_argument("--checkpoint", default="best")
     ap.add_argument("--checkpoints", help="checkpoint folder (default checkpoints/MODEL)")
+    ap.add_argument("--record", help="the checkpoints' training record (default results/MODEL.train.jsonl)")
     ap.add_argument("--half-weights", action="store_true", help="store the weights as float16")
     a = ap.parse_args()
     torch.set_num_threads(2)
     cfg = MODELS[a.model]
+    record = os.path.abspath(a.record or os.path.join(HERE, "results", f"{a.model}.train.jsonl"))
+    if not os.path.exists(record):
+        raise SystemExit(f"no training record at {record}")
     trained, ck = load_model(a.model, a.checkpoint, a.checkpoints)
     step = ck["step"]
     val = load_split(a.model, "val")
@@ -135,7 +141,7 @@ def main():
                 val_onset_f1=f1, val_textures={k: round(v, 4) for k, v in per_texture.items()}, ir_version=ir, opset=opset, bytes=os.path.getsize(out),
                 parameters=sum(p.numel() for p in trained.parameters()),
                 cpu_seconds=ck.get("cpu_seconds"), architecture=net.__doc__.split("\n\n")[1].replace("\n", " "),
-                context_frames=63)
+                context_frames=63, record=os.path.relpath(record, HERE))
     with open(os.path.join(CANDIDATES, f"{a.model}.export.json"), "w") as f:
         json.dump(info, f, indent=1)
     print(json.dumps(info), flush=True)

@@ -142,6 +142,7 @@ def main():
     history_path = os.path.join(results, f"{model}.promotion.json")
     history = json.load(open(history_path)) if os.path.exists(history_path) else []
     entry = dict(time=time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime()), candidate_step=cand["step"],
+                 candidate_arch=cand.get("arch", "base"),
                  embedded_onset_f1=round(old["profile"]["onset_f1"], 4),
                  candidate_onset_f1=round(new["profile"]["onset_f1"], 4),
                  embedded_texture_mean=round(old["texture_mean"], 4), candidate_texture_mean=round(new["texture_mean"], 4),

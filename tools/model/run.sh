@@ -10,7 +10,8 @@
 #       only needed when the test clips change).
 # TRAIN_MINUTES (default 60) bounds one training run; TRAIN_THREADS (default 2);
 # TRAIN_NICE (default 19: builds and tests on the same machine come first); TRAIN_ARGS:
-# more options of train.py.
+# more options of train.py; EXPORT_ARGS: more options of export.py (another checkpoint
+# folder and its record).
 # finish.sh runs the end of a session: stops the trainers, then export, promote,
 # basic_pitch, card and ci_clip for each model.
 set -euo pipefail
@@ -64,7 +65,7 @@ for step in "${steps[@]}"; do
                 [ ! -e work/stop-training ] || { rc=0; break; }
             done
             [ "$rc" -eq 0 ] || exit "$rc" ;;
-        export)      nice -n 10 "$py" export.py "$model" ;;
+        export)      nice -n 10 "$py" export.py "$model" ${EXPORT_ARGS:-} ;;
         promote)     nice -n 10 "$py" promote.py "$model" ;;
         basic_pitch) nice -n 19 "$py" basic_pitch.py "$model" ;;
         card)        "$py" card.py "$model" ;;
