@@ -49,9 +49,9 @@ def load(path, default=None):
     return json.load(open(path)) if os.path.exists(path) else default
 
 
-def read_record(model, exp):
+def read_record(model, exp=None):
     """The training record of the exported checkpoints (exports made before they named it: the model's own)."""
-    path = os.path.join(HERE, exp.get("record") or os.path.join("results", f"{model}.train.jsonl"))
+    path = os.path.join(HERE, (exp or {}).get("record") or os.path.join("results", f"{model}.train.jsonl"))
     if not os.path.exists(path):
         return []
     return [json.loads(line) for line in open(path) if line.strip()]
