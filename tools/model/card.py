@@ -4,14 +4,15 @@ usage: card.py MODEL
 Reads results/MODEL.export.json (the embedded model's export), MODEL.test.json (its
 scores on the current test clips), MODEL.basic_pitch.json (basic-pitch on the same
 clips), MODEL.train.jsonl (every training run: settings, validations, rate changes,
-CPU time; or the record the export names) and MODEL.promotion.json (candidates compared with the embedded model).
+CPU time; or the record the export names) and MODEL.promotion.json (candidates
+compared with the embedded model).
 Every figure in the card comes from those files.
 """
 import json
 import os
 import sys
 
-from models import FAMILIES_OF_SETS, MODELS, SET_TITLES, SONG_SECONDS, VAL_SECONDS, eval_clips
+from models import FAMILIES_OF_SETS, MODELS, SET_TITLES, SONG_SECONDS, VAL_SECONDS, eval_clips, record_path
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -51,7 +52,8 @@ def load(path, default=None):
 
 def read_record(model, exp=None):
     """The training record of the exported checkpoints (exports made before they named it: the model's own)."""
-    path = os.path.join(HERE, (exp or {}).get("record") or os.path.join("results", f"{model}.train.jsonl"))
+    named = (exp or {}).get("record")
+    path = os.path.join(HERE, named) if named else record_path(model)
     if not os.path.exists(path):
         return []
     return [json.loads(line) for line in open(path) if line.strip()]

@@ -25,7 +25,7 @@ import torch
 
 import decoder
 import evaluate
-from models import MODELS
+from models import MODELS, record_path
 import net
 from net import NoteModel, InferenceModel
 import train
@@ -116,7 +116,7 @@ def main():
     a = ap.parse_args()
     torch.set_num_threads(2)
     cfg = MODELS[a.model]
-    record = os.path.abspath(a.record or os.path.join(HERE, "results", f"{a.model}.train.jsonl"))
+    record = os.path.abspath(a.record or record_path(a.model))
     if not os.path.exists(record):
         raise SystemExit(f"no training record at {record}")
     trained, ck = load_model(a.model, a.checkpoint, a.checkpoints)

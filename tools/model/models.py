@@ -1,4 +1,5 @@
 """The three note models: their material, sound sets, splits and profile sensitivity."""
+import os
 
 # Debian's sound sets. Families share samples (FluidR3 GM, FluidR3Mono and MuseScore
 # General, a fork of FluidR3Mono; TimGM6mb and csound's GM bank, the 44.1 kHz
@@ -94,6 +95,11 @@ MODELS = {
         train_blocks=[300, 120, 120], synth_kinds=None,
         harmonic_weight=2.0, held_weight=2.0),
 }
+
+
+def record_path(model):
+    """A model's own training record (a run kept in another checkpoint folder may keep its own)."""
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "results", f"{model}.train.jsonl")
 
 
 def eval_clips(model, split):

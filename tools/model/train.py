@@ -42,7 +42,7 @@ import torch.nn.functional as F
 
 import decoder
 import synth
-from models import MODELS, eval_clips
+from models import MODELS, eval_clips, record_path
 from net import ARCHS, NoteModel, HOP, warm_start
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -351,13 +351,13 @@ def main():
         if getattr(a, k) is None:
             setattr(a, k, cfg[k])
     ckdir = a.checkpoints or os.path.join(HERE, "checkpoints", a.model)
-    record_path = a.record or os.path.join(HERE, "results", f"{a.model}.train.jsonl")
+    record_file = a.record or record_path(a.model)
     os.makedirs(ckdir, exist_ok=True)
-    os.makedirs(os.path.dirname(record_path), exist_ok=True)
+    os.makedirs(os.path.dirname(record_file), exist_ok=True)
 
     def record(**event):
         event["time"] = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())
-        with open(record_path, "a") as f:
+        with open(record_file, "a") as f:
             f.write(json.dumps(event) + "\n")
 
     # The training audio stays int16 (crops are converted as they are cut): the machine is shared.
