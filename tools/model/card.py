@@ -59,6 +59,17 @@ def read_record(model, exp=None):
     return [json.loads(line) for line in open(path) if line.strip()]
 
 
+def current_set_validations(events):
+    """The scored validations on the latest validation set, and the step it came in at (None
+    when the record has no set change): scores on other clips do not compare."""
+    vals = [e for e in events if e["event"] == "val" and "f1_mean" in e]
+    sets = [e for e in events if e["event"] == "val_set"]
+    if not sets:
+        return vals, None
+    since = [v for v in vals if v["time"] >= sets[-1]["time"]]
+    return (since, sets[-1]["step"]) if since else (vals, None)
+
+
 def as_it_ran(events, upto_step, kinds, value, text):
     """A training setting's values as they ran before a step, from the record's events of
     the given kinds: "value from step N, ..." (a change recorded at the step itself came after it)."""
@@ -174,8 +185,9 @@ def training_lines(model, cfg, exp, events):
                      f"held notes, as it ran: {loss_weights(events, step)}.")
     if all_vals:
         last = all_vals[-1]
-        scored = [v for v in all_vals if "f1_mean" in v]
-        best = (f"best validation mean over textures {max(v['f1_mean'] for v in scored):.3f}" if scored else
+        scored, since = current_set_validations(events)
+        clips = f" (on the validation clips in use since step {since})" if since is not None else ""
+        best = (f"best validation mean over textures {max(v['f1_mean'] for v in scored):.3f}{clips}" if scored else
                 f"best validation onset F1 {max(v['f1_best'] for v in all_vals):.3f}")
         lines.append(f"- Training record so far: {len(all_vals)} validations, last at step {last['step']} "
                      f"({last['cpu_seconds'] / 3600:.2f} CPU-hours); {best}; the exported checkpoint is the one of "

@@ -10,7 +10,7 @@ import argparse
 import json
 import os
 
-from card import read_record
+from card import current_set_validations, read_record
 from models import MODELS
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -42,6 +42,7 @@ def main():
     for model in a.models:
         events = read_record(model)
         vals = [e for e in events if e["event"] == "val" and "f1_mean" in e]
+        since_set, _ = current_set_validations(events)
         cpu = [e["cpu_seconds"] for e in events if "cpu_seconds" in e]
         step = max((e["step"] for e in events if "step" in e), default=0)
         pid = running(model)
@@ -49,9 +50,7 @@ def main():
               f"{cpu_since(events, a.since) / 3600:.2f} since {a.since}; "
               + (f"trainer {pid} running" if pid else "no trainer running"))
         if vals:
-            digest = [e for e in events if e["event"] == "val_set"][-1]["digest"]
-            since_set = [v for v in vals if v["time"] >= [e for e in events if e.get("digest") == digest][-1]["time"]]
-            for label, v in (("best", max(since_set or vals, key=lambda v: v["f1_mean"])), ("latest", vals[-1])):
+            for label, v in (("best", max(since_set, key=lambda v: v["f1_mean"])), ("latest", vals[-1])):
                 print(f"  {label:6s} step {v['step']}: mean {v['f1_mean']:.3f} "
                       + " ".join(f"{k} {x:.3f}" for k, x in v["textures"].items())
                       + f"; extra notes {json.dumps(v['errors'])}")
