@@ -364,6 +364,10 @@ def main():
                       f"{pair[0]:.3f} against the embedded model's {pair[1]:.3f} on these clips; "
                       f"{'embedded' if last['promoted'] else 'not embedded'}"
                       + (f" ({last['held_back']})." if last.get("held_back") else ".")]
+        if last.get("rules"):
+            lines += ["", "| promotion rule | candidate | limit | passed |", "|---|---|---|---|"]
+            lines += [f"| {c['rule']} | {c['candidate']:.3f} | {c['limit']:.3f} | {'yes' if c['passed'] else 'no'} |"
+                      for c in last["rules"]]
     if b:
         lines += [
             "",

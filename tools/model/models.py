@@ -58,8 +58,8 @@ def family(program):
 # eval_textures are what users of the model play: validation and test hold clips_per_texture
 # clips of each, and checkpoints and candidates are chosen by the mean over them; on
 # guarded_textures a candidate must also not lose to the model the embedded one replaced;
-# on not_below_embedded textures not to the embedded model, and on precision_floor's
-# textures its onset precision must reach the floor.
+# on not_below_embedded textures neither its onset F1 nor its onset precision may fall below
+# the embedded model's on the same test clips (ties pass).
 # "guitar dist" sends clean guitars through its own guitar rig (synth.distort): every
 # third validation and test clip, and every clip of harsh_textures with the harshest
 # settings ("heavy": lead lines); in training every fourth piece of the first
@@ -83,7 +83,7 @@ MODELS = {
         val_sets=["timgm"], test_sets=["csound"],
         train_mix={"lines": 0.25, "riffs": 0.2, "strums": 0.15, "guitar": 0.15, "mma": 0.15, "figures": 0.1},
         eval_textures=["lines", "riffs", "strums", "heavy"], clips_per_texture=10, guarded_textures=["lines"],
-        harsh_textures=["heavy"], precision_floor={"heavy": 0.85}, not_below_embedded=["heavy"],
+        harsh_textures=["heavy"], not_below_embedded=["heavy"],
         train_blocks=[240, 120, 120, 240], synth_kinds=["pluck", "pluck", "bright", "additive"],
         harmonic_weight=2.0, held_weight=0.0),
     "general": dict(

@@ -9,8 +9,8 @@ records in results/, only when
 - no texture scores more than TEXTURE_SLACK below the embedded model,
 - on the model's guarded textures (models.py) it does not score below the model the
   embedded one replaced (the version before it in git history),
-- on its not_below_embedded textures it does not score below the embedded model, and
-  on its precision_floor textures its onset precision reaches the floor,
+- on its not_below_embedded textures neither its onset F1 nor its onset precision is
+  below the embedded model's (ties pass),
 - it keeps to the size, speed and memory bounds (20 MB; 60 s of audio in under 1 s;
   a 420 s run in under 600 MB).
 The comparison and the reasons a candidate was held back are kept in
@@ -69,26 +69,28 @@ def replaced_model(path, out):
     return False
 
 
-def held_back(model, cfg, old, new, size):
-    """The reasons not to embed the candidate (none: embed it)."""
-    reasons = []
-    if new["texture_mean"] <= old["texture_mean"]:
-        reasons.append(f"mean over textures {new['texture_mean']:.3f}, not above the embedded model's "
-                       f"{old['texture_mean']:.3f}")
+def rule_checks(model, cfg, old, new, size):
+    """Each promotion rule with its figures: dicts of rule, candidate, limit and passed."""
+    checks = []
+
+    def check(rule, value, limit, passed):
+        checks.append(dict(rule=rule, candidate=round(value, 4), limit=round(limit, 4), passed=bool(passed)))
+
+    check("mean over textures above the embedded model's", new["texture_mean"], old["texture_mean"],
+          new["texture_mean"] > old["texture_mean"])
     for tex, r in new["textures"].items():
         before = old["textures"].get(tex)
-        if before and r["onset_f1"] < before["onset_f1"] - TEXTURE_SLACK:
-            reasons.append(f"{tex} {r['onset_f1']:.3f}, more than {TEXTURE_SLACK} below the embedded model's "
-                           f"{before['onset_f1']:.3f}")
-    for tex, floor in cfg.get("precision_floor", {}).items():
-        p = new["textures"][tex]["onset_precision"]
-        if p < floor:
-            reasons.append(f"{tex} onset precision {p:.3f}, below {floor}")
+        if before:
+            check(f"{tex} onset F1 not more than {TEXTURE_SLACK} below the embedded model's", r["onset_f1"],
+                  before["onset_f1"] - TEXTURE_SLACK, r["onset_f1"] >= before["onset_f1"] - TEXTURE_SLACK)
+    # Guards against a loss to the embedded model, never against a fixed number.
     for tex in cfg.get("not_below_embedded", []):
         before = old["textures"].get(tex)
-        if before and new["textures"][tex]["onset_f1"] < before["onset_f1"]:
-            reasons.append(f"{tex} {new['textures'][tex]['onset_f1']:.3f}, below the embedded model's "
-                           f"{before['onset_f1']:.3f}")
+        if not before:
+            continue
+        for key, what in (("onset_f1", "onset F1"), ("onset_precision", "onset precision")):
+            check(f"{tex} {what} not below the embedded model's", new["textures"][tex][key], before[key],
+                  new["textures"][tex][key] >= before[key])
     guarded = cfg.get("guarded_textures", [])
     if guarded:
         embedded = os.path.join(ROOT, "resources", "models", f"{cfg['name']}.onnx")
@@ -96,17 +98,21 @@ def held_back(model, cfg, old, new, size):
         if replaced_model(embedded, earlier):
             prev = score(model, earlier, os.path.join(CANDIDATES, f"{model}.replaced.test.json"), False)
             for tex in guarded:
-                if new["textures"][tex]["onset_f1"] < prev["textures"][tex]["onset_f1"]:
-                    reasons.append(f"{tex} {new['textures'][tex]['onset_f1']:.3f}, below the "
-                                   f"{prev['textures'][tex]['onset_f1']:.3f} of the model the embedded one replaced")
-    if size > MAX_BYTES:
-        reasons.append(f"{size / 1e6:.1f} MB, over {MAX_BYTES / 1e6:.0f} MB")
+                value, limit = new["textures"][tex]["onset_f1"], prev["textures"][tex]["onset_f1"]
+                check(f"{tex} onset F1 not below the model the embedded one replaced", value, limit, value >= limit)
+    check("file size in MB at most", size / 1e6, MAX_BYTES / 1e6, size <= MAX_BYTES)
     b = new.get("bench", {})
-    if b and b["60s"]["median_s"] >= MAX_MINUTE_SECONDS:
-        reasons.append(f"60 s of audio in {b['60s']['median_s']:.2f} s")
-    if b and b["420s"]["peak_rss_mb"] >= MAX_RUN_MB:
-        reasons.append(f"a 420 s run took {b['420s']['peak_rss_mb']:.0f} MB")
-    return reasons
+    if b:
+        check("seconds for 60 s of audio below", b["60s"]["median_s"], MAX_MINUTE_SECONDS,
+              b["60s"]["median_s"] < MAX_MINUTE_SECONDS)
+        check("peak MB of a 420 s run below", b["420s"]["peak_rss_mb"], MAX_RUN_MB,
+              b["420s"]["peak_rss_mb"] < MAX_RUN_MB)
+    return checks
+
+
+def held_back(checks):
+    """The reasons not to embed the candidate (none: embed it)."""
+    return [f"{c['rule']}: {c['candidate']:.3f} against {c['limit']:.3f}" for c in checks if not c["passed"]]
 
 
 def main():
@@ -121,11 +127,13 @@ def main():
     results = os.path.join(HERE, "results")
     old = score(model, embedded, os.path.join(CANDIDATES, f"{model}.embedded.test.json"), False)
     new = score(model, candidate, os.path.join(CANDIDATES, f"{model}.candidate.test.json"), True)
-    reasons = held_back(model, cfg, old, new, os.path.getsize(candidate))
+    checks = rule_checks(model, cfg, old, new, os.path.getsize(candidate))
+    reasons = held_back(checks)
     promoted = not reasons
     if a.dry_run:
         print(json.dumps(dict(embedded=old["textures"], candidate=new["textures"], embedded_mean=old["texture_mean"],
-                              candidate_mean=new["texture_mean"], bench=new.get("bench"), would_embed=promoted,
+                              candidate_mean=new["texture_mean"], bench=new.get("bench"), rules=checks,
+                              would_embed=promoted,
                               held_back=reasons), indent=1))
         return
     if promoted:
@@ -151,7 +159,7 @@ def main():
                  embedded_precision={k: round(v["onset_precision"], 4) for k, v in old["textures"].items()},
                  candidate_precision={k: round(v["onset_precision"], 4) for k, v in new["textures"].items()},
                  embedded_offset_f1=round(old["profile"]["offset_f1"], 4),
-                 candidate_offset_f1=round(new["profile"]["offset_f1"], 4), promoted=promoted)
+                 candidate_offset_f1=round(new["profile"]["offset_f1"], 4), rules=checks, promoted=promoted)
     if reasons:
         entry["held_back"] = "; ".join(reasons)
     history.append(entry)
