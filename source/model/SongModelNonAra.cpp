@@ -84,6 +84,23 @@ double barLengthSeconds (int numerator, int denominator, double bpm)
     return (double) numerator * 4.0 / (double) denominator * 60.0 / bpm;
 }
 
+double barLengthOf (const TransportSnapshot& snapshot)
+{
+    return barLengthSeconds (numeratorOf (snapshot), denominatorOf (snapshot), tempoOf (snapshot));
+}
+
+/** Where bar 0 starts by the snapshot's own bar: a count-in's bars keep their negative
+    numbers, so that bar 1 starts at quarter 0 however long the pre-roll. */
+double originOf (const TransportSnapshot& snapshot, int numerator, int denominator)
+{
+    const auto bar = juce::jlimit (-maxBarNumber, maxBarNumber, asRead (snapshot).barNumber);
+    return barStartOf (snapshot) - bar * barLengthSeconds (numerator, denominator, tempoOf (snapshot));
+}
+
+// Entries placed from different snapshots can miss a bar's start by rounding: an entry
+// this close after the start is in force there.
+constexpr double entryTolerance = 1.0e-6;
+
 /** Whether the timeline can take the snapshot: all it derives from it is a number, and its
     time and bar start lie on the timeline. A damaged state or host can give finite values
     whose stepped-back bar start or bar start in seconds is infinite. */
@@ -98,7 +115,8 @@ bool isUsable (const TransportSnapshot& snapshot)
 
     return std::isfinite (asRead (snapshot).ppqLastBarStart) && std::isfinite (barStart)
         && std::abs (barStart) <= maxTimelineSeconds && std::abs (snapshot.timeSeconds) <= maxTimelineSeconds
-        && std::isfinite (barLengthSeconds (numeratorOf (snapshot), denominatorOf (snapshot), tempo))
+        && barLengthOf (snapshot) <= maxTimelineSeconds
+        && std::isfinite (originOf (snapshot, numeratorOf (snapshot), denominatorOf (snapshot)))
         && std::isfinite (2.0 * maxTimelineSeconds * tempo / 60.0); // the quarters across the timeline
 }
 
@@ -181,10 +199,13 @@ void SongModelNonAra::addTransportSnapshots (const std::vector<TransportSnapshot
         return;
 
     // The capture saw the host's timeline over its span: earlier records there are stale.
+    // One that began at or before the song's start also renews the count-in before it,
+    // whose length the host may have changed since.
+    const auto renewsCountIn = ! span.isEmpty() && span.getStart() <= 0.0;
     std::vector<TransportSnapshot> merged;
 
     for (const auto& snapshot : snapshots)
-        if (! span.contains (snapshot.timeSeconds))
+        if (! span.contains (snapshot.timeSeconds) && ! (renewsCountIn && snapshot.timeSeconds < 0.0))
             merged.push_back (snapshot);
 
     int refused = 0;
@@ -304,12 +325,10 @@ void SongModelNonAra::ensureBarGrid() const
         return;
 
     const auto& first = snapshots.front();
-    const auto firstBar = barNumberOf (first);
     const auto firstMeter = getMeterAt (first.timeSeconds);
-    const auto origin = barStartOf (first)
-                      - firstBar * barLengthSeconds (firstMeter.numerator, firstMeter.denominator, tempoOf (first));
+    const auto origin = originOf (first, firstMeter.numerator, firstMeter.denominator);
 
-    auto lastBar = firstBar;
+    auto lastBar = 0;
 
     for (const auto& snapshot : snapshots)
         lastBar = std::max (lastBar, barNumberOf (snapshot));
@@ -319,8 +338,8 @@ void SongModelNonAra::ensureBarGrid() const
 
     for (int index = 0; index <= lastBar + 1; ++index)
     {
-        const auto bpm = getTempoAt (start);
-        const auto meter = getMeterAt (start);
+        const auto bpm = getTempoAt (start + entryTolerance);
+        const auto meter = getMeterAt (start + entryTolerance);
         const auto end = start + barLengthSeconds (meter.numerator, meter.denominator, bpm);
 
         barGrid.push_back ({ index, start, end, meter.numerator, meter.denominator, bpm });
@@ -500,13 +519,16 @@ bool SongModelNonAra::writeMidiFile (const juce::File& file, juce::MidiMessageSe
     for (auto* holder : notes)
         holder->message.setTimeStamp (clampTick ((double) (toTick (holder->message.getTimeStamp()) - startTick)));
 
-    const auto tempoIndex = tempoMap.empty() ? -1 : (int) findTempoIndex (start, tempoIndexForTempo);
-    const auto meterIndexAtStart = meterMap.empty() ? -1 : (int) findMeterIndex (start);
-    const auto meter = getMeterAt (start);
+    // Tick 0 carries the tempo and meter in force at the start; an entry that rounding put
+    // just after it is that one, and later entries come only after tick 0.
+    const auto startWithTolerance = start + entryTolerance;
+    const auto tempoIndex = tempoMap.empty() ? -1 : (int) findTempoIndex (startWithTolerance, tempoIndexForTempo);
+    const auto meterIndexAtStart = meterMap.empty() ? -1 : (int) findMeterIndex (startWithTolerance);
+    const auto meter = getMeterAt (startWithTolerance);
 
     juce::MidiMessageSequence conductor;
     addConductorEvent (conductor, makeTimeSignatureEvent (meter.numerator, meter.denominator, 0.0));
-    addConductorEvent (conductor, makeTempoEvent (getTempoAt (start), 0.0));
+    addConductorEvent (conductor, makeTempoEvent (getTempoAt (startWithTolerance), 0.0));
 
     for (auto i = (size_t) (meterIndexAtStart + 1); i < meterMap.size(); ++i)
         if (const auto tick = toTick (meterMap[i].time) - startTick; tick > 0)

@@ -1,6 +1,7 @@
 #include "model/MidiFileExport.h"
 #include "model/SongModelNonAra.h"
 #include "support/model/MidiFileParsing.h"
+#include "support/model/SimulatedHostTransport.h"
 #include "support/model/SongModelFixtures.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +278,70 @@ TEST_F (MidiFileExportTest, ArdoursFirstBarKeepsItsBeats)
 
     EXPECT_EQ (onTicks, (std::vector<juce::int64> { 0, 960, 1920, 2880, 3840 }));
     EXPECT_EQ (offTicks, (std::vector<juce::int64> { 480, 1440, 2400, 3360, 4320 }));
+}
+
+// A count-in at another tempo or meter ends where the song begins, and the song's entries can
+// land a hair after that: the song's own tempo and meter are the ones written at tick 0, once
+// each, and its first bar has its own length, however long the count-in. A capture after an
+// earlier one at another tempo leaves none of the earlier count-in behind.
+TEST_F (MidiFileExportTest, TheSongsOwnTempoAndMeterFollowACountIn)
+{
+    using Host = testsupport::SimulatedHostTransport;
+
+    const auto playing = [] (Host::Section countIn, Host::Section song, juce::int64 preRoll)
+    {
+        Host host;
+        host.countIn = countIn;
+        host.song = { song };
+        host.preRollSamples = preRoll;
+        return host;
+    };
+
+    struct Case
+    {
+        const char* what;
+        Host host;
+        std::optional<Host> earlier;
+        int tempo, numerator, denominatorPower;
+        double firstBarEnd;
+    };
+
+    const Host::Section threeFourAt90 { 0.0, 90.0, 3, 4 };
+
+    const Case cases[] {
+        { "3/4 at 120 before 90 bpm, pre-roll 48,511", playing ({ 0.0, 120.0, 3, 4 }, threeFourAt90, 48511), {}, 666667, 3, 2, 2.0 },
+        { "3/4 at 120 before 90 bpm, pre-roll 192,100", playing ({ 0.0, 120.0, 3, 4 }, threeFourAt90, 192100), {}, 666667, 3, 2, 2.0 },
+        { "4/4 before 3/4, pre-roll 48,511", playing ({ 0.0, 90.0, 4, 4 }, threeFourAt90, 48511), {}, 666667, 3, 2, 2.0 },
+        { "4/4 before 3/4, pre-roll 192,100", playing ({ 0.0, 90.0, 4, 4 }, threeFourAt90, 192100), {}, 666667, 3, 2, 2.0 },
+        { "one tempo and meter, pre-roll 48,511", playing (threeFourAt90, threeFourAt90, 48511), {}, 666667, 3, 2, 2.0 },
+        { "one tempo and meter, pre-roll 192,100", playing (threeFourAt90, threeFourAt90, 192100), {}, 666667, 3, 2, 2.0 },
+        { "120 then 100 bpm, pre-rolls 37 and 36.9 ms",
+          playing ({ 0.0, 100.0, 4, 4 }, { 0.0, 100.0, 4, 4 }, 1771),
+          playing ({ 0.0, 120.0, 4, 4 }, { 0.0, 120.0, 4, 4 }, 1776), 600000, 4, 2, 2.4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SongModelNonAra model;
+
+        if (c.earlier)
+        {
+            const auto capture = c.earlier->capture();
+            model.addTransportSnapshots (capture.snapshots, capture.span);
+        }
+
+        const auto capture = c.host.capture();
+        model.addTransportSnapshots (capture.snapshots, capture.span);
+
+        const auto firstBar = model.getBarRange (0.001, 0.002);
+        EXPECT_NEAR (firstBar.first, 0.0, 1.0e-9);
+        EXPECT_NEAR (firstBar.second, c.firstBarEnd, 1.0e-9);
+
+        auto notes = noteAt (0.5, 1.0);
+        EXPECT_EQ (conductorOf (write (model, notes, 0.0)),
+                   (Events { timeSignatureAt (0, c.numerator, c.denominatorPower), tempoAt (0, c.tempo), endOfTrackAt (0) }));
+    }
 }
 
 TEST_F (MidiFileExportTest, FailureLeavesTheTargetAsItWas)

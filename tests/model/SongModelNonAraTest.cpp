@@ -1,7 +1,9 @@
 #include "model/SongModelNonAra.h"
 #include "support/LogCapture.h"
+#include "support/model/SimulatedHostTransport.h"
 #include "support/model/SongModelFixtures.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -38,6 +40,7 @@ std::vector<std::pair<const char*, TransportSnapshot>> absurdSnapshots()
         { "bar start in seconds infinite", at (1.0, 1.7e308, -1.7e308, 120.0, 4, 4) },
         { "bar start beyond 1e7 s", at (1.0, 1.0e9, 0.0, 120.0, 4, 4) },
         { "time beyond 1e7 s", at (2.0e7, 0.0, 0.0, 120.0, 4, 4) },
+        { "time beyond 1e7 s, its bar start on the timeline", at (2.0e7, 3.0e7, 0.0, 120.0, 4, 4) },
         { "time before -1e7 s", at (-1.5e7, 0.0, 0.0, 120.0, 4, 4) },
         { "a bar too long for a number", at (1.0, 0.0, 0.0, 1.0e-310, 4, 4) },
         { "quarters across the timeline too many for a number", at (1.0, 0.0, 0.0, 1.0e303, 4, 4) },
@@ -247,6 +250,112 @@ TEST (SongModelNonAra, ASecondCaptureReplacesTheRecordsInItsSpanOnly)
 
     model.addTransportSnapshots (second, secondSpan);
     EXPECT_EQ (model.getSnapshots(), expected);
+
+    // The span's end is where the capture stopped: a record there was not seen again.
+    model.addTransportSnapshots (second, { secondSpan.getStart(), first[8].timeSeconds });
+    EXPECT_EQ (model.getSnapshots(), expected);
+}
+
+// However long the count-in, bar 1 starts at quarter 0 and the grid reaches the last bar the
+// capture saw, from a host that reports the last bar start at or before the position and
+// from one that reports it a bar ahead (Ardour). 120 bpm in 4/4, captured to 6 s.
+TEST (SongModelNonAra, ACountInOfAnyLengthLeavesBarOneAtQuarterZero)
+{
+    using Host = testsupport::SimulatedHostTransport;
+
+    for (const auto barStarts : { Host::BarStarts::atOrBefore, Host::BarStarts::oneAhead })
+    {
+        for (const auto preRollBars : { 0.5, 1.0, 1.25, 2.0, 2.5 })
+        {
+            SCOPED_TRACE (testing::Message() << "pre-roll of " << preRollBars << " bars, bar starts "
+                                             << (barStarts == Host::BarStarts::oneAhead ? "a bar ahead" : "at or before"));
+            Host host;
+            host.barStarts = barStarts;
+            host.preRollSamples = (juce::int64) (preRollBars * 2.0 * host.sampleRate);
+            const auto capture = host.capture();
+
+            SongModelNonAra model;
+            model.addTransportSnapshots (capture.snapshots, capture.span);
+
+            std::vector<BeatMarker> bars;
+            model.getBeatMarkers (0.001, 5.9, true, false, bars);
+            ASSERT_FALSE (bars.empty());
+            EXPECT_EQ (bars.front().barIndex, 1);
+            EXPECT_THAT (beatTimesOf (bars), testing::Pointwise (testing::DoubleNear (1.0e-9), { 0.0, 2.0, 4.0 }));
+        }
+    }
+}
+
+// An entry that rounding placed a hair after the bar line of its change still holds for
+// that bar: 3 bars at 120 bpm, then 90 bpm from quarter 12 (6 s), in host blocks of any size.
+TEST (SongModelNonAra, ATempoChangeHoldsForTheBarItBeginsWhateverTheBlockSize)
+{
+    for (const auto blockSize : { 441, 512, 480, 1024, 333, 128 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        testsupport::SimulatedHostTransport host;
+        host.sampleRate = 44100.0;
+        host.blockSize = blockSize;
+        host.song = { { 0.0, 120.0, 4, 4 }, { 12.0, 90.0, 4, 4 } };
+        host.endSeconds = 10.0;
+        const auto capture = host.capture();
+
+        SongModelNonAra model;
+        model.addTransportSnapshots (capture.snapshots, capture.span);
+
+        std::vector<BeatMarker> bars;
+        model.getBeatMarkers (0.001, 9.0, true, false, bars);
+        EXPECT_THAT (beatTimesOf (bars),
+                     testing::Pointwise (testing::DoubleNear (1.0e-9), { 0.0, 2.0, 4.0, 6.0, 6.0 + 8.0 / 3.0 }));
+    }
+}
+
+// A record whose bars outlast the timeline, or whose bars before its own reach past it, has no
+// place on it: refused like the other absurd records, so the bars of the sound ones show.
+TEST (SongModelNonAra, ARecordWhoseBarsOutlastTheTimelineIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        double bpm;
+        int numerator, denominator, bar;
+    };
+
+    const Case cases[] {
+        { "bar 1000 at 1e-303 bpm", 1.0e-303, 4, 4, 1000 },
+        { "bar 100000 of 128/1 at 1e-300 bpm", 1.0e-300, 128, 1, 100000 },
+        { "bar 1 at 1e-303 bpm", 1.0e-303, 4, 4, 1 },
+    };
+
+    std::vector<TransportSnapshot> sound;
+
+    for (int bar = 2; bar <= 5; ++bar)
+        sound.push_back (snapshotAtBarStart ((bar - 1) * 2.0, (bar - 1) * 4.0, 120.0, 4, 4, bar));
+
+    for (const auto& c : cases)
+    {
+        auto records = sound;
+        records.insert (records.begin(), snapshotAtBarStart (0.0, 0.0, c.bpm, c.numerator, c.denominator, c.bar));
+
+        SongModelNonAra merged, stored;
+        testsupport::LogCapture log;
+        merged.addTransportSnapshots (records);
+
+        const auto block = testsupport::makeSongStateBlock (1, 960, KeySignatureEntry(), {}, records);
+        juce::MemoryInputStream in (block, false);
+        ASSERT_TRUE (stored.readState (in)) << c.what;
+        EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 2) << c.what;
+
+        for (const auto* model : { &merged, &stored })
+        {
+            EXPECT_EQ (model->getSnapshots(), sound) << c.what;
+
+            std::vector<BeatMarker> bars;
+            model->getBeatMarkers (2.001, 8.001, true, false, bars);
+            EXPECT_THAT (beatTimesOf (bars), testing::Pointwise (testing::DoubleNear (1.0e-9), { 2.0, 4.0, 6.0, 8.0 }))
+                << c.what;
+        }
+    }
 }
 
 // Finite values that a damaged state or host gives, whose bar start, bar or quarters have no

@@ -465,8 +465,9 @@ TEST_F (NonAraRendererTest, ArdoursPreRollPlaysNotesAtTheirHostTimes)
     }
 }
 
-// A second capture from the song's start replaces the first one's timeline over its span:
-// after 120 bpm then 100 bpm the file has one tempo, 100, and the notes of both clips keep
+// A second capture from the song's start replaces the first one's timeline over its span,
+// and its count-in the first one's, however long either was: after 120 bpm then 100 bpm no
+// record of 120 bpm remains, the file has one tempo, 100, and the notes of both clips keep
 // their seconds at 100 bpm. Captured twice at one tempo, with pre-rolls of 37 and 16 ms, the
 // first clip's notes keep their ticks.
 TEST_F (NonAraRendererTest, ASecondCaptureReplacesTheTimelineOverItsSpan)
@@ -482,6 +483,8 @@ TEST_F (NonAraRendererTest, ASecondCaptureReplacesTheTimelineOverItsSpan)
 
     const Case cases[] {
         { "120 then 100 bpm", ardourRuns[0], ardourRuns[1], { 600000 } },
+        { "120 then 100 bpm, a count-in just shorter", ardourRuns[0], { 100.0, 1771, 1771.0 / rate }, { 600000 } },
+        { "120 then 100 bpm, from the song's start", ardourRuns[0], { 100.0, 0, 0.0 }, { 600000 } },
         { "120 bpm twice", ardourRuns[0], { 120.0, 768, 0.016 }, { 500000 } },
     };
 
@@ -498,6 +501,9 @@ TEST_F (NonAraRendererTest, ASecondCaptureReplacesTheTimelineOverItsSpan)
         EXPECT_NEAR (renderer.getCaptureSpan().getStart(), -c.second.preRollSeconds, 1.0e-9);
         EXPECT_NEAR (renderer.getCaptureSpan().getEnd(), 6.0, 1.0e-9);
         song.addTransportSnapshots (renderer.getTransportSnapshots(), renderer.getCaptureSpan());
+
+        for (const auto& record : song.getSnapshots())
+            EXPECT_EQ (record.bpm, c.second.bpm) << "a record of the first capture remains at " << record.timeSeconds;
 
         const auto [ticks, tempos] = exportNotes (song, notes);
         EXPECT_EQ (tempos, c.tempos);
