@@ -22,6 +22,7 @@ TEST (HostTime, APreRollIsPlacedByItsQuartersAndEveryOtherTimeAsReported)
         { "Ardour's pre-roll at 120 bpm", 0.0, -0.074, 120.0, -0.037 },
         { "Ardour's pre-roll at 100 bpm", 0.0, -0.0266, 100.0, -0.01596 },
         { "a host that reports the pre-roll's time itself", -0.5, -1.0, 120.0, -0.5 },
+        { "a host's own negative time at quarter 0", -0.5, 0.0, 120.0, -0.5 },
         { "no tempo given: 120 bpm, as the snapshot records", 0.0, -1.0, std::nullopt, -0.5 },
         { "a tempo of 0: 120 bpm", 0.0, -1.0, 0.0, -0.5 },
         { "the song's start", 0.0, 0.0, 120.0, 0.0 },

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -223,6 +224,31 @@ TEST (PitchDataRecord, NotesEqualInStartPitchAndEndWriteTheSameBytesInWhateverOr
         ASSERT_NE (restored, nullptr) << c.what;
         EXPECT_EQ (write (restored), saved) << c.what << ": saved again after a restore";
     }
+}
+
+// The notes' start order holds in the bytes too: of notes equal in start and pitch the one
+// with the later end comes first.
+TEST (PitchDataRecord, OfNotesEqualInStartAndPitchTheLaterEndIsWrittenFirst)
+{
+    auto r = makeRecord();
+    r->notes->insert (testnotes::makeNote (2.0f, 2.5f, 64));
+    r->notes->insert (testnotes::makeNote (2.0f, 3.0f, 64));
+    const auto saved = write (r);
+
+    const auto offsetOf = [&saved] (float start, float end)
+    {
+        juce::MemoryOutputStream note;
+        note.writeFloat (start);
+        note.writeFloat (end);
+        const auto* bytes = static_cast<const char*> (saved.getData());
+        const auto* pattern = static_cast<const char*> (note.getData());
+        return std::search (bytes, bytes + saved.getSize(), pattern, pattern + note.getDataSize()) - bytes;
+    };
+
+    const auto longer = offsetOf (2.0f, 3.0f);
+    const auto shorter = offsetOf (2.0f, 2.5f);
+    ASSERT_LT (shorter, (std::ptrdiff_t) saved.getSize());
+    EXPECT_LT (longer, shorter);
 }
 
 TEST (PitchDataRecord, ContainerVersionDecidesHowMatrixValuesAreStored)
