@@ -51,9 +51,8 @@ public:
         the listeners. The earlier records whose time lies in the capture's span (the host
         timeline it saw) go first, and a span that begins at or before time 0 also replaces
         every earlier record before time 0 (the count-in it played); of records within
-        1e-6 s the later one wins. A record
-        the timeline cannot place is dropped with one log line. An empty list changes
-        nothing.
+        1e-6 s the later one wins. A record the timeline cannot place is dropped with one
+        log line. An empty list changes nothing.
     */
     void addTransportSnapshots (const std::vector<TransportSnapshot>& records, juce::Range<double> span = {});
 
