@@ -4,6 +4,8 @@
 // The committed seeds (tests/fuzz/seeds/<fuzzer>/) must still be read whole; after a
 // change of a format, renew them with
 //   ZERNO_FUZZ_SEEDS=tests/fuzz/seeds build/asan/tests/zerno_tests --gtest_filter='FuzzSeeds.*'
+// The folders also keep inputs of faults the fuzzers found, so that they go on reaching
+// those branches; the readers' damage tests refuse them (open-character-reference.bin).
 
 #include "plugin/state/AraDocumentArchive.h"
 

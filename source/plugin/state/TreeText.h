@@ -14,7 +14,9 @@ namespace TreeText
 {
 /** Whether the framework's XML parser may be given the text: valid UTF-8 without a
     processing instruction after the header (the parser loops for ever on one inside an
-    element's text), nor comments or CDATA, which no writer of ours produces. */
+    element's text), nor comments or CDATA, which no writer of ours produces, nor a
+    character reference without its closing ';' (the parser reads past the text's end
+    when one ends it). */
 bool isParsable (const std::string& text);
 
 /** The tree the text holds, or an invalid tree when the text is not parsable or not XML. */

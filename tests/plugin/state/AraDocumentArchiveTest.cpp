@@ -1,7 +1,9 @@
 #include "plugin/state/AraDocumentArchive.h"
 #include "plugin/state/PitchDataRecord.h"
 
+#include "support/LogCapture.h"
 #include "support/PlaybackFixtures.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -162,4 +164,15 @@ TEST (AraDocumentArchive, RefusesUnknownVersionsCutArchivesAndImpossibleCountsKe
     looping.writeString ("<?xml version=\"1.0\"?><PitchViewer>x<?y?>z</PitchViewer>");
     looping.writeInt64 (0);
     EXPECT_EQ (readArchive (looping.getMemoryBlock()).trees, 0);
+
+    // Nor one ending in a character reference without its ';' (the parser would read past
+    // the text's end); the fuzzers keep this input among their seeds.
+    juce::MemoryBlock openReference;
+    ASSERT_TRUE (testsupport::sourceDirectory().getChildFile ("tests/fuzz/seeds/ara_archive_fuzzer/open-character-reference.bin")
+                     .loadFileAsData (openReference));
+    testsupport::LogCapture log;
+    const auto unclosed = readArchive (openReference);
+    EXPECT_TRUE (unclosed.complete);
+    EXPECT_EQ (unclosed.trees, 0);
+    EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1);
 }
