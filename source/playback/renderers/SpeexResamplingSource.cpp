@@ -3,6 +3,7 @@
 #include <speex/speex_resampler.h>
 
 #include <cmath>
+#include <limits>
 
 void SpeexResamplingSource::StateDeleter::operator() (SpeexResamplerState_* s) const noexcept
 {
@@ -16,8 +17,7 @@ SpeexResamplingSource::SpeexResamplingSource (juce::AudioSource* sourceToUse, bo
       numChannels (juce::jmax (0, channels)),
       ownsSource (shouldOwnSource)
 {
-    // speex divides by its integer rates: anything below 1 Hz would be 0 after truncation.
-    if (numChannels == 0 || ! (inputRate >= 1.0 && outRate >= 1.0 && inputRate <= 4.0e9 && outRate <= 4.0e9))
+    if (numChannels == 0 || ! acceptsRate (inputRate) || ! acceptsRate (outRate))
         return;
 
     int error = RESAMPLER_ERR_SUCCESS;
@@ -45,6 +45,18 @@ SpeexResamplingSource::~SpeexResamplingSource()
         delete source;
 }
 
+bool SpeexResamplingSource::acceptsRate (double rate) noexcept
+{
+    // Below 1 Hz a rate would be 0 after truncation; the test is also false for NaN.
+    return rate >= 1.0 && rate <= 4.0e9;
+}
+
+bool SpeexResamplingSource::inputFits (int outputSamples) const noexcept
+{
+    // In double: at the largest ratios the input count is far beyond an int.
+    return std::ceil (outputSamples * ratio) + getSpareInputSamples() <= (double) std::numeric_limits<int>::max();
+}
+
 int SpeexResamplingSource::getInputSamplesFor (int outputSamples) const noexcept
 {
     return (int) std::ceil (outputSamples * ratio);
@@ -62,6 +74,19 @@ int SpeexResamplingSource::getSpareInputSamples() const noexcept
 
 void SpeexResamplingSource::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
+    if (state != nullptr && ! inputFits (samplesPerBlockExpected))
+    {
+        state.reset();
+        outputRate = 0.0;
+    }
+
+    if (state == nullptr)
+    {
+        inputBuffer.setSize (numChannels, 0);
+        numBuffered = 0;
+        return;
+    }
+
     const auto inputBlock = getInputSamplesFor (samplesPerBlockExpected);
 
     if (source != nullptr)
@@ -99,7 +124,7 @@ void SpeexResamplingSource::getNextAudioBlock (const juce::AudioSourceChannelInf
 {
     const auto numSamples = info.numSamples;
 
-    if (state == nullptr || source == nullptr || numSamples <= 0)
+    if (state == nullptr || source == nullptr || numSamples <= 0 || ! inputFits (numSamples))
     {
         info.clearActiveBufferRegion();
         return;

@@ -20,12 +20,18 @@ struct SpeexResamplerState_;
 class SpeexResamplingSource : public juce::AudioSource
 {
 public:
-    /** A rate below 1 Hz or no channels leave the resampler unmade: the source then
-        renders silence. */
+    /** A rate the resampler refuses (acceptsRate) or no channels leave the resampler
+        unmade: the source then renders silence. */
     SpeexResamplingSource (juce::AudioSource* source, bool ownsSource, int numChannels,
                            double inputRate, double outputRate, int quality);
     ~SpeexResamplingSource() override;
 
+    /** Whether a resampler can be made for the rate: 1 Hz to 4 GHz, as speex takes its
+        rates as 32-bit integers and divides by them. Any thread. */
+    static bool acceptsRate (double rate) noexcept;
+
+    /** A block whose input would not fit an audio buffer (a huge ratio and a long block)
+        gives the resampler up: the source then renders silence and isValid is false. */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
@@ -53,6 +59,7 @@ private:
         void operator() (SpeexResamplerState_* s) const noexcept;
     };
 
+    bool inputFits (int outputSamples) const noexcept;
     int getInputSamplesFor (int outputSamples) const noexcept;
     int getSpareInputSamples() const noexcept;
     void spreadToOtherChannels (const juce::AudioSourceChannelInfo& info) const;

@@ -181,20 +181,15 @@ void ZernoAraPlaybackRenderer::createSourceReader (const ara::ARAPlaybackRegion*
     auto* source = region->getAudioModification()->getAudioSource();
     const auto sourceRate = source->getSampleRate();
 
-    // Without a usable rate every source position would be NaN or infinite on the audio
-    // thread: such a source gets no chain and its regions play as silence.
-    if (! std::isfinite (sourceRate) || sourceRate < 1.0)
+    // Without a rate the resampler takes, every source position would be NaN, infinite or
+    // beyond an integer on the audio thread: such a source gets no chain and its regions
+    // play as silence.
+    if (! SpeexResamplingSource::acceptsRate (sourceRate))
     {
         sourceReaders.erase (source);
-
-        if (silentSources.insert (source).second)
-            logLine ("ERROR ARA audio source \"" + source->getName().value_or (source->getPersistentID()) + "\" has the sample rate "
-                     + juce::String (sourceRate) + ": it plays as silence");
-
+        playAsSilence (*source, sourceRate);
         return;
     }
-
-    silentSources.erase (source);
 
     // A chain made for another host rate would play at the wrong speed and pitch, and one
     // whose source changed its format cannot read any more: both are made again.
@@ -231,6 +226,23 @@ void ZernoAraPlaybackRenderer::createSourceReader (const ara::ARAPlaybackRegion*
 
     chain.readerSource->prepareToPlay (maxBlockSize, sampleRate);
     chain.resampler->prepareToPlay (maxBlockSize, sampleRate);
+
+    // At a huge rate a long block's input is more than a buffer can hold.
+    if (! chain.resampler->isValid())
+    {
+        sourceReaders.erase (entry);
+        playAsSilence (*source, sourceRate);
+        return;
+    }
+
+    silentSources.erase (source);
+}
+
+void ZernoAraPlaybackRenderer::playAsSilence (const ara::ARAAudioSource& source, double sourceRate)
+{
+    if (silentSources.insert (&source).second)
+        logLine ("ERROR ARA audio source \"" + source.getName().value_or (source.getPersistentID()) + "\" has the sample rate "
+                 + juce::String (sourceRate) + ": it plays as silence");
 }
 
 //==============================================================================

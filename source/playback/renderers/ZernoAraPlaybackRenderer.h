@@ -84,6 +84,8 @@ private:
         the missing ones and takes the settings of the first region's track. */
     void matchTracksToRegions();
     void createSourceReader (const ara::ARAPlaybackRegion* region);
+    /** Logs, once until the source plays again, that it plays as silence. */
+    void playAsSilence (const ara::ARAAudioSource& source, double sourceRate);
     bool renderRegion (const ara::ARAPlaybackRegion& region, juce::AudioBuffer<float>& block, juce::int64 blockStart,
                        bool& rendered) noexcept;
     juce::String getRegionTrackName (const ara::ARAPlaybackRegion* region) const;
@@ -91,7 +93,7 @@ private:
     ProcessingLockInterface& processingLock;
     std::shared_ptr<SharedTimeSliceThread> sharedThread;
     std::map<const ara::ARAAudioSource*, SourceReader> sourceReaders;
-    std::set<const ara::ARAAudioSource*> silentSources;     // no usable sample rate, logged once
+    std::set<const ara::ARAAudioSource*> silentSources;     // no rate the resampler takes, logged once
     bool realtime = true;
     int numChannels = 2;
     double sampleRate = 0.0;

@@ -132,18 +132,22 @@ TEST (SpeexResamplingSource, UnusableRatesRenderSilence)
 {
     auto audio = makeSines ({ 440.0 }, 1000, 48000.0);
 
-    for (const auto& [in, out, channels] : { std::tuple { 0.0, 48000.0, 1 }, std::tuple { 48000.0, 0.5, 1 }, std::tuple { 48000.0, 48000.0, 0 } })
+    // The last two: a rate beyond what speex takes, and one it takes whose input for a long
+    // block would not fit an audio buffer.
+    for (const auto& [in, out, channels, block] : { std::tuple { 0.0, 48000.0, 1, 64 }, std::tuple { 48000.0, 0.5, 1, 64 },
+                                                    std::tuple { 48000.0, 48000.0, 0, 64 }, std::tuple { 1.0e12, 48000.0, 1, 512 },
+                                                    std::tuple { 4.0e9, 48000.0, 1, 32768 } })
     {
         juce::MemoryAudioSource memory (audio, false);
         SpeexResamplingSource resampler (&memory, false, channels, in, out, 4);
-        EXPECT_FALSE (resampler.isValid());
-        resampler.prepareToPlay (64, 48000.0);
+        resampler.prepareToPlay (block, 48000.0);
+        EXPECT_FALSE (resampler.isValid()) << in;
 
-        juce::AudioBuffer<float> buffer (2, 64);
-        for (int i = 0; i < 64; ++i)
+        juce::AudioBuffer<float> buffer (2, block);
+        for (int i = 0; i < block; ++i)
             buffer.setSample (0, i, 1.0f), buffer.setSample (1, i, 1.0f);
 
-        resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 64));
-        EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
+        resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+        EXPECT_EQ (buffer.getMagnitude (0, block), 0.0f) << in;
     }
 }

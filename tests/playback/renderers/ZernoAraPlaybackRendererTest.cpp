@@ -96,6 +96,7 @@ TEST (ZernoAraPlaybackRenderer, ASourceWithoutAUsableSampleRatePlaysSilenceBesid
         const char* name;
         double rate;
         bool setAfterPrepare;   // the chain was made at a good rate, then the host changed it
+        int blockSize = 512;
     };
 
     const Case cases[] = {
@@ -104,6 +105,14 @@ TEST (ZernoAraPlaybackRenderer, ASourceWithoutAUsableSampleRatePlaysSilenceBesid
         { "NaN", std::numeric_limits<double>::quiet_NaN(), false },
         { "infinite", std::numeric_limits<double>::infinity(), false },
         { "0 after the chain was made", 0.0, true },
+        // Finite, but beyond what the resampler takes, and at the last ones beyond any
+        // integer count of samples.
+        { "1e10", 1.0e10, false },
+        { "1e12", 1.0e12, false },
+        { "1e20", 1.0e20, false },
+        { "1e300", 1.0e300, false },
+        // Taken by the resampler, but a block's input would not fit a buffer.
+        { "4e9 in long blocks", 4.0e9, false, 32768 },
     };
 
     for (const auto& c : cases)
@@ -116,13 +125,13 @@ TEST (ZernoAraPlaybackRenderer, ASourceWithoutAUsableSampleRatePlaysSilenceBesid
         doc.addRegionOf (source, 0.0, 1.0);
 
         // Rendered offline, so a chain whose reader lost its source reads silence at once.
-        doc.host.prepare (doc.instance, 48000.0, 512, 2, true);
+        doc.host.prepare (doc.instance, 48000.0, c.blockSize, 2, true);
 
         if (c.setAfterPrepare)
             doc.host.updateAudioSource (source, [&] (ara::ARAAudioSourceProperties& p) { p.sampleRate = c.rate; });
 
         // Every block holds both regions.
-        const auto out = doc.render (0, 20);
+        const auto out = doc.render (0, juce::jmax (1, 20 * 512 / c.blockSize), c.blockSize);
         EXPECT_GT (magnitudeAt (out, 0, 9600, 1000.0), 0.2);
         EXPECT_LT (magnitudeAt (out, 0, 9600, 441.0), 1.0e-3);
 
@@ -132,7 +141,7 @@ TEST (ZernoAraPlaybackRenderer, ASourceWithoutAUsableSampleRatePlaysSilenceBesid
 
         // Prepared again, the source is not reported again.
         doc.host.release (doc.instance);
-        doc.host.prepare (doc.instance, 48000.0, 512, 2, true);
+        doc.host.prepare (doc.instance, 48000.0, c.blockSize, 2, true);
         doc.host.release (doc.instance);
         EXPECT_EQ (log.linesStartingWith ("ERROR ARA audio source").size(), 1);
     }
