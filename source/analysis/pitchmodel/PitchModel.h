@@ -41,6 +41,16 @@ public:
         pitchbendsOrEditModeSetting = 7
     };
 
+    /** Where a stored note result comes from. A finished analysis replaces the track's
+        notes, so they are no longer the user's edits; a result read back from a saved
+        project holds the notes as they were saved, and the track's "NotesEdited" stays
+        as it was restored. */
+    enum class LayerOrigin
+    {
+        analysis,
+        savedProject
+    };
+
     class Listener
     {
     public:
@@ -183,7 +193,7 @@ public:
     std::vector<juce::String> getGroupLayerKeys (const juce::String& group) const;
     bool isAnalyzingNotes (const juce::String& group) const;
 
-    void storeNoteLayer (const LayerKey&, ResultsPtr);
+    void storeNoteLayer (const LayerKey&, ResultsPtr, LayerOrigin = LayerOrigin::analysis);
     void storeSpectrogramLayer (const LayerKey&, std::shared_ptr<SpectrogramBase>);
     void storeSpectrogramLayerByKey (const juce::String& layerKey, std::shared_ptr<SpectrogramBase>);
     void replaceLayerNotes (const juce::String& layerKey, std::shared_ptr<NoteEventList>);

@@ -104,7 +104,7 @@ bool PitchModel::isAnalyzingNotes (const juce::String& group) const
 }
 
 //==============================================================================
-void PitchModel::storeNoteLayer (const LayerKey& key, ResultsPtr result)
+void PitchModel::storeNoteLayer (const LayerKey& key, ResultsPtr result, LayerOrigin origin)
 {
     layers.storeNotes (key, result);
 
@@ -117,7 +117,8 @@ void PitchModel::storeNoteLayer (const LayerKey& key, ResultsPtr result)
     const auto showMidi = getShowMidi (index);
     const auto showNotes = getShowNotes (index);
 
-    setNotesEdited (index, false);
+    if (origin == LayerOrigin::analysis)
+        setNotesEdited (index, false);
 
     if (key.notify == 1)
         notify ([&] (Listener& l) { l.layerNotesChanged (layerKey, showMidi, showNotes); });

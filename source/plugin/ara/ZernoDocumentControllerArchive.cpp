@@ -88,7 +88,9 @@ bool ZernoDocumentController::readDocumentArchive (juce::InputStream& input, con
     callbacks.groupTree = [this] (const juce::ValueTree& tree) { getPitchModel().restoreFromTree (tree); };
     callbacks.region = [this] (AraDocumentArchive::RegionRecord region)
     {
-        storeRegionNoteLayer (region.regionKey, PitchModel::stripKeySeparator (region.sequenceName), std::move (region.record));
+        // The group tree restored the tracks' "NotesEdited": these are the notes it speaks of.
+        storeRegionNoteLayer (region.regionKey, PitchModel::stripKeySeparator (region.sequenceName), std::move (region.record),
+                              PitchModel::LayerOrigin::savedProject);
     };
     callbacks.progress = [controller] (float progress) { controller->notifyUnarchivingProgress (progress); };
 

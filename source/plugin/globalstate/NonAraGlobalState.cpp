@@ -182,9 +182,9 @@ void NonAraGlobalState::removeClip (const juce::String& trackName, const juce::S
 }
 
 void NonAraGlobalState::storeClipResults (const juce::String& clipName, const juce::String& trackName,
-                                          std::shared_ptr<AAudioToPitch::OutputResults> results)
+                                          std::shared_ptr<AAudioToPitch::OutputResults> results, PitchModel::LayerOrigin origin)
 {
-    getPitchModel().storeNoteLayer ({ clipName.toStdString(), trackName.toStdString(), 1, 0 }, std::move (results));
+    getPitchModel().storeNoteLayer ({ clipName.toStdString(), trackName.toStdString(), 1, 0 }, std::move (results), origin);
 }
 
 juce::File NonAraGlobalState::getClipFile (const juce::String& clipName)
@@ -558,6 +558,7 @@ bool NonAraGlobalState::writeState (juce::OutputStream& out, const juce::String&
     }
 
     writeTrackSettings (getPitchModel(), out, trackName);
+    writeNotesEdited (getPitchModel(), out, trackName);
     return true;
 }
 
@@ -642,7 +643,7 @@ bool NonAraGlobalState::readState (juce::InputStream& in, ZernoNonAraPlaybackRen
         }
 
         // Results first, so that registering the clip finds them and asks for no analysis.
-        storeClipResults (clipName, trackName, std::move (results));
+        storeClipResults (clipName, trackName, std::move (results), PitchModel::LayerOrigin::savedProject);
         addClip (trackName, clipName, start, length);
     }
 
@@ -650,5 +651,6 @@ bool NonAraGlobalState::readState (juce::InputStream& in, ZernoNonAraPlaybackRen
     if (version > 2 && ! in.isExhausted() && ! readTrackSettings (getPitchModel(), in, trackName))
         return fail ("track settings cut short");
 
+    readNotesEdited (getPitchModel(), in, trackName);
     return true;
 }

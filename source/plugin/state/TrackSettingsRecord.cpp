@@ -121,3 +121,17 @@ bool readTrackSettings (PitchModel& model, juce::InputStream& in, const juce::St
 
     return true;
 }
+
+bool writeNotesEdited (const PitchModel& model, juce::OutputStream& out, const juce::String& trackName)
+{
+    return out.writeBool (model.getGroupBool (findGroup (model, trackName), IDs::NotesEdited));
+}
+
+void readNotesEdited (PitchModel& model, juce::InputStream& in, const juce::String& trackName)
+{
+    CheckedStreamReader reader (in);
+    bool edited = false;
+    readBool (reader, edited); // stays false when the block ends before it
+
+    model.setNotesEdited (findGroup (model, trackName), edited);
+}

@@ -20,3 +20,12 @@ bool writeTrackSettings (const PitchModel& model, juce::OutputStream& out, const
     layers again. Reads nothing without a group; applies nothing and returns false when the
     record is cut short or damaged. */
 bool readTrackSettings (PitchModel& model, juce::InputStream& in, const juce::String& trackName);
+
+/** Writes the track's "NotesEdited" as one bool after the record (false without a group).
+    It ends the block, so the reader of an older build stops before it. */
+bool writeNotesEdited (const PitchModel& model, juce::OutputStream& out, const juce::String& trackName);
+
+/** Reads that bool and sets the track's "NotesEdited" from it; a block that ends before it
+    (an older build's) gives false. Called once the clips' notes are stored, which leave
+    the flag alone. */
+void readNotesEdited (PitchModel& model, juce::InputStream& in, const juce::String& trackName);

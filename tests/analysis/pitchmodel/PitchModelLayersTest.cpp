@@ -66,7 +66,7 @@ TEST_F (PitchModelLayers, LookupsAcceptViewKeysAndKeepNoteAndSpectrogramEntriesA
     EXPECT_EQ (model.getSpectrogramLayer ("", "b~0.00"), nullptr);
 }
 
-TEST_F (PitchModelLayers, StoringNotesFiltersClearsEditedFlagAndNotifies)
+TEST_F (PitchModelLayers, StoringAnAnalysisFiltersClearsEditedFlagAndNotifies)
 {
     model.setNoteStart (0, 0.5f, true);
     model.setNotesEdited (0, true);
@@ -81,6 +81,13 @@ TEST_F (PitchModelLayers, StoringNotesFiltersClearsEditedFlagAndNotifies)
 
     model.storeNoteLayer ({ "b~0.00", "T", 0, 0 }, makeResult ({}));
     EXPECT_TRUE (takeCalls().empty());
+
+    // Notes read back from a saved project are the edited ones: the flag stays.
+    model.setNotesEdited (0, true);
+    takeCalls();
+    model.storeNoteLayer ({ "c~0.00", "T", 1, 0 }, makeResult ({ { 0, 1, 60, 0.9f } }), PitchModel::LayerOrigin::savedProject);
+    EXPECT_THAT (takeCalls(), ElementsAre ("layerNotesChanged T|c~0.00 1 0"));
+    EXPECT_TRUE (model.getGroupBool (0, IDs::NotesEdited));
 }
 
 TEST_F (PitchModelLayers, SpectrogramNoticeOnlyWhenShown)

@@ -382,6 +382,19 @@ TEST (PluginState, ARestoredStateSavesTheBytesItCameFrom)
     }
 }
 
+TEST (PluginState, AStateOfThePreviousBuildSavesAgainAsItWasWithTheEditFlagAfterItsSettings)
+{
+    // The previous build wrote no edit flag after the track settings.
+    juce::MemoryBlock old;
+    ASSERT_TRUE (testsupport::sourceDirectory().getChildFile ("tests/plugin/state/fixtures/edited-track-state-of-the-previous-build.bin").loadFileAsData (old));
+    ZernoPluginProcessor restored;
+    restored.setStateInformation (old.getData(), (int) old.getSize());
+
+    auto expected = old;
+    expected.append ("", 1);
+    EXPECT_EQ (stateOf (restored), expected);
+}
+
 TEST (PluginState, BinaryXmlReplacesOnlyTheTreeAndMakesNoDocument)
 {
     juce::ValueTree tree (IDs::pluginState);

@@ -143,8 +143,9 @@ TEST (RestoredTrackSettings, APluginStateGivesThePlayerOnlyFiniteSettingsInTheir
         source.model().setProfile (source.groupIndex(), profile.toStdString());
         auto saved = stateOf (source.processor);
 
-        // The record ends with NoteStart, three flags and the four gains and pans.
-        auto* end = static_cast<char*> (saved.getData()) + saved.getSize();
+        // The record ends with NoteStart, three flags and the four gains and pans; the
+        // block's last byte, the edit flag, follows it.
+        auto* end = static_cast<char*> (saved.getData()) + saved.getSize() - 1;
         const auto stored = (float) c.stored;
 
         for (auto* at : { end - 23, end - 16, end - 12, end - 8, end - 4 })
