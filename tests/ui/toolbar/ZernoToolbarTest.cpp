@@ -133,6 +133,13 @@ TEST_F (ToolbarFixture, CommandItemsFollowTheirCommandsAsSoonAsATrackIsThere)
     commands.registerAllCommandsForTarget (&target);
     commands.setFirstCommandTarget (&target);
 
+    // Without a track they are off, however active their commands are.
+    const auto expectAllOff = [] (const ZernoToolbarComponent& toolbar)
+    {
+        for (auto id : { Ids::undoItem, Ids::redoItem, Ids::reanalyseItem })
+            EXPECT_FALSE (toolbar.getItemComponent (id)->isEnabled()) << id;
+    };
+
     for (const auto& c : { Case { false, false }, Case { true, false }, Case { false, true }, Case { true, true } })
     {
         SCOPED_TRACE (testing::Message() << "undo " << c.canUndo << " redo " << c.canRedo);
@@ -141,6 +148,7 @@ TEST_F (ToolbarFixture, CommandItemsFollowTheirCommandsAsSoonAsATrackIsThere)
 
         ZernoToolbarComponent toolbar (commands, false, false);
         toolbar.updateItemsForTrack (false);
+        expectAllOff (toolbar);
         toolbar.updateItemsForTrack (true);
 
         // No messages pumped: the framework's own update of these buttons waits for the
@@ -148,6 +156,10 @@ TEST_F (ToolbarFixture, CommandItemsFollowTheirCommandsAsSoonAsATrackIsThere)
         EXPECT_EQ (toolbar.getItemComponent (Ids::undoItem)->isEnabled(), c.canUndo);
         EXPECT_EQ (toolbar.getItemComponent (Ids::redoItem)->isEnabled(), c.canRedo);
         EXPECT_TRUE (toolbar.getItemComponent (Ids::reanalyseItem)->isEnabled());
+
+        // The track goes again.
+        toolbar.updateItemsForTrack (false);
+        expectAllOff (toolbar);
     }
 
     commands.setFirstCommandTarget (nullptr);
