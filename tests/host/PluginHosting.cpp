@@ -4,7 +4,9 @@
 #include "support/TransportPlayHead.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -371,7 +373,8 @@ TEST (PluginHosting, AStateSavedByTheBuildBeforeLoadsAndLeavesTheParametersAlone
     for (auto* parameter : savedParameters (p))
         EXPECT_EQ (parameter->getValue(), 1.0f) << parameter->getName (64);
 
-    // Written back: the same tree with the parameter's value added, then the same bytes.
+    // Written back: the same tree with the parameter's value added, then the same block with
+    // the track's edit flag (not edited) after its end, then the wrapper's same bytes.
     const auto written = componentStateOf (p);
     const auto textOf = [] (const juce::MemoryBlock& block)
     {
@@ -388,7 +391,17 @@ TEST (PluginHosting, AStateSavedByTheBuildBeforeLoadsAndLeavesTheParametersAlone
     EXPECT_EQ ((float) tree["state_dirty"], 1.0f);
     tree.removeProperty ("state_dirty", nullptr);
     EXPECT_TRUE (tree.isEquivalentTo (juce::ValueTree::fromXml (textOf (saved))));
-    EXPECT_EQ (rest (written), rest (saved));
+    const auto savedRest = rest (saved);
+    const auto* savedBytes = static_cast<const char*> (savedRest.getData());
+    const std::string_view wrapperMark { "JUCEPrivateData" };
+    const auto blockEnd = (size_t) (std::search (savedBytes, savedBytes + savedRest.getSize(), wrapperMark.begin(), wrapperMark.end())
+                                    - savedBytes);
+    ASSERT_LT (blockEnd, savedRest.getSize());
+
+    juce::MemoryBlock expected (savedBytes, blockEnd);
+    expected.append ("\0", 1);
+    expected.append (savedBytes + blockEnd, savedRest.getSize() - blockEnd);
+    EXPECT_EQ (rest (written), expected);
 }
 
 TEST (PluginHosting, SteadyBlocksAllocateNothing)
