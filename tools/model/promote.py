@@ -16,7 +16,8 @@ records in results/, only when
 The comparison and the reasons a candidate was held back are kept in
 results/MODEL.promotion.json either way, and results/MODEL.test.json always holds the
 embedded model's scores on the current test clips. With --dry-run it only prints the
-comparison and the decision (nothing embedded, no record written).
+comparison and the decision (nothing embedded, no record written). A candidate exported
+from the embedded model's own checkpoint is not scored again.
 """
 import argparse
 import json
@@ -125,6 +126,15 @@ def main():
     embedded = os.path.join(ROOT, "resources", "models", f"{cfg['name']}.onnx")
     candidate = candidate_path(cfg)
     results = os.path.join(HERE, "results")
+    cand = json.load(open(os.path.join(CANDIDATES, f"{model}.export.json")))
+    embedded_export = os.path.join(results, f"{model}.export.json")
+    if os.path.exists(embedded_export):
+        # A training session with no new best exports the checkpoint that is embedded already.
+        emb = json.load(open(embedded_export))
+        if (emb["step"], emb.get("arch", "base")) == (cand["step"], cand.get("arch", "base")):
+            print(f"{model}: the candidate is the embedded model's own checkpoint (step {cand['step']}); "
+                  "nothing to promote")
+            return
     old = score(model, embedded, os.path.join(CANDIDATES, f"{model}.embedded.test.json"), False)
     new = score(model, candidate, os.path.join(CANDIDATES, f"{model}.candidate.test.json"), True)
     checks = rule_checks(model, cfg, old, new, os.path.getsize(candidate))
@@ -146,7 +156,6 @@ def main():
         old["bench"] = kept.get("bench", old.get("bench"))
         with open(kept_path, "w") as f:
             json.dump(old, f, indent=1)
-    cand = json.load(open(os.path.join(CANDIDATES, f"{model}.export.json")))
     history_path = os.path.join(results, f"{model}.promotion.json")
     history = json.load(open(history_path)) if os.path.exists(history_path) else []
     entry = dict(time=time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime()), candidate_step=cand["step"],
