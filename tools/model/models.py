@@ -34,12 +34,22 @@ FAMILIES = [
     (range(104, 111), 48, 90, 1),
 ]
 GENERAL_PROGRAMS = [p for fam in FAMILIES for p in fam[0]]
+FAMILY_NAMES = ["piano", "chromatic percussion", "organ", "guitar", "bass", "strings", "ensemble", "brass",
+                "reed", "pipe", "synth lead", "synth pad", "ethnic"]
 
 
 def family(program):
     for progs, low, high, poly in FAMILIES:
         if program in progs:
             return low, high, poly
+    raise ValueError(program)
+
+
+def family_name(program):
+    """The GM family of a melodic program, by the names of FAMILY_NAMES."""
+    for (progs, *_), name in zip(FAMILIES, FAMILY_NAMES):
+        if program in progs:
+            return name
     raise ValueError(program)
 
 

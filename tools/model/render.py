@@ -2,7 +2,9 @@
 
 usage: render.py MODEL [--jobs N] [--splits train,val,test]
 Writes tools/model/work/MODEL/{train,val,test}/*.npz: audio (int16, 16 kHz mono),
-notes (start, end, pitch, velocity) aligned with the audio, and meta (JSON: sound
+notes (start, end, pitch, velocity) aligned with the audio, programs (int16, the GM
+program of each row of notes; -1 where the audio is not a GM program: the pipeline's
+own synthesis), and meta (JSON: sound
 set, texture, groove, song, guitar rig, recording chain); rendering the training
 pieces also writes results/MODEL.songs.json, what the songs of Debian packages give
 the model (songs.summary). Validation and test clips go through a recording chain
@@ -174,7 +176,7 @@ def recording_chain(audio, rng):
     return audio, s
 
 
-def save(path, audio, notes, meta):
+def save(path, audio, notes, meta, programs):
     peak = np.abs(audio).max()
     level = 10 ** (meta.get("chain", {}).get("level_db", 0.0) / 20)
     if peak > 0:
@@ -183,7 +185,8 @@ def save(path, audio, notes, meta):
     # Written aside and renamed: an interrupted render leaves no truncated file behind,
     # which a later run would take as done.
     with open(path + ".tmp", "wb") as f:
-        np.savez(f, audio=(audio * 32767).astype(np.int16), notes=arr, meta=json.dumps(meta))
+        np.savez(f, audio=(audio * 32767).astype(np.int16), notes=arr, meta=json.dumps(meta),
+                 programs=np.array(programs, dtype=np.int16).reshape(len(arr)))
     os.replace(path + ".tmp", path)
 
 
@@ -232,8 +235,9 @@ def job(args):
         audio = synth.distort(audio, meta["amp"])
     if split != "train":
         audio, meta["chain"] = recording_chain(audio, rng)
+    programs = [-1 if source == "synth" else parts[n[4]][0] for n in notes]
     notes = [[n[0] + latency, n[1] + latency, n[2], n[3]] for n in notes]
-    save(out, audio, notes, meta)
+    save(out, audio, notes, meta, programs)
     return out
 
 
