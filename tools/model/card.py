@@ -12,13 +12,16 @@ import json
 import os
 import sys
 
-from models import FAMILIES_OF_SETS, MODELS, SET_TITLES, SONG_SECONDS, VAL_SECONDS, eval_clips, record_path
+from models import FAMILIES_OF_SETS, FAMILY_NAMES, MODELS, SET_TITLES, SONG_SECONDS, VAL_SECONDS, eval_clips, record_path
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 TARGETS = {"grand_piano": 0.90, "guitar_dist": 0.90, "general": 0.80}
 OFFSET_TARGETS = {"grand_piano": 0.50}
 BASIC_PITCH_MARGIN = 0.08
+# A family's recall is judged only with this many test notes and two standard errors of at most this.
+MIN_FAMILY_NOTES = 50
+MAX_FAMILY_TWO_SE = 0.1
 TEXTURES = {
     "dense": "dense two-hand piano with pedal (chords up to 10 notes)",
     "sparse": "sparse piano (lines, light pedal)",
@@ -265,6 +268,55 @@ def target_lines(model, test, bp, replaced):
     return lines
 
 
+def note_bias_text(exp):
+    if "note_bias" not in exp:
+        return "The note output carries no calibration bias."
+    return (f"The note logits, which decide where the decoder ends a note, carry a bias of {exp['note_bias']:+.3f} "
+            f"(a raw note value of {exp['note_raw_threshold']:g} reaches the decoder's frame threshold), chosen on "
+            "the validation clips as the highest mean over textures of onset+offset F1 among the biases whose mean "
+            f"onset F1 is not below no bias's: there {exp['val_note_calibrated']['offset_mean']:.3f} against "
+            f"{exp['val_note_unbiased']['offset_mean']:.3f}, mean onset F1 {exp['val_note_calibrated']['onset_mean']:.3f} "
+            f"against {exp['val_note_unbiased']['onset_mean']:.3f}.")
+
+
+def before_after_table(entry):
+    """Onset F1 and onset+offset F1 per texture of both models of a comparison."""
+    rows = ["| texture | onset F1, embedded at the time | onset F1, candidate | with offsets F1, embedded at the time "
+            "| with offsets F1, candidate |", "|---|---|---|---|---|"]
+    for tex, after in entry["candidate_textures"].items():
+        rows.append(f"| {TEXTURES.get(tex, tex)} | {fmt(entry['embedded_textures'][tex])} | {fmt(after)} "
+                    f"| {fmt(entry['embedded_offset_textures'][tex])} | {fmt(entry['candidate_offset_textures'][tex])} |")
+    rows.append(f"| mean over textures | {fmt(entry['embedded_texture_mean'])} | {fmt(entry['candidate_texture_mean'])} "
+                f"| {fmt(entry['embedded_offset_mean'])} | {fmt(entry['candidate_offset_mean'])} |")
+    return rows
+
+
+def too_few(r):
+    """Whether the test clips hold too few notes of a family to judge its recall."""
+    two_se = max(2 * (p * (1 - p) / r["notes"]) ** 0.5 for p in (r["embedded_recall"], r["candidate_recall"]))
+    return r["notes"] < MIN_FAMILY_NOTES or two_se > MAX_FAMILY_TWO_SE
+
+
+def family_lines(entry):
+    """Onset recall and precision per GM family of the reference notes, both models of a comparison."""
+    fams = entry["families"]
+    rows = ["| family | notes | recall embedded | recall candidate | difference (paired SE) | precision embedded "
+            "| precision candidate |", "|---|---|---|---|---|---|---|"]
+    for fam, r in fams.items():
+        rows.append(f"| {fam}{' (too few notes)' if too_few(r) else ''} | {r['notes']} | {fmt(r['embedded_recall'])} "
+                    f"| {fmt(r['candidate_recall'])} | {r['recall_difference']:+.3f} ({r['standard_error']:.3f}) "
+                    f"| {fmt(r['embedded_precision'])} | {fmt(r['candidate_precision'])} |")
+    few = [f for f, r in fams.items() if too_few(r)]
+    return ["", "Onset recall and precision per GM family of the reference notes on the test clips (an extra note "
+                "counts against the family of the nearest sounding reference note in pitch, or else of the reference "
+                "note nearest in time; the difference is the candidate's recall less the embedded model's, over the "
+                "same notes):", ""] + rows + [
+        "", f"Too few notes to judge (fewer than {MIN_FAMILY_NOTES} test notes, or two standard errors of a recall "
+            f"above {MAX_FAMILY_TWO_SE}): {', '.join(few) if few else 'none'}."
+            + ("" if len(fams) >= 13 else " Not on the test clips at all: "
+               + ", ".join(f for f in FAMILY_NAMES if f not in fams) + ".")]
+
+
 def main():
     model = sys.argv[1]
     cfg = MODELS[model]
@@ -302,7 +354,7 @@ def main():
         f"- Onsets are calibrated for the profile's default sensitivity {cfg['sensitivity']}: the onset "
         f"logits carry a bias of {exp['onset_bias']:+.3f}, chosen on the validation clips so that "
         + ("the mean over textures of onset F1" if "val_textures" in exp else "onset F1")
-        + " after the sensitivity filter is highest.",
+        + " after the sensitivity filter is highest. " + note_bias_text(exp),
         "",
         "## Architecture",
         f"{exp['parameters']:,} trained parameters"
@@ -364,6 +416,12 @@ def main():
                       f"{pair[0]:.3f} against the embedded model's {pair[1]:.3f} on these clips; "
                       f"{'embedded' if last['promoted'] else 'not embedded'}"
                       + (f" ({last['held_back']})." if last.get("held_back") else ".")]
+        if "candidate_offset_textures" in last:
+            lines += ["", "Both models of that comparison per texture"
+                          + (" (the candidate is the embedded model's own weights with a new note calibration)"
+                             if last.get("reexport") else "") + ":", ""] + before_after_table(last)
+        if last.get("families"):
+            lines += family_lines(last)
         if last.get("rules"):
             lines += ["", "| promotion rule | candidate | limit | passed |", "|---|---|---|---|"]
             lines += [f"| {c['rule']} | {c['candidate']:.3f} | {c['limit']:.3f} | {'yes' if c['passed'] else 'no'} |"

@@ -3,7 +3,9 @@
 usage: export.py MODEL [--checkpoint best|last] [--checkpoints DIR --record FILE] [--half-weights]
 The onset logits get a bias chosen on the validation clips so that, after the
 plug-in's sensitivity filter at the profile's default, the mean over textures of
-onset F1 is highest; the
+onset F1 is highest. Then the note logits, which decide where the decoder ends a
+note, get the bias with the highest mean over textures of onset+offset F1 among those
+whose mean onset F1 is not below that of no note bias. The
 model is then written as a candidate to work/candidates/NAME.onnx (NAME: "grand
 piano", "guitar dist" or "general"; opset 17, IR 8) with MODEL.export.json beside
 it. promote.py embeds a candidate when it beats the embedded model on the test clips.
@@ -29,7 +31,7 @@ from models import MODELS, record_path
 import net
 from net import NoteModel, InferenceModel
 import train
-from train import load_split
+from train import load_split, texture_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -49,12 +51,68 @@ def load_model(model, which, folder=None):
     return model_net, ck
 
 
-def calibrate_clips(net, clips, sensitivity):
-    raw = train.clip_outputs(net, clips)
+# Raw note (frame) thresholds the note calibration tries; 0.3 is the decoder's own, no bias.
+NOTE_THRESHOLDS = [0.05, 0.07, 0.1, 0.13, 0.17, 0.2, 0.25, 0.3, 0.35, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.8]
+
+
+def clip_logits(net, clips):
+    """[(onset logits, note logits, velocity, reference notes, texture)] of each clip, [88, T]."""
+    out = []
+    with torch.no_grad():
+        for name, audio, notes in clips:
+            buf = torch.from_numpy(decoder.preprocess(audio)).unsqueeze(0)
+            lg = net.logits(net.spectrogram(buf))[0].numpy()
+            out.append((lg[1], lg[0], 1 / (1 + np.exp(-lg[2])), [tuple(x) for x in notes], texture_of(name)))
+    return out
+
+
+def calibrate_onsets(logits, sensitivity):
+    # The note output as train.raw_outputs gives it, so that the onset bias is the one validation chose.
+    raw = [(o, 1 / (1 + np.exp(-n)), v, ref, tex) for o, n, v, ref, tex in logits]
     mean, bias, t, per_texture, pooled, _, _ = train.calibrate(raw, sensitivity)
     print(f"  raw threshold {t:.2f} -> bias {bias:+.3f}: mean onset F1 {mean:.4f} "
           f"{ {k: round(v, 4) for k, v in per_texture.items()} }", flush=True)
     return bias, mean, t, per_texture
+
+
+def note_bias_for(raw_threshold):
+    """The note-logit bias that moves a raw note value of raw_threshold to the decoder's frame threshold."""
+    return train.bias_for(decoder.FRAME_THRESHOLD, raw_threshold)
+
+
+def note_trial(logits, sensitivity, onset_bias, note_bias):
+    """Onset F1 and onset+offset F1 per texture of the notes shown with both biases in the graph."""
+    c = {}
+    for onset_logit, note_logit, vel, ref, texture in logits:
+        note = (1 / (1 + np.exp(-(note_logit + np.float32(note_bias))))).astype(np.float32)
+        shown = decoder.to_source_notes(decoder.decode(train.calibrated_onsets(onset_logit, onset_bias), note, vel),
+                                        sensitivity)
+        c[texture] = c.get(texture, np.zeros(4)) + decoder.counts(ref, shown)
+    f1 = {k: decoder.pooled(v) for k, v in sorted(c.items())}
+    return dict(onset={k: round(v[0][2], 4) for k, v in f1.items()}, offset={k: round(v[1][2], 4) for k, v in f1.items()},
+                onset_mean=float(np.mean([v[0][2] for v in f1.values()])),
+                offset_mean=float(np.mean([v[1][2] for v in f1.values()])))
+
+
+def choose_note_bias(trials):
+    """trials: {raw threshold: note_trial result}, the decoder's own threshold among them. The
+    threshold with the highest mean onset+offset F1 of those whose mean onset F1 is not below
+    no bias's (ties pass)."""
+    floor = trials[decoder.FRAME_THRESHOLD]["onset_mean"]
+    allowed = [t for t, r in trials.items() if r["onset_mean"] >= floor]
+    return max(allowed, key=lambda t: (trials[t]["offset_mean"], t == decoder.FRAME_THRESHOLD))
+
+
+def calibrate_notes(logits, sensitivity, onset_bias):
+    trials = {}
+    for t in NOTE_THRESHOLDS:
+        trials[t] = note_trial(logits, sensitivity, onset_bias, note_bias_for(t))
+        r = trials[t]
+        print(f"  note threshold {t:.2f}: mean onset F1 {r['onset_mean']:.4f}, onset+offset F1 "
+              f"{r['offset_mean']:.4f} {r['offset']}", flush=True)
+    t = choose_note_bias(trials)
+    print(f"  note threshold {t:.2f} -> bias {note_bias_for(t):+.3f}", flush=True)
+    return t, trials
 
 
 def store_half(model):
@@ -123,8 +181,11 @@ def main():
     step = ck["step"]
     val = load_split(a.model, "val")
     print(f"calibrating {a.model} (step {step}) on {len(val)} validation clips", flush=True)
-    bias, f1, t, per_texture = calibrate_clips(trained, val, cfg["sensitivity"])
+    logits = clip_logits(trained, val)
+    bias, f1, t, per_texture = calibrate_onsets(logits, cfg["sensitivity"])
+    note_t, note_trials = calibrate_notes(logits, cfg["sensitivity"], bias)
     trained.onset_bias.fill_(bias)
+    trained.note_bias.fill_(note_bias_for(note_t))
     inference = InferenceModel(trained).eval()
     with torch.no_grad():
         x = torch.from_numpy(decoder.preprocess(val[0][1][:16000 * 5]))
@@ -138,7 +199,12 @@ def main():
     assert diff < 0.01, f"the exported model in ONNX Runtime differs from the inference graph by {diff}"
     info = dict(model=a.model, step=step, checkpoint=a.checkpoint, arch=trained.arch, half_weights=a.half_weights,
                 onset_bias=bias, raw_threshold=t,
-                val_onset_f1=f1, val_textures={k: round(v, 4) for k, v in per_texture.items()}, ir_version=ir, opset=opset, bytes=os.path.getsize(out),
+                val_onset_f1=f1, val_textures={k: round(v, 4) for k, v in per_texture.items()},
+                note_bias=note_bias_for(note_t), note_raw_threshold=note_t,
+                val_note_unbiased=note_trials[decoder.FRAME_THRESHOLD], val_note_calibrated=note_trials[note_t],
+                note_trials=[dict(raw_threshold=k, onset_mean=round(v["onset_mean"], 4),
+                                  offset_mean=round(v["offset_mean"], 4)) for k, v in note_trials.items()],
+                ir_version=ir, opset=opset, bytes=os.path.getsize(out),
                 parameters=sum(p.numel() for p in trained.parameters()),
                 cpu_seconds=ck.get("cpu_seconds"), architecture=net.__doc__.split("\n\n")[1].replace("\n", " "),
                 context_frames=63, record=os.path.relpath(record, HERE))

@@ -129,9 +129,11 @@ class NoteModel(nn.Module):
         self.note_out = nn.Conv2d(ch, 1, 1)
         nn.init.zeros_(self.note_out.weight)
         nn.init.zeros_(self.note_out.bias)
-        # Output calibration of the onset logits, set at export: onset = sigmoid(a * logit + b).
+        # Output calibration of the onset logits, set at export: onset = sigmoid(a * logit + b),
+        # and of the note logits, which decide where the decoder ends a note.
         self.register_buffer("onset_scale", torch.ones(1))
         self.register_buffer("onset_bias", torch.zeros(1))
+        self.register_buffer("note_bias", torch.zeros(1))
 
     def spectrogram(self, x):
         """x: [B, n] -> log magnitudes [B, 2, T, N_BINS] with T = ceil(n / 384): the
@@ -191,11 +193,11 @@ class NoteModel(nn.Module):
     def forward(self, x, onset_thresh):
         """Export signature: x [n] samples, onset_thresh [1] -> three [1, 88, T] outputs."""
         return outputs(self.logits(self.spectrogram(x.unsqueeze(0))), self.onset_scale, self.onset_bias,
-                       onset_thresh)
+                       self.note_bias, onset_thresh)
 
 
-def outputs(lg, onset_scale, onset_bias, onset_thresh):
-    note = torch.sigmoid(lg[:, 0])
+def outputs(lg, onset_scale, onset_bias, note_bias, onset_thresh):
+    note = torch.sigmoid(lg[:, 0] + note_bias)
     onset = torch.sigmoid(lg[:, 1] * onset_scale + onset_bias)
     # The runner always feeds 0.1. Values at or below it start no note, so scaling them
     # down changes no decoded note; it keeps the input a real part of the graph.
@@ -310,6 +312,7 @@ class InferenceModel(nn.Module):
             self.local_out.append(co)
         self.register_buffer("onset_scale", trained.onset_scale.clone())
         self.register_buffer("onset_bias", trained.onset_bias.clone())
+        self.register_buffer("note_bias", trained.note_bias.clone())
 
     def forward(self, x, onset_thresh):
         s = self.trained.spectrogram(x.unsqueeze(0)) * self.norm_scale + self.norm_shift
@@ -324,4 +327,4 @@ class InferenceModel(nn.Module):
             part = co(F.relu(ci(h)))
             local = part if local is None else local + part
         lg = self.trained.heads(h, local.permute(0, 1, 3, 2))
-        return outputs(lg, self.onset_scale, self.onset_bias, onset_thresh)
+        return outputs(lg, self.onset_scale, self.onset_bias, self.note_bias, onset_thresh)
