@@ -273,9 +273,37 @@ ROLE_PROGRAMS = {
 }
 
 
-def ensemble(rng, seconds, n_min=2, n_max=8):
+# The roles of training blocks from a model's wide_roles_from_block on: every program of
+# GENERAL_PROGRAMS, in the roles it plays in music, grouped by GM family (a role draws a
+# family first, so that a family with few programs there is heard as often as one with many).
+WIDE_ROLES = {
+    "bass": {"bass": range(32, 40), "strings": [42, 43], "brass": [58], "reed": [70]},
+    "pad": {"organ": range(16, 24), "strings": [41, 42, 44], "ensemble": range(48, 55),
+            "brass": [56, 57, 60, 61, 62, 63], "reed": range(64, 72), "pipe": range(72, 80),
+            "synth pad": range(88, 96)},
+    "comp": {"piano": range(0, 8), "chromatic percussion": range(8, 16), "organ": range(16, 24),
+             "guitar": range(24, 32), "strings": [45, 46], "ethnic": range(104, 109)},
+    "arpeggio": {"piano": range(0, 8), "chromatic percussion": range(8, 16), "guitar": range(24, 29),
+                 "strings": [45, 46]},
+    "melody": {"piano": range(0, 8), "chromatic percussion": range(8, 16), "organ": [21, 22, 23],
+               "guitar": range(24, 32), "strings": [40, 41, 42], "brass": [56, 57, 59, 60, 61, 62, 63],
+               "reed": range(64, 72), "pipe": range(72, 80), "synth lead": range(80, 88),
+               "ethnic": range(104, 111)},
+}
+
+
+def role_program(rng, role, wide):
+    if not wide:
+        return int(rng.choice(ROLE_PROGRAMS[role]))
+    families = WIDE_ROLES[role]
+    programs = list(families.values())[int(rng.integers(0, len(families)))]
+    return int(rng.choice(list(programs)))
+
+
+def ensemble(rng, seconds, n_min=2, n_max=8, wide=False):
     """2 to 8 instruments on one harmony: bass, pads, comping, arpeggios, melodies.
-    Up to three instruments are a bass, a middle voice and maybe a melody."""
+    Up to three instruments are a bass, a middle voice and maybe a melody. wide: the
+    programs of WIDE_ROLES instead of ROLE_PROGRAMS."""
     beat = 60.0 / rng.uniform(60, 170)
     chords = progression(rng, seconds, beat, 3 if rng.random() < 0.15 else 4)
     n = int(rng.integers(n_min, n_max + 1))
@@ -286,7 +314,7 @@ def ensemble(rng, seconds, n_min=2, n_max=8):
     rng.shuffle(roles)
     parts, scale = {}, scale_of(chords)
     for pi, role in enumerate(roles):
-        prog = int(rng.choice(ROLE_PROGRAMS[role]))
+        prog = role_program(rng, role, wide)
         low, high, poly = family(prog)
         dyn = Dynamics(rng)
         notes = []

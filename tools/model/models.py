@@ -75,6 +75,9 @@ def family_name(program):
 # settings ("heavy": lead lines); in training every fourth piece of the first
 # amp_from_block blocks (which fell on one sound set) and from then on half of each
 # set's pieces, played on amp_programs (the clean and the overdriven guitars).
+# From wide_roles_from_block on, a model's ensembles draw every program in the roles it plays
+# (material.WIDE_ROLES: a family first, then a program) and its own synthesis adds the
+# kinds of synth.Patch.WIDE_KINDS; the earlier blocks and the validation and test clips stay as rendered.
 # examples: files of resources/examples an end-to-end test transcribes with the model
 # (make_ci_clips.py measures the bound that test allows).
 MODELS = {
@@ -102,7 +105,7 @@ MODELS = {
         val_sets=["timgm"], test_sets=["csound"],
         train_mix={"ensemble": 0.3, "small": 0.1, "large": 0.15, "mma": 0.3, "figures": 0.15},
         eval_textures=["small", "large"], clips_per_texture=15, examples=["piano-example"],
-        train_blocks=[300, 120, 120], synth_kinds=None,
+        train_blocks=[300, 120, 120, 480], wide_roles_from_block=3, synth_kinds=None,
         harmonic_weight=2.0, held_weight=2.0),
 }
 

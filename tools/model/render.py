@@ -7,10 +7,12 @@ program of each row of notes; -1 where the audio is not a GM program: the pipeli
 own synthesis), and meta (JSON: sound
 set, texture, groove, song, guitar rig, recording chain); rendering the training
 pieces also writes results/MODEL.songs.json, what the songs of Debian packages give
-the model (songs.summary). Validation and test clips go through a recording chain
+the model (songs.summary), and for a model with widened roles results/MODEL.parts.json,
+the parts per GM family of its training pieces (parts_by_family). Validation and test clips go through a recording chain
 (room reverb, EQ, noise, level rides) as a real recording would.
 """
 import argparse
+import glob
 import json
 import os
 import subprocess
@@ -27,7 +29,8 @@ import material
 import notegen
 import songs
 import synth
-from models import MODELS, SOUND_SETS, SONG_SECONDS, VAL_SECONDS, FLUID_LATENCY, eval_clips, family
+from models import MODELS, SOUND_SETS, SONG_SECONDS, VAL_SECONDS, FLUID_LATENCY, FAMILY_NAMES, eval_clips, family, \
+    family_name
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SR = 16000
@@ -93,8 +96,8 @@ def figure_parts(cfg, rng, model, seconds):
 ENSEMBLE_SIZES = {"ensemble": (2, 8), "small": (2, 3), "large": (5, 8)}
 
 
-def make_piece(model, cfg, texture, rng, seconds, programs):
-    """(parts, pedals, extra meta) for one piece of a texture."""
+def make_piece(model, cfg, texture, rng, seconds, programs, wide=False):
+    """(parts, pedals, extra meta) for one piece of a texture; wide: ensembles in material.WIDE_ROLES."""
     meta = {}
     if texture == "figures":
         parts, pedals = figure_parts(cfg, rng, model, seconds)
@@ -106,7 +109,7 @@ def make_piece(model, cfg, texture, rng, seconds, programs):
     elif texture in material.PIANO_STYLES:
         parts, pedals = material.piano_two_hands(rng, seconds, True, texture)
     elif texture in ENSEMBLE_SIZES:
-        parts, pedals = material.ensemble(rng, seconds, *ENSEMBLE_SIZES[texture])
+        parts, pedals = material.ensemble(rng, seconds, *ENSEMBLE_SIZES[texture], wide=wide)
     elif texture in material.GUITAR_STYLES:
         parts, pedals = material.guitar(rng, seconds, programs, texture)
     else:  # mma
@@ -191,7 +194,7 @@ def save(path, audio, notes, meta, programs):
 
 
 def job(args):
-    model, split, index, source, texture, seconds, dist = args
+    model, split, index, source, texture, seconds, dist, wide = args
     cfg = MODELS[model]
     rng = np.random.default_rng(zlib.crc32(f"{model}/{split}/{source}/{texture}/{index}/{dist}".encode()))
     name = f"{source}{'-dist' if dist else ''}-{texture}-{index:04d}.npz"
@@ -203,16 +206,17 @@ def job(args):
     else:
         # Through the rig: clean guitars in held-out clips, clean and overdriven ones in training.
         programs = (cfg["amp_programs"] if split == "train" else cfg["clean_programs"]) if dist else cfg["programs"]
-        parts, pedals, meta = make_piece(model, cfg, texture, rng, seconds, programs)
+        parts, pedals, meta = make_piece(model, cfg, texture, rng, seconds, programs, wide)
         if not parts or not any(len(v[1]) for v in parts.values()):
             parts, pedals, meta = make_piece(model, cfg, "figures", rng, seconds, programs)
-    meta.update(source=source, texture=texture, distorted=bool(dist))
+    meta.update(source=source, texture=texture, distorted=bool(dist), wide_roles=bool(wide))
     notes = labels_of(parts, pedals)
     progs = [parts[k][0] for k in sorted(parts)]
+    meta["programs"] = progs
     # Held-out audio stays near the grid: the plug-in corrects tuning before the model.
     cents = [detune_cents(rng) if split == "train" else rng.uniform(-8, 8) for _ in progs]
     if source == "synth":
-        kinds = cfg["synth_kinds"] or synth.Patch.KINDS
+        kinds = synth.Patch.KINDS + synth.Patch.WIDE_KINDS if wide else cfg["synth_kinds"] or synth.Patch.KINDS
         patches = [synth.Patch(rng, kinds[rng.integers(0, len(kinds))]) for _ in progs]
         audio = synth.render_song(notes, patches, seconds, rng, cents)
         latency = 0.0
@@ -263,25 +267,60 @@ def jobs_for(model, splits):
     # sound-set families the model never trained on, with clips of each texture.
     for split in ("val", "test"):
         if split in splits:
-            jobs += [(model, split, int(name.split("-")[-1][:4]), source, tex, VAL_SECONDS, dist)
+            jobs += [(model, split, int(name.split("-")[-1][:4]), source, tex, VAL_SECONDS, dist, False)
                      for name, source, tex, dist in eval_clips(model, split)]
     if "train" in splits:
-        sets = [s for s in cfg["train_sets"] if s != "synth"]
-        first = 0
-        for block, n in enumerate(cfg["train_blocks"]):
-            n_synth = n // 6 if "synth" in cfg["train_sets"] else 0
-            for i, tex in enumerate(textures(cfg["train_mix"], n - n_synth), first):
-                dist = model == "guitar_dist" and (i % 4 == 3 if block < cfg["amp_from_block"]
-                                                   else (i // len(sets)) % 2 == 1)
-                jobs.append((model, "train", i, sets[i % len(sets)], tex, SONG_SECONDS, dist))
-            for i, tex in enumerate(textures(cfg["train_mix"], n_synth), first // 6):
-                jobs.append((model, "train", i, "synth", tex, SONG_SECONDS, model == "guitar_dist"))
-            first += n
-        # Then the songs of Debian packages, a block of their own, numbered on their own.
-        for i in range(len(songs.windows(model, SONG_SECONDS))):
-            for k, dist in enumerate(songs.renders(model)):
-                jobs.append((model, "train", i, sets[(i + 2 * k) % len(sets)], "song", SONG_SECONDS, dist))
+        jobs += interleaved(train_blocks(model))
     return jobs
+
+
+def train_blocks(model):
+    """The training jobs of each block of train_blocks, then those of the songs of Debian
+    packages, a block of their own, numbered on their own."""
+    cfg = MODELS[model]
+    sets = [s for s in cfg["train_sets"] if s != "synth"]
+    blocks, first = [], 0
+    for block, n in enumerate(cfg["train_blocks"]):
+        jobs, synth_jobs = [], []
+        wide = block >= cfg.get("wide_roles_from_block", len(cfg["train_blocks"]))
+        n_synth = n // 6 if "synth" in cfg["train_sets"] else 0
+        for i, tex in enumerate(textures(cfg["train_mix"], n - n_synth), first):
+            dist = model == "guitar_dist" and (i % 4 == 3 if block < cfg["amp_from_block"]
+                                               else (i // len(sets)) % 2 == 1)
+            jobs.append((model, "train", i, sets[i % len(sets)], tex, SONG_SECONDS, dist, wide))
+        for i, tex in enumerate(textures(cfg["train_mix"], n_synth), first // 6):
+            synth_jobs.append((model, "train", i, "synth", tex, SONG_SECONDS, model == "guitar_dist", wide))
+        blocks.append(interleaved([jobs, synth_jobs]))
+        first += n
+    blocks.append([(model, "train", i, sets[(i + 2 * k) % len(sets)], "song", SONG_SECONDS, dist, False)
+                   for i in range(len(songs.windows(model, SONG_SECONDS)))
+                   for k, dist in enumerate(songs.renders(model))])
+    return blocks
+
+
+def interleaved(blocks):
+    """The jobs of all blocks in one order that takes from each in proportion: a trainer
+    started beside the render sees every block from the start."""
+    order = [(k / len(b), i, job) for i, b in enumerate(blocks) for k, job in enumerate(b)]
+    return [job for _, _, job in sorted(order, key=lambda x: x[:2])]
+
+
+def parts_by_family(model):
+    """Parts of the rendered training pieces per GM family, apart for the blocks with the
+    earlier roles and those with widened ones (sampled sound sets only: the own synthesis
+    plays no GM program)."""
+    out = {"earlier blocks and songs": {}, "widened blocks": {}}
+    for path in sorted(glob.glob(os.path.join(HERE, "work", model, "train", "*.npz"))):
+        meta = json.loads(str(np.load(path)["meta"]))
+        if meta.get("source") == "synth" or "programs" not in meta:
+            continue
+        counts = out["widened blocks" if meta.get("wide_roles") else "earlier blocks and songs"]
+        counts.setdefault("pieces", {}).setdefault(meta["texture"], 0)
+        counts["pieces"][meta["texture"]] += 1
+        for p in meta["programs"]:
+            name = family_name(p)
+            counts[name] = counts.get(name, 0) + 1
+    return {k: dict(pieces=v.pop("pieces", {}), parts={f: v.get(f, 0) for f in FAMILY_NAMES}) for k, v in out.items()}
 
 
 def main():
@@ -301,6 +340,9 @@ def main():
     with Pool(a.jobs) as pool:
         for k, path in enumerate(pool.imap_unordered(job, jobs)):
             print(f"[{k + 1}/{len(jobs)}] {os.path.relpath(path, HERE)}", flush=True)
+    if "train" in splits and "wide_roles_from_block" in MODELS[a.model]:
+        with open(os.path.join(HERE, "results", f"{a.model}.parts.json"), "w") as f:
+            json.dump(parts_by_family(a.model), f, indent=1)
 
 
 if __name__ == "__main__":

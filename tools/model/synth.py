@@ -15,6 +15,10 @@ class Patch:
 
     KINDS = ["additive", "fm", "pluck", "piano"]
     STRUCK = ("pluck", "piano", "bright")
+    # The timbres the sampled sets render least alike, for the blocks with widened roles:
+    # struck bars, plucked strings with a body, bowed (saw) and blown (pulse) tones.
+    WIDE_KINDS = ["bars", "body", "bowed", "blown"]
+    SUSTAINED = ("additive", "fm", "bowed", "blown")
 
     def __init__(self, rng, kind=None):
         self.kind = kind or self.KINDS[rng.integers(0, len(self.KINDS))]
@@ -36,6 +40,38 @@ class Patch:
             self.odd = rng.uniform(0.7, 1.2)
             self.damp = rng.uniform(0.05, 0.6)
             self.inharm = rng.uniform(0.0, 1.5e-4)
+        if self.kind in self.WIDE_KINDS:
+            self._wide(rng)
+
+    def _wide(self, rng):
+        u = rng.uniform
+        self.bright = u(0, 1)
+        if self.kind in ("bars", "body"):
+            self.attack = u(0.0005, 0.005)
+            self.decay = u(0.2, 5.0)
+            self.damp = u(0.2, 2.5)
+        else:
+            self.attack = u(0.02, 0.3)
+            self.decay = u(0.1, 2.0)                 # the swell down to the sustained level
+            self.sustain = u(0.45, 1.0)
+        if self.kind == "bars":
+            # Ratios of a free bar's modes, of bars tuned to an octave and a twelfth or to a
+            # double octave (xylophone, marimba and vibraphone), each detuned a little.
+            modes = [[1.0, 2.756, 5.404, 8.933, 13.34], [1.0, 3.0, 6.1, 10.2], [1.0, 4.0, 9.2, 16.0]][int(rng.integers(0, 3))]
+            self.modes = [r * u(0.985, 1.015) if r > 1 else r for r in modes]
+            self.mode_gains = [u(0.2, 1.0) for _ in modes]
+        elif self.kind == "body":
+            self.pluck_pos = u(0.06, 0.4)            # from the bridge: which harmonics the pluck leaves out
+            self.body = [(u(90, 250), u(4, 12), u(2, 8)), (u(180, 550), u(4, 12), u(2, 8))]
+            self.body += [(u(500, 4000), u(-6, 10), u(2, 10)) for _ in range(int(rng.integers(1, 4)))]
+        else:
+            self.pulse_width = u(0.1, 0.5)
+            self.formants = [(u(250, 900), u(4, 16), u(1.5, 6)), (u(900, 2500), u(2, 14), u(1.5, 8))]
+            self.formants += [(u(2500, 6000), u(0, 10), u(2, 8)) for _ in range(int(rng.integers(0, 2)))]
+            self.vib_cents = u(0, 30)
+            self.vib_rate = u(4.0, 6.5)
+            self.vib_delay = u(0.05, 0.6)
+            self.breath = u(0.01, 0.15)
 
 
 def _envelope(patch, n_on, n_total, vel):
@@ -43,7 +79,7 @@ def _envelope(patch, n_on, n_total, vel):
     a = max(1, int(patch.attack * SR))
     env = np.ones(n_total)
     env[:a] = np.linspace(0, 1, a)[: min(a, n_total)] if a <= n_total else np.linspace(0, 1, n_total)
-    if patch.kind in ("additive", "fm"):
+    if patch.kind in Patch.SUSTAINED:
         dec = patch.sustain + (1 - patch.sustain) * np.exp(-np.maximum(t - patch.attack, 0) * 3 / patch.decay)
     else:  # struck or plucked: fast then slow decay, louder notes decay a little faster
         d = patch.decay * (1.3 - 0.5 * vel)
@@ -66,7 +102,9 @@ def render_note(patch, pitch, vel01, dur, cents, rng):
         phase_mod = (patch.vibrato / 100.0) * np.log(2) / 12 * np.sin(2 * np.pi * 5.5 * t) * f0 / 5.5
     else:
         phase_mod = 0.0
-    if patch.kind == "fm":
+    if patch.kind in Patch.WIDE_KINDS:
+        y = _wide_tone(patch, f0, t, vel01, rng)
+    elif patch.kind == "fm":
         mod = patch.index * (0.4 + 0.6 * vel01) * np.exp(-t / max(patch.decay, 0.1))
         y = np.sin(2 * np.pi * f0 * t + phase_mod + mod * np.sin(2 * np.pi * f0 * patch.ratio * t))
     else:
@@ -88,6 +126,45 @@ def render_note(patch, pitch, vel01, dur, cents, rng):
         k = min(n_total, int(0.02 * SR))
         y[:k] += patch.noise * rng.standard_normal(k) * np.linspace(1, 0, k) * np.abs(y).max()
     return y * (0.1 + 0.9 * vel01) ** 1.5
+
+
+def _partials(ratios, gains, f0, t, rng, phase=None):
+    """A sum of sines at f0 times each ratio (those below the top of the band), with
+    time-varying or constant gains; phase: the fundamental's phase (vibrato) instead of 2 pi f0 t."""
+    y = np.zeros(len(t))
+    for r, g in zip(ratios, gains):
+        if f0 * r >= SR / 2 - 200:
+            break
+        arg = r * phase if phase is not None else 2 * np.pi * f0 * r * t
+        y += g * np.sin(arg + rng.uniform(0, 6.28))
+    return y
+
+
+def _wide_tone(patch, f0, t, vel01, rng):
+    """The tone of one note of the WIDE_KINDS before its envelope; brighter with velocity."""
+    tilt = 0.4 + 2.2 * (1 - patch.bright) / (0.6 + vel01)     # how fast upper partials fall off
+    if patch.kind == "bars":
+        gains = [g * r ** -tilt * np.exp(-t * patch.damp * (r - 1) * f0 / 800.0)
+                 for r, g in zip(patch.modes, patch.mode_gains)]
+        return _partials(patch.modes, gains, f0, t, rng)
+    hs = np.arange(1, int(min(60, (SR / 2 - 200) / f0)) + 1)
+    if patch.kind == "body":
+        gains = [abs(np.sin(np.pi * h * patch.pluck_pos)) * h ** -tilt * np.exp(-t * patch.damp * (h - 1) * f0 / 800.0)
+                 for h in hs]
+        y = _partials(hs, gains, f0, t, rng)
+        return _filters(y, [peaking(f, g, q) for f, g, q in patch.body])
+    # Bowed (saw) or blown (pulse), with delayed vibrato, breath noise and formants.
+    ramp = np.clip((t - patch.vib_delay) / 0.3, 0, 1)
+    cents = patch.vib_cents * ramp * np.sin(2 * np.pi * patch.vib_rate * t)
+    phase = 2 * np.pi * np.cumsum(f0 * 2 ** (cents / 1200)) / SR
+    if patch.kind == "bowed":
+        gains = [h ** -(1 + tilt * 0.5) for h in hs]
+    else:
+        gains = [max(abs(np.sin(np.pi * h * patch.pulse_width)), 0.05) * h ** -(1 + tilt * 0.5) for h in hs]
+    y = _partials(hs, gains, f0, t, rng, phase)
+    breath = rng.standard_normal(len(t)) * patch.breath * np.sqrt((y ** 2).mean() + 1e-12)
+    y = y + _filters(breath, [butter(2, [min(f0, 2000), min(f0 * 6, SR / 2 - 500)], "bandpass", fs=SR, output="sos")])
+    return _filters(y, [peaking(f, g, q) for f, g, q in patch.formants])
 
 
 def render_song(notes, patches, duration, rng, cents_by_part):
