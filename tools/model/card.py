@@ -271,6 +271,13 @@ def target_lines(model, test, bp, replaced):
 def note_bias_text(exp):
     if "note_bias" not in exp:
         return "The note output carries no calibration bias."
+    if exp["note_bias"] == 0:
+        unbiased = exp["val_note_unbiased"]
+        best = max(exp["note_trials"], key=lambda t: t["offset_mean"])
+        return ("The note logits carry no bias: on the validation clips no note bias kept the mean over textures of "
+                f"onset F1 at no bias's {unbiased['onset_mean']:.3f} and raised that of onset+offset F1 "
+                f"({unbiased['offset_mean']:.3f}; the highest, {best['offset_mean']:.3f} at a raw note threshold of "
+                f"{best['raw_threshold']:g}, came with a mean onset F1 of {best['onset_mean']:.3f}).")
     return (f"The note logits, which decide where the decoder ends a note, carry a bias of {exp['note_bias']:+.3f} "
             f"(a raw note value of {exp['note_raw_threshold']:g} reaches the decoder's frame threshold), chosen on "
             "the validation clips as the highest mean over textures of onset+offset F1 among the biases whose mean "
@@ -291,30 +298,42 @@ def before_after_table(entry):
     return rows
 
 
-def too_few(r):
+def too_few(notes, recalls):
     """Whether the test clips hold too few notes of a family to judge its recall."""
-    two_se = max(2 * (p * (1 - p) / r["notes"]) ** 0.5 for p in (r["embedded_recall"], r["candidate_recall"]))
-    return r["notes"] < MIN_FAMILY_NOTES or two_se > MAX_FAMILY_TWO_SE
+    two_se = max(2 * (p * (1 - p) / notes) ** 0.5 for p in recalls)
+    return notes < MIN_FAMILY_NOTES or two_se > MAX_FAMILY_TWO_SE
 
 
-def family_lines(entry):
-    """Onset recall and precision per GM family of the reference notes, both models of a comparison."""
-    fams = entry["families"]
-    rows = ["| family | notes | recall embedded | recall candidate | difference (paired SE) | precision embedded "
-            "| precision candidate |", "|---|---|---|---|---|---|---|"]
-    for fam, r in fams.items():
-        rows.append(f"| {fam}{' (too few notes)' if too_few(r) else ''} | {r['notes']} | {fmt(r['embedded_recall'])} "
-                    f"| {fmt(r['candidate_recall'])} | {r['recall_difference']:+.3f} ({r['standard_error']:.3f}) "
-                    f"| {fmt(r['embedded_precision'])} | {fmt(r['candidate_precision'])} |")
-    few = [f for f, r in fams.items() if too_few(r)]
-    return ["", "Onset recall and precision per GM family of the reference notes on the test clips (an extra note "
+FAMILY_INTRO = ("Onset recall and precision per GM family of the reference notes on the test clips (an extra note "
                 "counts against the family of the nearest sounding reference note in pitch, or else of the reference "
-                "note nearest in time; the difference is the candidate's recall less the embedded model's, over the "
-                "same notes):", ""] + rows + [
+                "note nearest in time")
+
+
+def family_lines(entry, test):
+    """Onset recall and precision per GM family of the reference notes: both models of the last
+    comparison when it measured them, or else the embedded model alone."""
+    if entry and entry.get("families"):
+        fams = entry["families"]
+        few = [f for f, r in fams.items() if too_few(r["notes"], (r["embedded_recall"], r["candidate_recall"]))]
+        rows = ["| family | notes | recall embedded | recall candidate | difference (paired SE) | precision embedded "
+                "| precision candidate |", "|---|---|---|---|---|---|---|"]
+        rows += [f"| {fam} | {r['notes']} | {fmt(r['embedded_recall'])} | {fmt(r['candidate_recall'])} "
+                 f"| {r['recall_difference']:+.3f} ({r['standard_error']:.3f}) | {fmt(r['embedded_precision'])} "
+                 f"| {fmt(r['candidate_precision'])} |" for fam, r in fams.items()]
+        intro = (FAMILY_INTRO + "; the difference is the candidate's recall less the embedded model's over the same "
+                 "notes), both models of the last comparison:")
+    else:
+        fams = test["families"]
+        few = [f for f, r in fams.items() if too_few(r["ref_notes"], (r["onset_recall"],))]
+        rows = ["| family | notes | onset recall | onset precision |", "|---|---|---|---|"]
+        rows += [f"| {fam} | {r['ref_notes']} | {fmt(r['onset_recall'])} | {fmt(r['onset_precision'])} |"
+                 for fam, r in fams.items()]
+        intro = FAMILY_INTRO + "), the embedded model:"
+    absent = [f for f in FAMILY_NAMES if f not in fams]
+    return ["", intro, ""] + rows + [
         "", f"Too few notes to judge (fewer than {MIN_FAMILY_NOTES} test notes, or two standard errors of a recall "
             f"above {MAX_FAMILY_TWO_SE}): {', '.join(few) if few else 'none'}."
-            + ("" if len(fams) >= 13 else " Not on the test clips at all: "
-               + ", ".join(f for f in FAMILY_NAMES if f not in fams) + ".")]
+            + (f" Not on the test clips at all: {', '.join(absent)}." if absent else "")]
 
 
 def main():
@@ -420,12 +439,12 @@ def main():
             lines += ["", "Both models of that comparison per texture"
                           + (" (the candidate is the embedded model's own weights with a new note calibration)"
                              if last.get("reexport") else "") + ":", ""] + before_after_table(last)
-        if last.get("families"):
-            lines += family_lines(last)
         if last.get("rules"):
             lines += ["", "| promotion rule | candidate | limit | passed |", "|---|---|---|---|"]
             lines += [f"| {c['rule']} | {c['candidate']:.3f} | {c['limit']:.3f} | {'yes' if c['passed'] else 'no'} |"
                       for c in last["rules"]]
+    if test.get("families"):
+        lines += family_lines(promotions[-1] if promotions else None, test)
     if b:
         lines += [
             "",

@@ -52,7 +52,7 @@ def load_model(model, which, folder=None):
 
 
 # Raw note (frame) thresholds the note calibration tries; 0.3 is the decoder's own, no bias.
-NOTE_THRESHOLDS = [0.05, 0.07, 0.1, 0.13, 0.17, 0.2, 0.25, 0.3, 0.35, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.8]
+NOTE_THRESHOLDS = [0.05, 0.07] + [round(0.1 + 0.01 * i, 2) for i in range(61)] + [0.75, 0.8]
 
 
 def clip_logits(net, clips):

@@ -159,6 +159,15 @@ def rule_checks(model, cfg, old, new, size, reexport=False):
     return checks
 
 
+def keep_embedded_scores(model, scores):
+    """Writes the embedded model's scores to results/MODEL.test.json, keeping its measured speed and memory."""
+    path = os.path.join(HERE, "results", f"{model}.test.json")
+    kept = json.load(open(path)) if os.path.exists(path) else {}
+    scores["bench"] = kept.get("bench", scores.get("bench"))
+    with open(path, "w") as f:
+        json.dump(scores, f, indent=1)
+
+
 def calibration(export_record):
     """The output biases an export chose (exports before the note bias had none)."""
     return round(export_record["onset_bias"], 6), round(export_record.get("note_bias", 0.0), 6)
@@ -189,6 +198,15 @@ def main():
         if reexport and calibration(emb) == calibration(cand):
             print(f"{model}: the candidate is the embedded model's own checkpoint (step {cand['step']}) with its "
                   "own calibration; nothing to promote")
+            if not a.dry_run:
+                # The note calibration chose what the embedded model has: keep its record of the choice.
+                note_fields = {k: v for k, v in cand.items() if k.startswith(("note_", "val_note_"))}
+                if note_fields and not all(k in emb for k in note_fields):
+                    with open(embedded_export, "w") as f:
+                        json.dump(dict(emb, **note_fields), f, indent=1)
+                # Its scores still follow the test clips as they are now.
+                keep_embedded_scores(model, score(model, embedded, os.path.join(CANDIDATES, f"{model}.embedded.test.json"),
+                                                  False))
             return
     old = score(model, embedded, os.path.join(CANDIDATES, f"{model}.embedded.test.json"), False)
     new = score(model, candidate, os.path.join(CANDIDATES, f"{model}.candidate.test.json"), True)
@@ -209,11 +227,7 @@ def main():
         shutil.copyfile(os.path.join(CANDIDATES, f"{model}.export.json"), os.path.join(results, f"{model}.export.json"))
         shutil.copyfile(os.path.join(CANDIDATES, f"{model}.candidate.test.json"), os.path.join(results, f"{model}.test.json"))
     else:
-        kept_path = os.path.join(results, f"{model}.test.json")
-        kept = json.load(open(kept_path)) if os.path.exists(kept_path) else {}
-        old["bench"] = kept.get("bench", old.get("bench"))
-        with open(kept_path, "w") as f:
-            json.dump(old, f, indent=1)
+        keep_embedded_scores(model, old)
     history_path = os.path.join(results, f"{model}.promotion.json")
     history = json.load(open(history_path)) if os.path.exists(history_path) else []
     entry = dict(time=time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime()), candidate_step=cand["step"],
