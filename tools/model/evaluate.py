@@ -4,12 +4,13 @@ usage: evaluate.py MODEL [--split test] [--onnx PATH] [--out FILE] [--bench]
 Preprocesses each clip (768 leading zeros, peak 1/1.05), runs the ONNX model in
 ONNX Runtime through Node.js (onnxruntime-node), decodes with the plug-in's
 decoder rules, hides notes below the profile's sensitivity, and scores with
-mir_eval (onset 50 ms, exact pitch; also with offsets). Clips that store each
-reference note's GM program are also scored by family: onset recall per family of
-the reference notes, and onset precision with each extra note counted against the
-family of the nearest sounding reference note (nearest in pitch), or else of the
-reference note nearest in time; "found" keeps which reference notes were found, in
-clip and note order, so that two models on the same clips compare note by note.
+mir_eval (onset 50 ms, exact pitch; also with offsets). A model with family_scores
+(models.py), whose clips store each reference note's GM program, is also scored by
+family: onset recall per family of the reference notes, and onset precision with each
+extra note counted against the family of the nearest sounding reference note (nearest
+in pitch), or else of the reference note nearest in time; "found" keeps which
+reference notes were found, in clip and note order, so that two models on the same
+clips compare note by note.
 With --bench it also times one minute of audio and measures the peak memory of a
 420 s run.
 """
@@ -200,7 +201,8 @@ def main():
     cfg = MODELS[a.model]
     path = a.onnx or os.path.join(ROOT, "resources", "models", f"{cfg['name']}.onnx")
     clips = load_split(a.model, a.split)
-    res = evaluate(path, clips, cfg["sensitivity"], split_programs(a.model, a.split))
+    programs = split_programs(a.model, a.split) if cfg.get("family_scores") else None
+    res = evaluate(path, clips, cfg["sensitivity"], programs)
     res["sensitivity"] = cfg["sensitivity"]
     res["split"] = a.split
     if a.bench:

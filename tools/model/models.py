@@ -80,6 +80,8 @@ def family_name(program):
 # kinds of synth.Patch.WIDE_KINDS; the earlier blocks and the validation and test clips stay as rendered.
 # examples: files of resources/examples an end-to-end test transcribes with the model
 # (make_ci_clips.py measures the bound that test allows).
+# family_scores: the test scores also go by GM family of the reference notes, and promotion
+# guards each family's onset recall.
 MODELS = {
     "grand_piano": dict(
         name="grand piano", sensitivity=0.65, programs=[0, 1, 2, 3], range=(21, 108),
@@ -104,7 +106,7 @@ MODELS = {
         train_sets=["fluid", "fluidmono", "musescore", "opl3", "synth"],
         val_sets=["timgm"], test_sets=["csound"],
         train_mix={"ensemble": 0.3, "small": 0.1, "large": 0.15, "mma": 0.3, "figures": 0.15},
-        eval_textures=["small", "large"], clips_per_texture=15, examples=["piano-example"],
+        eval_textures=["small", "large"], clips_per_texture=15, examples=["piano-example"], family_scores=True,
         train_blocks=[300, 120, 120, 480], wide_roles_from_block=3, synth_kinds=None,
         harmonic_weight=2.0, held_weight=2.0),
 }
