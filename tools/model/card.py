@@ -268,16 +268,22 @@ def target_lines(model, test, bp, replaced):
     return lines
 
 
-def note_bias_text(exp):
+def note_bias_text(exp, last):
+    """The note output's calibration: its bias and how it was chosen, or why there is none."""
     if "note_bias" not in exp:
-        return "The note output carries no calibration bias."
+        text = "The note output carries no calibration bias."
+        if last and last.get("reexport") and not last["promoted"] and last.get("candidate_note_bias"):
+            text += (f" A re-export of these weights with a note bias of {last['candidate_note_bias']:+.3f} was "
+                     "held back (the last comparison below gives the rules).")
+        return text
     if exp["note_bias"] == 0:
         unbiased = exp["val_note_unbiased"]
         best = max(exp["note_trials"], key=lambda t: t["offset_mean"])
-        return ("The note logits carry no bias: on the validation clips no note bias kept the mean over textures of "
-                f"onset F1 at no bias's {unbiased['onset_mean']:.3f} and raised that of onset+offset F1 "
-                f"({unbiased['offset_mean']:.3f}; the highest, {best['offset_mean']:.3f} at a raw note threshold of "
-                f"{best['raw_threshold']:g}, came with a mean onset F1 of {best['onset_mean']:.3f}).")
+        return ("The note logits carry no bias: on the validation clips every note bias that raised the mean over "
+                f"textures of onset+offset F1 above no bias's {unbiased['offset_mean']:.3f} lowered the mean onset "
+                f"F1 below no bias's {unbiased['onset_mean']:.3f} (the highest onset+offset F1, "
+                f"{best['offset_mean']:.3f} at a raw note threshold of {best['raw_threshold']:g}, came with a mean "
+                f"onset F1 of {best['onset_mean']:.3f}).")
     return (f"The note logits, which decide where the decoder ends a note, carry a bias of {exp['note_bias']:+.3f} "
             f"(a raw note value of {exp['note_raw_threshold']:g} reaches the decoder's frame threshold), chosen on "
             "the validation clips as the highest mean over textures of onset+offset F1 among the biases whose mean "
@@ -373,7 +379,7 @@ def main():
         f"- Onsets are calibrated for the profile's default sensitivity {cfg['sensitivity']}: the onset "
         f"logits carry a bias of {exp['onset_bias']:+.3f}, chosen on the validation clips so that "
         + ("the mean over textures of onset F1" if "val_textures" in exp else "onset F1")
-        + " after the sensitivity filter is highest. " + note_bias_text(exp),
+        + " after the sensitivity filter is highest. " + note_bias_text(exp, promotions[-1] if promotions else None),
         "",
         "## Architecture",
         f"{exp['parameters']:,} trained parameters"
