@@ -41,16 +41,6 @@ public:
         pitchbendsOrEditModeSetting = 7
     };
 
-    /** Where a stored note result comes from. A finished analysis replaces the track's
-        notes, so they are no longer the user's edits; a result read back from a saved
-        project holds the notes as they were saved, and the track's "NotesEdited" stays
-        as it was restored. */
-    enum class LayerOrigin
-    {
-        analysis,
-        savedProject
-    };
-
     class Listener
     {
     public:
@@ -168,6 +158,10 @@ public:
                                     const juce::String& profile) const;
 
     void setGroupColour (const juce::String& name, juce::uint32 colour);
+
+    /** Drops the track's note results, clears its "NotesEdited" and asks for a new analysis.
+        Only this clears the flag: a stored result (another clip's analysis, a split region's
+        copy, a saved project's notes) leaves the track's other edited notes as they are. */
     void reanalyseGroup (const juce::String& group);
 
     // Clipboard
@@ -193,7 +187,7 @@ public:
     std::vector<juce::String> getGroupLayerKeys (const juce::String& group) const;
     bool isAnalyzingNotes (const juce::String& group) const;
 
-    void storeNoteLayer (const LayerKey&, ResultsPtr, LayerOrigin = LayerOrigin::analysis);
+    void storeNoteLayer (const LayerKey&, ResultsPtr);
     void storeSpectrogramLayer (const LayerKey&, std::shared_ptr<SpectrogramBase>);
     void storeSpectrogramLayerByKey (const juce::String& layerKey, std::shared_ptr<SpectrogramBase>);
     void replaceLayerNotes (const juce::String& layerKey, std::shared_ptr<NoteEventList>);

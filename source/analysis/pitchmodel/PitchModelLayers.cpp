@@ -104,7 +104,7 @@ bool PitchModel::isAnalyzingNotes (const juce::String& group) const
 }
 
 //==============================================================================
-void PitchModel::storeNoteLayer (const LayerKey& key, ResultsPtr result, LayerOrigin origin)
+void PitchModel::storeNoteLayer (const LayerKey& key, ResultsPtr result)
 {
     layers.storeNotes (key, result);
 
@@ -116,9 +116,6 @@ void PitchModel::storeNoteLayer (const LayerKey& key, ResultsPtr result, LayerOr
     const auto index = findGroupIndex (groupName);
     const auto showMidi = getShowMidi (index);
     const auto showNotes = getShowNotes (index);
-
-    if (origin == LayerOrigin::analysis)
-        setNotesEdited (index, false);
 
     if (key.notify == 1)
         notify ([&] (Listener& l) { l.layerNotesChanged (layerKey, showMidi, showNotes); });
@@ -322,6 +319,9 @@ void PitchModel::requestMissingSpectrograms (const juce::String& group)
 void PitchModel::reanalyseGroup (const juce::String& group)
 {
     layers.dropGroupNotes (group.toStdString());
+
+    auto groupName = group;
+    setNotesEdited (findGroupIndex (groupName), false);
 
     if (callbacks != nullptr)
         callbacks->analyzeTrackNotes (group);

@@ -90,8 +90,7 @@ public:
     std::vector<ara::ARAPlaybackRegion*> getSequenceRegionsForSource (const ara::ARARegionSequence* sequence,
                                                                       const ara::ARAAudioSource* source) const;
     void storeRegionNoteLayer (const juce::String& regionKey, const juce::String& trackName,
-                               std::shared_ptr<AAudioToPitch::OutputResults> record,
-                               PitchModel::LayerOrigin origin = PitchModel::LayerOrigin::analysis);
+                               std::shared_ptr<AAudioToPitch::OutputResults> record);
 
     bool hasQueuedOrRunningTasks() const noexcept;
     bool isCollectionTimerRunning() const noexcept { return collectionTimer.isTimerRunning(); }

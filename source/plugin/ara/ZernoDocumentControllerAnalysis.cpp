@@ -429,10 +429,9 @@ std::vector<ara::ARAPlaybackRegion*> ZernoDocumentController::getSequenceRegions
 }
 
 void ZernoDocumentController::storeRegionNoteLayer (const juce::String& regionKey, const juce::String& trackName,
-                                                    std::shared_ptr<AAudioToPitch::OutputResults> record,
-                                                    PitchModel::LayerOrigin origin)
+                                                    std::shared_ptr<AAudioToPitch::OutputResults> record)
 {
-    getPitchModel().storeNoteLayer ({ regionKey.toStdString(), trackName.toStdString(), 1, 0 }, std::move (record), origin);
+    getPitchModel().storeNoteLayer ({ regionKey.toStdString(), trackName.toStdString(), 1, 0 }, std::move (record));
 }
 
 //==============================================================================

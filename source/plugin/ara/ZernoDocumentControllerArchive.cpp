@@ -88,9 +88,7 @@ bool ZernoDocumentController::readDocumentArchive (juce::InputStream& input, con
     callbacks.groupTree = [this] (const juce::ValueTree& tree) { getPitchModel().restoreFromTree (tree); };
     callbacks.region = [this] (AraDocumentArchive::RegionRecord region)
     {
-        // The group tree restored the tracks' "NotesEdited": these are the notes it speaks of.
-        storeRegionNoteLayer (region.regionKey, PitchModel::stripKeySeparator (region.sequenceName), std::move (region.record),
-                              PitchModel::LayerOrigin::savedProject);
+        storeRegionNoteLayer (region.regionKey, PitchModel::stripKeySeparator (region.sequenceName), std::move (region.record));
     };
     callbacks.progress = [controller] (float progress) { controller->notifyUnarchivingProgress (progress); };
 

@@ -182,9 +182,9 @@ void NonAraGlobalState::removeClip (const juce::String& trackName, const juce::S
 }
 
 void NonAraGlobalState::storeClipResults (const juce::String& clipName, const juce::String& trackName,
-                                          std::shared_ptr<AAudioToPitch::OutputResults> results, PitchModel::LayerOrigin origin)
+                                          std::shared_ptr<AAudioToPitch::OutputResults> results)
 {
-    getPitchModel().storeNoteLayer ({ clipName.toStdString(), trackName.toStdString(), 1, 0 }, std::move (results), origin);
+    getPitchModel().storeNoteLayer ({ clipName.toStdString(), trackName.toStdString(), 1, 0 }, std::move (results));
 }
 
 juce::File NonAraGlobalState::getClipFile (const juce::String& clipName)
@@ -643,7 +643,7 @@ bool NonAraGlobalState::readState (juce::InputStream& in, ZernoNonAraPlaybackRen
         }
 
         // Results first, so that registering the clip finds them and asks for no analysis.
-        storeClipResults (clipName, trackName, std::move (results), PitchModel::LayerOrigin::savedProject);
+        storeClipResults (clipName, trackName, std::move (results));
         addClip (trackName, clipName, start, length);
     }
 

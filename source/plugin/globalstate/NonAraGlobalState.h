@@ -67,8 +67,7 @@ public:
 
     /** Stores a clip's analysis as its note layer, telling the listeners. */
     void storeClipResults (const juce::String& clipName, const juce::String& trackName,
-                           std::shared_ptr<AAudioToPitch::OutputResults> results,
-                           PitchModel::LayerOrigin origin = PitchModel::LayerOrigin::analysis);
+                           std::shared_ptr<AAudioToPitch::OutputResults> results);
 
     /** Where a clip's file is: the child of that name of the current capture folder. */
     juce::File getClipFile (const juce::String& clipName);

@@ -66,28 +66,39 @@ TEST_F (PitchModelLayers, LookupsAcceptViewKeysAndKeepNoteAndSpectrogramEntriesA
     EXPECT_EQ (model.getSpectrogramLayer ("", "b~0.00"), nullptr);
 }
 
-TEST_F (PitchModelLayers, StoringAnAnalysisFiltersClearsEditedFlagAndNotifies)
+TEST_F (PitchModelLayers, StoringAResultFiltersAndNotifiesButLeavesTheEditedFlag)
 {
     model.setNoteStart (0, 0.5f, true);
     model.setNotesEdited (0, true);
     takeCalls();
 
+    // Another region's analysis or a saved project's notes: the track's edits elsewhere stay.
     auto result = makeResult ({ { 0, 1, 60, 0.9f }, { 1, 2, 61, 0.3f } });
     model.storeNoteLayer ({ "a~0.00", "T", 1, 0 }, result);
 
     EXPECT_FLOAT_EQ (result->threshold, 0.5f);
     EXPECT_EQ (result->notes->byStart.size(), 1u);
-    EXPECT_THAT (takeCalls(), ElementsAre ("notesEditedChanged T 0", "layerNotesChanged T|a~0.00 1 0"));
+    EXPECT_THAT (takeCalls(), ElementsAre ("layerNotesChanged T|a~0.00 1 0"));
+    EXPECT_TRUE (model.getGroupBool (0, IDs::NotesEdited));
 
     model.storeNoteLayer ({ "b~0.00", "T", 0, 0 }, makeResult ({}));
     EXPECT_TRUE (takeCalls().empty());
-
-    // Notes read back from a saved project are the edited ones: the flag stays.
-    model.setNotesEdited (0, true);
-    takeCalls();
-    model.storeNoteLayer ({ "c~0.00", "T", 1, 0 }, makeResult ({ { 0, 1, 60, 0.9f } }), PitchModel::LayerOrigin::savedProject);
-    EXPECT_THAT (takeCalls(), ElementsAre ("layerNotesChanged T|c~0.00 1 0"));
     EXPECT_TRUE (model.getGroupBool (0, IDs::NotesEdited));
+}
+
+TEST_F (PitchModelLayers, ReanalysingATrackClearsItsEditedFlagOnly)
+{
+    model.setNotesEdited (0, true);
+    model.setNotesEdited (1, true);
+    model.storeNoteLayer ({ "a~0.00", "T", 1, 0 }, makeResult ({ { 0, 1, 60, 0.9f } }));
+    takeCalls();
+
+    model.reanalyseGroup ("T");
+
+    EXPECT_THAT (recorder.calls, ElementsAre ("notesEditedChanged T 0"));
+    EXPECT_THAT (controller.requests, ElementsAre ("track notes T"));
+    EXPECT_FALSE (model.getGroupBool (0, IDs::NotesEdited));
+    EXPECT_TRUE (model.getGroupBool (1, IDs::NotesEdited));
 }
 
 TEST_F (PitchModelLayers, SpectrogramNoticeOnlyWhenShown)

@@ -5,8 +5,8 @@
 #include "model/Identifiers.h"
 #include "support/plugin/AraDocumentFixtures.h"
 #include "support/plugin/NonAraFixtures.h"
+#include "support/plugin/RestoredDocument.h"
 #include "support/plugin/ScopedUserSettings.h"
-#include "ui/editor/TestEditorView.h"
 
 #include <gtest/gtest.h>
 
@@ -52,43 +52,7 @@ juce::MemoryBlock savedArchive (bool edited)
     return host.archive;
 }
 
-/** A document restored from saved bytes, with a view on it whose edited track is the
-    restored one. */
-struct Restored
-{
-    Restored (bool ara, const juce::MemoryBlock& bytes)
-    {
-        if (ara)
-        {
-            host = std::make_unique<SimulatedAraHost> (ZernoAraFactory::getPlugInEntry());
-            host->archive = bytes;
-            host->archiveID = ZernoAraFactory::makeConfiguration().documentArchiveID;
-            host->restoreArchive();
-            state = &host->getSpecialisation<ZernoDocumentController>();
-            track = "Bass";
-        }
-        else
-        {
-            processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
-            state = processor.getNonAraGlobalState();
-            track = "Capture";
-        }
-
-        model().setGroupString (groupIndex(), IDs::PitchAlgoName, "general");
-        view = std::make_unique<testview::TestView> (processor, *state, ara);
-        view->selectEditingTrack (track);
-    }
-
-    PitchModel& model() { return state->getPitchModel(); }
-    int groupIndex() { auto name = track; return model().findGroupIndex (name); }
-    bool notesEdited() { return model().getGroupBool (groupIndex(), IDs::NotesEdited); }
-
-    ZernoPluginProcessor processor;
-    std::unique_ptr<SimulatedAraHost> host;
-    GlobalState* state = nullptr;
-    juce::String track;
-    std::unique_ptr<testview::TestView> view;
-};
+using Restored = testsupport::RestoredDocument;
 } // namespace
 
 TEST (RestoredNotesEdited, ChoosingAnotherModelAsksFirstExactlyWhenTheRestoredNotesHoldEdits)

@@ -39,6 +39,17 @@ inline std::shared_ptr<Results> clipResults (double start, double length, std::i
     return r;
 }
 
+/** A quiet 220 Hz sine in one channel: audio that is quick to analyse. */
+inline juce::AudioBuffer<float> quietSine (double seconds, double rate = 16000.0)
+{
+    juce::AudioBuffer<float> audio (1, (int) (seconds * rate));
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.setSample (0, i, 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+
+    return audio;
+}
+
 /** Writes a 16-bit WAV of a quiet 220 Hz sine into the capture folder. */
 inline juce::File writeClip (NonAraGlobalState& state, const juce::String& name, double seconds, double rate = 16000.0)
 {
@@ -46,11 +57,7 @@ inline juce::File writeClip (NonAraGlobalState& state, const juce::String& name,
     file.getParentDirectory().createDirectory();
     file.deleteFile();
 
-    juce::AudioBuffer<float> audio (1, (int) (seconds * rate));
-
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i, 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
-
+    const auto audio = quietSine (seconds, rate);
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 16, {}, 0));
 

@@ -5,6 +5,9 @@
 #include "plugin/processor/PluginProcessor.h"
 #include "ui/editor/ZernoEditorViewBase.h"
 
+#include "support/MessageLoop.h"
+#include "support/gui/ComponentSearch.h"
+
 namespace testview
 {
 /** The least a derived view does: one note editor as its workspace. */
@@ -34,6 +37,18 @@ public:
     }
 
     NoteEditor* getNoteEditor() const override { return &noteEditor; }
+
+    /** Clicks the open question's button of that text, as the user would; true once the
+        question has closed. */
+    bool answerQuestion (const juce::String& buttonText)
+    {
+        if (auto* question = getConfirmationWindow())
+            for (auto* button : testsupport::findComponents<juce::TextButton> (*question))
+                if (button->getButtonText() == buttonText)
+                    button->triggerClick();
+
+        return support::pumpMessagesUntil ([this] { return getConfirmationWindow() == nullptr; });
+    }
 
     void resized() override
     {

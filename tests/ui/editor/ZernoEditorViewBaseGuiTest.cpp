@@ -1,7 +1,5 @@
 #include "model/Identifiers.h"
 #include "noteeditor/editor/NoteEditorFixture.h"
-#include "support/MessageLoop.h"
-#include "support/gui/ComponentSearch.h"
 #include "support/plugin/NonAraFixtures.h"
 #include "ui/editor/TestEditorView.h"
 #include "ui/toolbar/LabeledComboToolbarItem.h"
@@ -47,14 +45,7 @@ struct ReanalysisQuestionGuiTest : public ::testing::TestWithParam<bool>
         return *question;
     }
 
-    void answer (juce::AlertWindow& question, const juce::String& buttonText)
-    {
-        for (auto* button : testsupport::findComponents<juce::TextButton> (question))
-            if (button->getButtonText() == buttonText)
-                button->triggerClick();
-
-        ASSERT_TRUE (support::pumpMessagesUntil ([this] { return view.getConfirmationWindow() == nullptr; }));
-    }
+    void answer (const juce::String& buttonText) { ASSERT_TRUE (view.answerQuestion (buttonText)); }
 
     PreparedProcessor prepared;
     TestView view { prepared.processor, prepared.state(), GetParam() };
@@ -68,12 +59,13 @@ TEST_P (ReanalysisQuestionGuiTest, TheQuestionNamesTheTrackInTheAraModeOnly)
     EXPECT_EQ (question.getAlertType(), juce::MessageBoxIconType::QuestionIcon);
     noteeditortest::writeSnapshot (question.createComponentSnapshot (question.getLocalBounds()),
                                    GetParam() ? "reanalysis-question-ara" : "reanalysis-question");
-    answer (question, "No");
+    answer ("No");
 }
 
 TEST_P (ReanalysisQuestionGuiTest, NoPutsTheAlgorithmBackAndChangesNothing)
 {
-    answer (choose ("grand piano"), "No");
+    choose ("grand piano");
+    answer ("No");
 
     EXPECT_EQ (algorithmCombo().getText(), "general");
     EXPECT_EQ (model().getGroupString (keys(), IDs::PitchAlgoName), "general");
@@ -82,12 +74,12 @@ TEST_P (ReanalysisQuestionGuiTest, NoPutsTheAlgorithmBackAndChangesNothing)
 
 TEST_P (ReanalysisQuestionGuiTest, YesSwitchesTheTrackFoundAgainByItsName)
 {
-    auto& question = choose ("guitar dist");
+    choose ("guitar dist");
 
     // While the question is open, the track ahead of it goes: its index changes.
     model().removeGroup ("Capture");
     ASSERT_EQ (keys(), 0);
-    answer (question, "Yes");
+    answer ("Yes");
 
     EXPECT_EQ (model().getGroupString (keys(), IDs::PitchAlgoName), "guitar dist");
     EXPECT_EQ (prepared.state().getSettings().getAlgoName(), "guitar dist");
