@@ -14,6 +14,7 @@ constexpr int stateVersion = 1;
 // Bounds on what a host or a saved block may claim, so the bar grid and the beat walk
 // stay small whatever the input.
 constexpr int maxBarNumber = 100000;
+constexpr int maxBars = maxBarNumber + 2;
 constexpr int maxNumerator = 128;
 
 // No time on a song's timeline lies further from 0 (the bound of the state's clip windows).
@@ -144,6 +145,19 @@ size_t findEntryInForce (const std::vector<Entry>& entries, double t, int& remem
                                          [] (double time, const Entry& e) { return time < e.time; });
     const auto index = after == entries.begin() ? (size_t) 0 : (size_t) (std::prev (after) - entries.begin());
     remembered = (int) index;
+    return index;
+}
+
+/** From the entry in force at an export's start, the last entry whose tick rounds to the
+    start's own. */
+template <typename Entry, typename IsAtTickZero>
+size_t lastEntryAtTickZero (const std::vector<Entry>& entries, size_t inForceAtStart, IsAtTickZero isAtTickZero)
+{
+    auto index = inForceAtStart;
+
+    while (index + 1 < entries.size() && isAtTickZero (entries[index + 1].time))
+        ++index;
+
     return index;
 }
 
@@ -328,15 +342,22 @@ void SongModelNonAra::ensureBarGrid() const
     const auto firstMeter = getMeterAt (first.timeSeconds);
     const auto origin = originOf (first, firstMeter.numerator, firstMeter.denominator);
 
+    // A host without a bar count has each record's bar numbered as if its meter had held
+    // from quarter 0, which falls short after a change to longer bars: the grid also
+    // reaches the bar that holds the last record.
     auto lastBar = 0;
+    auto lastTime = first.timeSeconds;
 
     for (const auto& snapshot : snapshots)
+    {
         lastBar = std::max (lastBar, barNumberOf (snapshot));
+        lastTime = std::max (lastTime, snapshot.timeSeconds);
+    }
 
     barGrid.reserve ((size_t) lastBar + 2);
     auto start = origin;
 
-    for (int index = 0; index <= lastBar + 1; ++index)
+    for (int index = 0; index < maxBars && (index <= lastBar + 1 || start <= lastTime + entryTolerance); ++index)
     {
         const auto bpm = getTempoAt (start + entryTolerance);
         const auto meter = getMeterAt (start + entryTolerance);
@@ -519,16 +540,19 @@ bool SongModelNonAra::writeMidiFile (const juce::File& file, juce::MidiMessageSe
     for (auto* holder : notes)
         holder->message.setTimeStamp (clampTick ((double) (toTick (holder->message.getTimeStamp()) - startTick)));
 
-    // Tick 0 carries the tempo and meter in force at the start; an entry that rounding put
-    // just after it is that one, and later entries come only after tick 0.
-    const auto startWithTolerance = start + entryTolerance;
-    const auto tempoIndex = tempoMap.empty() ? -1 : (int) findTempoIndex (startWithTolerance, tempoIndexForTempo);
-    const auto meterIndexAtStart = meterMap.empty() ? -1 : (int) findMeterIndex (startWithTolerance);
-    const auto meter = getMeterAt (startWithTolerance);
+    // Tick 0 carries the last entry that rounds to it: a change a few samples after the start
+    // (a capture begun just before a bar line) is the song's tempo or meter from tick 0 on.
+    const auto isAtTickZero = [&toTick, startTick] (double seconds) { return toTick (seconds) <= startTick; };
+    const auto tempoIndex = tempoMap.empty() ? -1
+                                             : (int) lastEntryAtTickZero (tempoMap, findTempoIndex (start, tempoIndexForTempo), isAtTickZero);
+    const auto meterIndexAtStart = meterMap.empty() ? -1
+                                                    : (int) lastEntryAtTickZero (meterMap, findMeterIndex (start), isAtTickZero);
+    const auto meter = meterMap.empty() ? MeterMapEntry() : meterMap[(size_t) meterIndexAtStart];
+    const auto bpm = tempoMap.empty() ? 120.0 : tempoMap[(size_t) tempoIndex].bpm;
 
     juce::MidiMessageSequence conductor;
     addConductorEvent (conductor, makeTimeSignatureEvent (meter.numerator, meter.denominator, 0.0));
-    addConductorEvent (conductor, makeTempoEvent (getTempoAt (startWithTolerance), 0.0));
+    addConductorEvent (conductor, makeTempoEvent (bpm, 0.0));
 
     for (auto i = (size_t) (meterIndexAtStart + 1); i < meterMap.size(); ++i)
         if (const auto tick = toTick (meterMap[i].time) - startTick; tick > 0)

@@ -344,6 +344,57 @@ TEST_F (MidiFileExportTest, TheSongsOwnTempoAndMeterFollowACountIn)
     }
 }
 
+// A capture that begins a few samples before the bar line of a tempo or meter change exports
+// from there: the change rounds to tick 0 and is the one written there, once, so a later note
+// plays at its time. At 48 kHz, 12 samples are under half a tick at 120 bpm.
+TEST_F (MidiFileExportTest, AChangeRoundingToTheStartIsWrittenAtTickZero)
+{
+    using Host = testsupport::SimulatedHostTransport;
+
+    struct Change
+    {
+        const char* what;
+        Host::Section from, to;
+        int tempo, numerator;
+    };
+
+    // Bar 2 begins at quarter 4, at 2 s.
+    const Change changes[] {
+        { "120 to 90 bpm", { 0.0, 120.0, 4, 4 }, { 4.0, 90.0, 4, 4 }, 666667, 4 },
+        { "4/4 to 3/4", { 0.0, 120.0, 4, 4 }, { 4.0, 120.0, 3, 4 }, 500000, 3 },
+    };
+
+    for (const auto& change : changes)
+    {
+        for (const auto samplesBefore : { 0, 1, 2, 6, 12, -3 })
+        {
+            SCOPED_TRACE (testing::Message() << change.what << ", capture from " << std::abs (samplesBefore) << " samples "
+                                             << (samplesBefore < 0 ? "after" : "before") << " it");
+            Host host;
+            host.song = { change.from, change.to };
+            host.startSample = (juce::int64) (2.0 * host.sampleRate) - samplesBefore;
+            host.endSeconds = 4.0;
+            const auto capture = host.capture();
+
+            SongModelNonAra model;
+            model.addTransportSnapshots (capture.snapshots, capture.span);
+
+            const auto start = capture.span.getStart();
+            auto notes = noteAt (3.0, 3.5);
+            const auto data = write (model, notes, start);
+            EXPECT_EQ (conductorOf (data),
+                       (Events { timeSignatureAt (0, change.numerator, 2), tempoAt (0, change.tempo), endOfTrackAt (0) }));
+
+            juce::MemoryInputStream in (data, false);
+            juce::MidiFile file;
+            ASSERT_TRUE (file.readFrom (in));
+            file.convertTimestampTicksToSeconds();
+            ASSERT_GE (file.getTrack (1)->getNumEvents(), 1);
+            EXPECT_NEAR (start + file.getTrack (1)->getEventTime (0), 3.0, 0.001);
+        }
+    }
+}
+
 TEST_F (MidiFileExportTest, FailureLeavesTheTargetAsItWas)
 {
     SongModelNonAra model;

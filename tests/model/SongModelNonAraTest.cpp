@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using testsupport::beatNumbersOf;
@@ -256,6 +257,40 @@ TEST (SongModelNonAra, ASecondCaptureReplacesTheRecordsInItsSpanOnly)
     EXPECT_EQ (model.getSnapshots(), expected);
 }
 
+// A capture whose span begins at or before the song's start renews the count-in's records
+// before time 0, and only those: the song's first record, at 0 s, stays when the capture
+// stopped inside the count-in. A merge without a span (nothing captured) renews nothing.
+TEST (SongModelNonAra, OnlyACaptureFromTheSongsStartRenewsTheCountIn)
+{
+    const auto countIn = snapshotAtBarStart (-1.5, -3.0, 120.0, 3, 4, 0);
+    const auto barOne = snapshotAtBarStart (0.0, 0.0, 120.0, 4, 4, 1);
+    const auto barTwo = snapshotAtBarStart (2.0, 4.0, 120.0, 4, 4, 2);
+    const auto barThree = snapshotAtBarStart (4.0, 8.0, 120.0, 4, 4, 3);
+    const auto shorterCountIn = snapshotAtBarStart (-1.0, -2.0, 120.0, 2, 4, 0);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<TransportSnapshot> records;
+        juce::Range<double> span;
+        std::vector<TransportSnapshot> expected;
+    };
+
+    const Case cases[] {
+        { "no span", { barThree }, {}, { countIn, barOne, barTwo, barThree } },
+        { "an empty span before the start", { barThree }, { -1.0, -1.0 }, { countIn, barOne, barTwo, barThree } },
+        { "stopped inside the count-in", { shorterCountIn }, { -1.0, -0.25 }, { shorterCountIn, barOne, barTwo } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SongModelNonAra model;
+        model.addTransportSnapshots ({ countIn, barOne, barTwo }, { -1.5, 3.0 });
+        model.addTransportSnapshots (c.records, c.span);
+        EXPECT_EQ (model.getSnapshots(), c.expected) << c.what;
+    }
+}
+
 // However long the count-in, bar 1 starts at quarter 0 and the grid reaches the last bar the
 // capture saw, from a host that reports the last bar start at or before the position and
 // from one that reports it a bar ahead (Ardour). 120 bpm in 4/4, captured to 6 s.
@@ -310,6 +345,69 @@ TEST (SongModelNonAra, ATempoChangeHoldsForTheBarItBeginsWhateverTheBlockSize)
     }
 }
 
+// A host without a bar count numbers each record's bar as if its meter had held from quarter 0,
+// so after a change to longer bars the numbers fall short of the bars played. Captured 0-24 s
+// at 120 bpm, every second lies in a bar and the bars start where the song's meters put them.
+TEST (SongModelNonAra, BarsReachTheCapturesEndThroughMeterChanges)
+{
+    using Section = testsupport::SimulatedHostTransport::Section;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Section> song;
+    };
+
+    const Case cases[] {
+        { "8 bars of 2/4, then 4/4", { { 0.0, 120.0, 2, 4 }, { 16.0, 120.0, 4, 4 } } },
+        { "8 bars of 3/4, then 4/4", { { 0.0, 120.0, 3, 4 }, { 24.0, 120.0, 4, 4 } } },
+        { "4 bars of 4/4, 4 of 7/8, then 4/4", { { 0.0, 120.0, 4, 4 }, { 16.0, 120.0, 7, 8 }, { 30.0, 120.0, 4, 4 } } },
+        { "8 bars of 6/8, then 4/4", { { 0.0, 120.0, 6, 8 }, { 24.0, 120.0, 4, 4 } } },
+        { "4/4 throughout", { { 0.0, 120.0, 4, 4 } } },
+    };
+
+    constexpr auto captureEnd = 24.0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        testsupport::SimulatedHostTransport host;
+        host.song = c.song;
+        host.endSeconds = captureEnd;
+        const auto capture = host.capture();
+
+        SongModelNonAra model;
+        model.addTransportSnapshots (capture.snapshots, capture.span);
+
+        // The song's bar lines before the capture's end: each section's bars from its first
+        // quarter to the next section's, at 2 quarters a second.
+        std::vector<double> songBarStarts;
+
+        for (size_t i = 0; i < c.song.size(); ++i)
+        {
+            const auto sectionEnd = i + 1 < c.song.size() ? c.song[i + 1].fromQuarter : captureEnd * 2.0;
+            const auto barQuarters = TransportSnapshotBars::quartersPerBar (c.song[i].numerator, c.song[i].denominator);
+
+            for (auto quarter = c.song[i].fromQuarter; quarter < sectionEnd; quarter += barQuarters)
+                songBarStarts.push_back (quarter / 2.0);
+        }
+
+        std::vector<BeatMarker> bars;
+        model.getBeatMarkers (0.0, captureEnd - 0.001, true, false, bars);
+        EXPECT_THAT (beatTimesOf (bars), testing::Pointwise (testing::DoubleNear (1.0e-9), songBarStarts));
+
+        for (size_t i = 0; i < bars.size(); ++i)
+            EXPECT_EQ (bars[i].barIndex, (int) i + 1);
+
+        const auto& grid = model.getBarGrid();
+
+        for (auto second = 0.0; second < captureEnd; second += 1.0)
+            EXPECT_TRUE (std::any_of (grid.begin(), grid.end(), [second] (const BarGridEntry& bar)
+                                      { return bar.start <= second && second < bar.end; }))
+                << second << " s lies in no bar";
+    }
+}
+
 // A record whose bars outlast the timeline, or whose bars before its own reach past it, has no
 // place on it: refused like the other absurd records, so the bars of the sound ones show.
 TEST (SongModelNonAra, ARecordWhoseBarsOutlastTheTimelineIsRefused)
@@ -355,6 +453,28 @@ TEST (SongModelNonAra, ARecordWhoseBarsOutlastTheTimelineIsRefused)
             EXPECT_THAT (beatTimesOf (bars), testing::Pointwise (testing::DoubleNear (1.0e-9), { 2.0, 4.0, 6.0, 8.0 }))
                 << c.what;
         }
+    }
+}
+
+// A bar exactly as long as the timeline still fits on it: 4/4 at 2.4e-5 bpm is 1e7 s.
+TEST (SongModelNonAra, ARecordWhoseBarIsAsLongAsTheTimelineIsAccepted)
+{
+    const std::vector<TransportSnapshot> records { snapshotAtBarStart (0.0, 0.0, 2.4e-5, 4, 4, 1) };
+    ASSERT_EQ (records.front().numerator * 4.0 / records.front().denominator * 60.0 / records.front().bpm, 1.0e7);
+
+    SongModelNonAra merged, stored;
+    testsupport::LogCapture log;
+    merged.addTransportSnapshots (records);
+
+    const auto block = testsupport::makeSongStateBlock (1, 960, KeySignatureEntry(), {}, records);
+    juce::MemoryInputStream in (block, false);
+    ASSERT_TRUE (stored.readState (in));
+    EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 0);
+
+    for (const auto* model : { &merged, &stored })
+    {
+        EXPECT_EQ (model->getSnapshots(), records);
+        EXPECT_EQ (model->getBarRange (1.0, 2.0), std::make_pair (0.0, 1.0e7));
     }
 }
 
@@ -551,6 +671,19 @@ TEST (SongModelNonAra, HugeBarNumbersAndNumeratorsStayBounded)
     std::vector<BeatMarker> beats;
     model.getBeatMarkers (0.0, 1.0, false, false, beats);
     EXPECT_EQ (beats.size(), 128u);
+}
+
+// Bar 0 lies no further back than the grid's bars reach: a first record claiming the largest
+// bar a host can give still leaves bar lines over the song.
+TEST (SongModelNonAra, AFirstRecordClaimingAHugeBarStillLeavesBarLinesOverTheSong)
+{
+    SongModelNonAra model;
+    model.addTransportSnapshots ({ snapshotAtBarStart (0.0, 0.0, 120.0, 4, 4, std::numeric_limits<int>::max()),
+                                   snapshotAtBarStart (2.0, 4.0, 120.0, 4, 4, 2) });
+
+    std::vector<BeatMarker> bars;
+    model.getBeatMarkers (0.001, 3.9, true, false, bars);
+    EXPECT_THAT (beatTimesOf (bars), testing::Pointwise (testing::DoubleNear (1.0e-9), { 0.0, 2.0 }));
 }
 
 TEST (SongModelNonAra, StateBlockLayout)

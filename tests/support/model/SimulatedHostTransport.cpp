@@ -58,7 +58,7 @@ SimulatedHostTransport::Capture SimulatedHostTransport::capture() const
     const auto end = (juce::int64) std::ceil (endSeconds * sampleRate);
     auto first = true;
 
-    for (auto sample = -preRollSamples; sample < end; sample += blockSize)
+    for (auto sample = startSample - preRollSamples; sample < end; sample += blockSize)
     {
         const auto snapshot = TransportSnapshotFifo::makeSnapshot (positionAt (sample), 0.0);
         const juce::Range<double> block { snapshot.timeSeconds, snapshot.timeSeconds + blockSize / sampleRate };

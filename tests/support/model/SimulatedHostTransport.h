@@ -32,7 +32,8 @@ struct SimulatedHostTransport
     Section countIn;                            ///< before quarter 0; its bars end at quarter 0
     double sampleRate = 48000.0;
     int blockSize = 512;
-    juce::int64 preRollSamples = 0;
+    juce::int64 startSample = 0;                ///< where the capture starts on the song
+    juce::int64 preRollSamples = 0;             ///< played before startSample
     double endSeconds = 6.0;
     BarStarts barStarts = BarStarts::atOrBefore;
 
