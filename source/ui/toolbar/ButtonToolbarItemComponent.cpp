@@ -12,8 +12,8 @@ namespace
     }
 }
 
-ButtonToolbarItemComponent::ButtonToolbarItemComponent (int itemId,
-                                                        std::unique_ptr<juce::Drawable> normalImage,
+ButtonToolbarItemComponent::ButtonToolbarItemComponent (int toolbarItemId,
+                                                        std::unique_ptr<juce::Drawable> normalImageToUse,
                                                         std::unique_ptr<juce::Drawable> onImage,
                                                         juce::Colour tint,
                                                         const juce::String& tooltip,
@@ -21,8 +21,8 @@ ButtonToolbarItemComponent::ButtonToolbarItemComponent (int itemId,
                                                         juce::CommandID commandId,
                                                         int width,
                                                         int height)
-    : juce::ToolbarButton (itemId, {},
-                           tinted (std::move (normalImage), commandManager == nullptr ? tint.darker (0.4f) : tint, width, height),
+    : juce::ToolbarButton (toolbarItemId, {},
+                           tinted (std::move (normalImageToUse), commandManager == nullptr ? tint.darker (0.4f) : tint, width, height),
                            tinted (std::move (onImage), tint, width, height)),
       itemWidth (width)
 {

@@ -11,8 +11,8 @@ class ButtonToolbarItemComponent final : public juce::ToolbarButton
 public:
     /** The normal and "on" images are tinted here: both with the tint, except that a
         toggle's normal image gets the tint darkened, so on and off are told apart. */
-    ButtonToolbarItemComponent (int itemId,
-                                std::unique_ptr<juce::Drawable> normalImage,
+    ButtonToolbarItemComponent (int toolbarItemId,
+                                std::unique_ptr<juce::Drawable> normalImageToUse,
                                 std::unique_ptr<juce::Drawable> onImage,
                                 juce::Colour tint,
                                 const juce::String& tooltip,

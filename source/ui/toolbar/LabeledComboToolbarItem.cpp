@@ -1,7 +1,7 @@
 #include "ui/toolbar/LabeledComboToolbarItem.h"
 
-LabeledComboToolbarItem::LabeledComboToolbarItem (int itemId, const juce::String& labelText, int widthOfLabel)
-    : juce::ToolbarItemComponent (itemId, labelText, false), labelWidth (widthOfLabel)
+LabeledComboToolbarItem::LabeledComboToolbarItem (int toolbarItemId, const juce::String& labelText, int widthOfLabel)
+    : juce::ToolbarItemComponent (toolbarItemId, labelText, false), labelWidth (widthOfLabel)
 {
     label.setText (labelText, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centredRight);

@@ -8,7 +8,7 @@
 class LabeledComboToolbarItem : public juce::ToolbarItemComponent
 {
 public:
-    LabeledComboToolbarItem (int itemId, const juce::String& labelText, int labelWidth);
+    LabeledComboToolbarItem (int toolbarItemId, const juce::String& labelText, int labelWidth);
 
     /** The sizes the toolbar lays the item out with (defaults 80 / 200 / 300). */
     void setToolbarSizes (int minSize, int preferredSize, int maxSize);

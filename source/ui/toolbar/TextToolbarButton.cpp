@@ -2,9 +2,9 @@
 
 #include "ui/lookandfeel/ZernoLookAndFeel.h"
 
-TextToolbarButton::TextToolbarButton (int itemId, const juce::String& text, bool isToggle, const juce::String& tooltip, int width)
+TextToolbarButton::TextToolbarButton (int toolbarItemId, const juce::String& buttonText, bool isToggle, const juce::String& tooltip, int width)
     // The framework's toolbar button insists on an image; an empty one draws nothing.
-    : juce::ToolbarButton (itemId, text, std::make_unique<juce::DrawableComposite>(), nullptr),
+    : juce::ToolbarButton (toolbarItemId, buttonText, std::make_unique<juce::DrawableComposite>(), nullptr),
       itemWidth (width)
 {
     setClickingTogglesState (isToggle);

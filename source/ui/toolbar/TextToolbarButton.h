@@ -9,7 +9,7 @@ class TextToolbarButton : public juce::ToolbarButton
 {
 public:
     /** A button of a fixed width; with isToggle set, a click flips its toggle state. */
-    TextToolbarButton (int itemId, const juce::String& text, bool isToggle, const juce::String& tooltip, int width);
+    TextToolbarButton (int toolbarItemId, const juce::String& buttonText, bool isToggle, const juce::String& tooltip, int width);
 
     bool getToolbarItemSizes (int toolbarDepth, bool isVertical, int& preferredSize, int& minSize, int& maxSize) override;
     void paintButtonArea (juce::Graphics& g, int width, int height, bool isMouseOver, bool isMouseDown) override;

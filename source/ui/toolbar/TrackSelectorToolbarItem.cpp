@@ -37,11 +37,11 @@ void TrackSelectorToolbarItem::setTracks (const juce::StringArray& trackNames, c
 void TrackSelectorToolbarItem::selectTrack (const juce::String& trackName)
 {
     auto& combo = getComboBox();
-    const auto text = trackName.isEmpty() ? juce::String (noTrackText) : trackName;
+    const auto itemText = trackName.isEmpty() ? juce::String (noTrackText) : trackName;
 
     for (int i = 0; i < combo.getNumItems(); ++i)
     {
-        if (combo.getItemText (i) == text)
+        if (combo.getItemText (i) == itemText)
         {
             combo.setSelectedId (combo.getItemId (i), juce::dontSendNotification);
             return;

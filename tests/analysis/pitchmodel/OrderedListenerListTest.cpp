@@ -25,7 +25,7 @@ struct Probe
 struct Fixture
 {
     std::vector<std::string> log;
-    Probe a { "a", &log }, b { "b", &log }, c { "c", &log };
+    Probe a { "a", &log, {} }, b { "b", &log, {} }, c { "c", &log, {} };
     OrderedListenerList<Probe> list;
 
     void notify() { list.call ([] (Probe& p) { p.called(); }); }

@@ -52,9 +52,13 @@ TEST (AnalysisTasksStress, StartCancelAndCollectSeveralTasksAtOnce)
     for (size_t i = 0; i < tasks.size(); ++i)
     {
         if (auto* notes = dynamic_cast<AudioToMidiTask_NonAra*> (tasks[i].get()))
+        {
             EXPECT_EQ (notes->results.size(), i == 4 ? 0u : 2u);
+        }
         else if (auto* spectrogram = dynamic_cast<SpectrogramTask_NonAra*> (tasks[i].get()))
+        {
             EXPECT_EQ (spectrogram->results.size(), i == 1 ? 0u : 2u);
+        }
     }
 
     tasks.clear();

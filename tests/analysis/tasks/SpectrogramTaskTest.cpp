@@ -81,7 +81,7 @@ TEST (SpectrogramTaskNonAra, CancellingEmptiesTheResultsAndIsSafeBeforeStart)
 
 TEST (SpectrogramTaskNonAra, TuningIsUsedOnlyFromFiveCents)
 {
-    for (const auto [cents, expectedTopRowEmpty] : { std::pair { 20.0f, true }, std::pair { 4.0f, false } })
+    for (const auto& [cents, expectedTopRowEmpty] : { std::pair { 20.0f, true }, std::pair { 4.0f, false } })
     {
         auto task = makeTask ({ { "a.wav", 48000.0, 48000, SyntheticAudioReader::sine (4186.0, 48000.0) } });
         task->referenceFrequency = 440.0f;

@@ -56,7 +56,7 @@ TEST (AllocationCounter, CountsTheCAllocationFunctionsAndTheFrameworksBuffers)
         { "aligned_alloc", [] { keptBlock = std::aligned_alloc (64, 128); std::free (keptBlock); }, 1, 1 },
         { "posix_memalign", [] { void* p = nullptr; EXPECT_EQ (posix_memalign (&p, 64, 100), 0); keptBlock = p; std::free (keptBlock); }, 1, 1 },
         { "new", [] { auto made = std::make_unique<int> (1); keptBlock = made.get(); }, 1, 1 },
-        { "free (nullptr)", [] { std::free (keptBlock = nullptr); }, 0, 0 },
+        { "free (nullptr)", [] { keptBlock = nullptr; std::free (keptBlock); }, 0, 0 },
         { "MIDI within its size", [&] { midi.clear(); for (int i = 0; i < 5; ++i) midi.addEvent (noteOn, 3, i); }, 0, 0 },
         { "MIDI grown", [&] { for (int i = 0; i < 100; ++i) midi.addEvent (noteOn, 3, i); midi.clear(); }, -1, -1 },
         { "AudioBuffer grown", [] { juce::AudioBuffer<float> audio (2, 64); audio.setSize (2, 4096, true); }, -1, -1 },

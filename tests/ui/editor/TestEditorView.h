@@ -14,8 +14,8 @@ namespace testview
 class TestView final : public ZernoEditorViewBase
 {
 public:
-    TestView (ZernoPluginProcessor& processor, GlobalState& state, bool ara)
-        : ZernoEditorViewBase (processor.getUiState(), state, processor, ara, ara),
+    TestView (ZernoPluginProcessor& pluginProcessor, GlobalState& state, bool ara)
+        : ZernoEditorViewBase (pluginProcessor.getUiState(), state, pluginProcessor, ara, ara),
           noteEditor (playHeadState, pitchModel, viewModel, *state.getSongModel(), settings, commandManager, undoManager,
                       keyboardState, ara)
     {

@@ -258,7 +258,9 @@ TEST_F (AraViewTest, AStoredLoopIsHandedToTheHostWhenTheEditorOpens)
         ASSERT_FALSE (requests.empty());
 
         if (c.isLoop)
+        {
             EXPECT_TRUE (requests.front().kind == Kind::enableCycle && requests.front().first == 1.0) << "cycling first";
+        }
 
         EXPECT_EQ (requests.back().kind, Kind::setCycleRange);
         EXPECT_DOUBLE_EQ (requests.back().first, c.loop.getStart());

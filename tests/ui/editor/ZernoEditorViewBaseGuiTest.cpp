@@ -88,5 +88,5 @@ TEST_P (ReanalysisQuestionGuiTest, YesSwitchesTheTrackFoundAgainByItsName)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothModes, ReanalysisQuestionGuiTest, ::testing::Bool(),
-                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "Ara" : "NonAra"; });
+                          [] (const ::testing::TestParamInfo<bool>& paramInfo) { return paramInfo.param ? "Ara" : "NonAra"; });
 } // namespace

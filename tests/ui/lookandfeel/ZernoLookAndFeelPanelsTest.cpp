@@ -212,13 +212,21 @@ TEST_F (ZernoLookAndFeelPanelsTest, FileBrowsersLayOutTheirBoxesAroundTheList)
     for (auto* child : browser.getChildren())
     {
         if (dynamic_cast<juce::ComboBox*> (child) != nullptr)
+        {
             EXPECT_EQ (child->getBounds(), juce::Rectangle<int> (0, 0, 561, 22));
+        }
         else if (dynamic_cast<juce::TextEditor*> (child) != nullptr && child->isVisible())
+        {
             EXPECT_EQ (child->getBounds(), juce::Rectangle<int> (50, 374, 550, 22));
+        }
         else if (dynamic_cast<juce::Button*> (child) != nullptr)
+        {
             EXPECT_EQ (child->getBounds(), juce::Rectangle<int> (565, 0, 35, 22));
+        }
         else if (dynamic_cast<juce::DirectoryContentsDisplayComponent*> (child) != nullptr)
+        {
             EXPECT_EQ (child->getBounds(), juce::Rectangle<int> (0, 26, 600, 344));
+        }
     }
 }
 } // namespace

@@ -206,7 +206,9 @@ TEST_F (WorkspaceComponentNonAraTest, TheCaptureCoverMovesThroughItsStates)
         }
 
         if (step.busyBar)
+        {
             EXPECT_EQ (cover.getBusyBarBounds(), Rect (334, 50, 200, 20));
+        }
     }
 
     ws.setSize (800, 500);
