@@ -13,19 +13,33 @@ phase()
     time "$@"
 }
 
+# Builds a tree with its compiler output kept in build/<tree>-build.log.
+build()
+{
+    mkdir -p build
+    tools/build.sh "$@" 2>&1 | tee "build/$1-build.log"
+}
+
 phase set-up tools/setup.sh tests
 # The hosting tests load the release bundle.
-phase "release build" tools/build.sh release Zerno_VST3
-phase "ASan build" tools/build.sh asan
+phase "release build" build release Zerno_VST3
+phase "ASan build" build asan
 
 stress=""
 if find tests -name '*StressTest.cpp' | grep -q .; then
-    phase "TSan build" tools/build.sh tsan zerno_stress_tests
+    phase "TSan build" build tsan zerno_stress_tests
     stress=1
 fi
 
 jobs="$(nproc)"
 status=0
+
+# A warning in our own files is a fault; those of the framework and the VST3 SDK it bundles
+# are not ours to fix, so they are told apart by where the compiler places them.
+if grep -hE '^([^ :]*/)?(source|tests|tools|bench)/[^ :]+:[0-9]+:[0-9]+: warning:' build/*-build.log | grep -v 'juce-modules/'; then
+    echo "ERROR the project's own files build with warnings (above)"
+    status=1
+fi
 phase "ASan tests" ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
 if [ -n "$stress" ]; then
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
