@@ -49,6 +49,12 @@ void OnnxModelRunner::RunOptionsReleaser::operator() (OrtRunOptions* options) co
     OrtC::call<OrtC::ReleaseRunOptions> (*api, options);
 }
 
+void OnnxModelRunner::SessionReleaser::operator() (OrtSession* released) noexcept
+{
+    OrtC::call<OrtC::ReleaseSession> (*api, released);
+    environment.reset();
+}
+
 OnnxModelRunner::OnnxModelRunner (OnnxRuntimeBinding& runtimeToUse)
     : runtime (runtimeToUse)
 {
@@ -89,9 +95,10 @@ bool OnnxModelRunner::createSession (const void* modelData, std::size_t modelSiz
         configureSessionOptions (*options);
         check (api, call<SetSessionGraphOptimizationLevel> (api, options.get(), graphOptimizationExtended));
 
-        auto created = create<OrtSession, ReleaseSession, CreateSessionFromArray> (api, runtime.getEnvironment(),
+        auto environment = runtime.getEnvironment();
+        auto created = create<OrtSession, ReleaseSession, CreateSessionFromArray> (api, environment.get(),
                                                                                   modelData, modelSize, options.get());
-        session = std::shared_ptr<OrtSession> (std::move (created));
+        session = std::shared_ptr<OrtSession> (created.release(), SessionReleaser { &api, std::move (environment) });
         return true;
     }
     catch (const std::exception& e)

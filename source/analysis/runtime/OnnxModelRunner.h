@@ -78,6 +78,15 @@ private:
         void operator() (OrtRunOptions* options) const noexcept;
     };
 
+    /** Releases a session, then its share of the environment it was made on: the
+        environment stays until the last session made on it is gone. */
+    struct SessionReleaser
+    {
+        const OrtApi* api;
+        std::shared_ptr<OrtEnv> environment;
+        void operator() (OrtSession* released) noexcept;
+    };
+
     OnnxRuntimeBinding& runtime;
     std::unique_ptr<OrtRunOptions, RunOptionsReleaser> runOptions;
     std::shared_ptr<OrtSession> session;

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -20,6 +21,17 @@ struct LibraryCloser
 {
     void operator() (void* handle) const noexcept { ::dlclose (handle); }
 };
+
+/** The runtime's own usage reporting, off for the whole process before the library is
+    opened: it is started with the first environment and reads this once. Its uploader
+    thread is stopped only by the runtime's static destructors, so it still runs while
+    the process's exit handlers free what it reads; it also writes a device id under the
+    user's home and sends it over the network.
+*/
+void turnOffRuntimeTelemetry()
+{
+    ::setenv ("ORT_DISABLE_TELEMETRY", "1", 1);
+}
 
 const OrtApi* fetchApi (void* library, const juce::File& libraryFile, juce::String& version)
 {
@@ -47,13 +59,10 @@ const OrtApi* fetchApi (void* library, const juce::File& libraryFile, juce::Stri
 } // namespace
 
 //==============================================================================
-void OnnxRuntimeBinding::EnvironmentReleaser::operator() (OrtEnv* env) const noexcept
-{
-    OrtC::call<OrtC::ReleaseEnv> (*api, env);
-}
-
 OnnxRuntimeBinding::OnnxRuntimeBinding (const juce::File& libraryFile)
 {
+    turnOffRuntimeTelemetry();
+
     // Opened by full path: the host's library search path stays as it is, and the
     // runtime's symbols stay out of the global namespace of the host process.
     std::unique_ptr<void, LibraryCloser> library (::dlopen (libraryFile.getFullPathName().toRawUTF8(),
@@ -88,9 +97,34 @@ OnnxRuntimeBinding& OnnxRuntimeBinding::getInstance()
     return instance;
 }
 
-OrtEnv* OnnxRuntimeBinding::getEnvironment()
+OnnxRuntimeBinding::Use::Use (OnnxRuntimeBinding& bindingToUse)
+    : binding (bindingToUse)
+{
+    const std::scoped_lock lock (binding.environmentLock);
+    ++binding.users;
+}
+
+OnnxRuntimeBinding::Use::~Use()
+{
+    std::shared_ptr<OrtEnv> share;
+
+    {
+        const std::scoped_lock lock (binding.environmentLock);
+
+        if (--binding.users == 0)
+            share = std::move (binding.environment);
+    }
+
+    // Released outside the lock, when no session holds it any more.
+    share.reset();
+}
+
+std::shared_ptr<OrtEnv> OnnxRuntimeBinding::getEnvironment()
 {
     const std::scoped_lock lock (environmentLock);
+
+    if (environment == nullptr)
+        environment = aliveEnvironment.lock();
 
     if (environment == nullptr)
     {
@@ -99,16 +133,23 @@ OrtEnv* OnnxRuntimeBinding::getEnvironment()
 
         OrtEnv* created = nullptr;
         const auto status = OrtC::call<OrtC::CreateEnv> (*api, OrtC::loggingLevelWarning, "Tembla", &created);
-        std::unique_ptr<OrtEnv, EnvironmentReleaser> owned (created, EnvironmentReleaser { api });
+        std::shared_ptr<OrtEnv> owned (created, OrtC::Releaser<OrtC::ReleaseEnv> { api });
         OrtC::check (*api, status);
         ++environmentsCreated;
 
         // Kept only once fully set up: a failure here releases it and a later call retries.
         OrtC::check (*api, OrtC::call<OrtC::SetLanguageProjection> (*api, owned.get(), OrtC::languageProjectionCpp));
         environment = std::move (owned);
+        aliveEnvironment = environment;
     }
 
-    return environment.get();
+    return environment;
+}
+
+bool OnnxRuntimeBinding::hasEnvironment() const
+{
+    const std::scoped_lock lock (environmentLock);
+    return ! aliveEnvironment.expired();
 }
 
 //==============================================================================
@@ -130,16 +171,6 @@ juce::File getPluginFolder()
         return juce::File::getCurrentWorkingDirectory();
 
     return juce::File::getCurrentWorkingDirectory().getChildFile (modulePath.parent_path().string());
-}
-
-void bindOnnxRuntime()
-{
-    OnnxRuntimeBinding::getInstance();
-}
-
-OrtEnv* getOrtEnvironment()
-{
-    return OnnxRuntimeBinding::getInstance().getEnvironment();
 }
 
 juce::String getEmbeddedModelName (const juce::String& algorithmName)

@@ -20,6 +20,9 @@ class OnnxModelRunner;
     this module. When the library, its entry point or its API table is missing, the
     binding logs one "ERROR" line and stays unavailable: every model load through it
     then fails and analysis yields empty results, so the host is never brought down.
+
+    The environment lives while the binding's users do (see Use): the runtime's objects
+    end with the last document, not among the process's exit handlers.
 */
 class OnnxRuntimeBinding
 {
@@ -32,13 +35,31 @@ public:
     */
     explicit OnnxRuntimeBinding (const juce::File& libraryFile);
 
-    /** Releases the environment; a bound library stays loaded until the process ends. */
+    /** Lets go of the binding's share of the environment; a bound library stays loaded
+        until the process ends. */
     ~OnnxRuntimeBinding();
 
     /** The process's binding to the library beside this module, bound on the first
         call (later calls wait until that has finished). Any thread.
     */
     static OnnxRuntimeBinding& getInstance();
+
+    /** One user of a binding's environment, such as an open document. The environment,
+        made on the first model load, is kept while a user lives, so later loads reuse
+        it; when the last user ends, the binding lets it go, and it is released as soon
+        as no session made on it remains. Any thread.
+    */
+    class Use
+    {
+    public:
+        explicit Use (OnnxRuntimeBinding& binding = getInstance());
+        ~Use();
+
+    private:
+        OnnxRuntimeBinding& binding;
+
+        JUCE_DECLARE_NON_COPYABLE (Use)
+    };
 
     /** True when the API table was found. Any thread. */
     bool isAvailable() const noexcept { return api != nullptr; }
@@ -49,28 +70,28 @@ public:
     /** The runtime's API table, or null when unavailable. Only the binding's sources use it. */
     const OrtApi* getApi() const noexcept { return api; }
 
-    /** The binding's environment, created on the first call: exactly once even when
-        several threads ask at the same time. Throws Ort::Exception when the runtime is
-        unavailable or refuses; a later call then tries again. Any thread except the
-        audio thread (it may block).
+    /** A share of the binding's environment, created when none is alive: exactly once
+        even when several threads ask at the same time. The binding keeps it until its
+        last user ends (or the binding does); a session keeps its own share until it is
+        released. Throws Ort::Exception when the runtime is unavailable or refuses; a
+        later call then tries again. Any thread except the audio thread (it may block).
     */
-    OrtEnv* getEnvironment();
+    std::shared_ptr<OrtEnv> getEnvironment();
 
-    /** How many environments this binding has created (one at most while it lives). */
+    /** True while an environment of this binding is alive, kept by the binding or by a session. */
+    bool hasEnvironment() const;
+
+    /** How many environments this binding has created (one at most alive at a time). */
     int getNumEnvironmentsCreated() const noexcept { return environmentsCreated.load(); }
 
 private:
-    struct EnvironmentReleaser
-    {
-        const OrtApi* api;
-        void operator() (OrtEnv* environment) const noexcept;
-    };
-
     const OrtApi* api = nullptr;
     juce::String versionString;
 
-    std::mutex environmentLock;
-    std::unique_ptr<OrtEnv, EnvironmentReleaser> environment;
+    mutable std::mutex environmentLock;
+    std::shared_ptr<OrtEnv> environment;     // the binding's own share
+    std::weak_ptr<OrtEnv> aliveEnvironment;  // reused while sessions keep it
+    int users = 0;
     std::atomic<int> environmentsCreated { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OnnxRuntimeBinding)
@@ -80,14 +101,6 @@ private:
     that links the analysis engine); "." when it cannot be found. Any thread.
 */
 juce::File getPluginFolder();
-
-/** Binds the process to the runtime library beside the module; idempotent. Called by
-    the global state before any model is loaded. Any thread.
-*/
-void bindOnnxRuntime();
-
-/** The process binding's environment (see OnnxRuntimeBinding::getEnvironment). */
-OrtEnv* getOrtEnvironment();
 
 /** The embedded model an algorithm name selects: "grand piano" and "guitar dist" by
     exact, case-sensitive match of the whole name, "general" for every other name.

@@ -15,9 +15,9 @@ GlobalState::GlobalState()
     log = std::make_unique<DocumentLog>();
     logLine ("Host DAW: " + juce::String (juce::PluginHostType().getHostDescription()));
 
-    // Once per process (later documents find it bound); a missing library leaves
+    // Bound once per process (later documents find it bound); a missing library leaves
     // analysis off with one "ERROR" line instead of failing here.
-    bindOnnxRuntime();
+    runtimeUse.emplace();
 
     formatManager.registerBasicFormats();
     synthFactory.setFormatManager (&formatManager);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/pitchmodel/PitchModel.h"
+#include "analysis/runtime/OnnxRuntimeBinding.h"
 #include "model/Identifiers.h"
 #include "model/SongDataModel.h"
 #include "platform/ScopedMessageBox.h"
@@ -15,6 +16,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ZernoLookAndFeel;
@@ -26,7 +28,7 @@ class ZernoLookAndFeel;
 
     The base of both document controllers: one per ARA document, or one per plug-in
     instance in other hosts. Constructing the first one in a process binds the ONNX
-    Runtime library.
+    Runtime library; each is a user of its environment, which ends with the last one.
 
     Construction, destruction and every call here run on the message thread.
 */
@@ -99,6 +101,8 @@ public:
     void activeEditorChanged (juce::AudioProcessorEditor*) override {}
 
 private:
+    // Made after the host line is logged; ends after everything else of the document.
+    std::optional<OnnxRuntimeBinding::Use> runtimeUse;
     std::unique_ptr<DocumentLog> log;
     AppSettings settings;
     PitchModel pitchModel { juce::ValueTree (IDs::PitchViewer) };

@@ -10,7 +10,11 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <vector>
 
 using testing::HasSubstr;
@@ -23,6 +27,27 @@ namespace
 juce::File bundledRuntime()
 {
     return getPluginFolder().getChildFile (OnnxRuntimeBinding::libraryFileName);
+}
+
+bool runOnce (OnnxModelRunner& runner)
+{
+    const std::vector<float> samples (4096, 0.5f);
+    AAudioToPitch::OutputResults results;
+    return runner.run (samples.data(), static_cast<int> (samples.size()), results);
+}
+
+/** Loads the ramp model into the runner and runs it once; false when either fails. */
+bool loadAndRun (OnnxModelRunner& runner)
+{
+    const auto model = TestModels::ramp();
+    return runner.createSession (model.getData(), model.getSize()) && runOnce (runner);
+}
+
+int countThreadsOfThisProcess()
+{
+    std::error_code ignored;
+    const std::filesystem::directory_iterator tasks ("/proc/self/task", ignored);
+    return static_cast<int> (std::distance (begin (tasks), end (tasks)));
 }
 
 template <typename... Slots>
@@ -45,7 +70,6 @@ TEST (OnnxRuntimeBinding, FindsTheRuntimeBesideTheModule)
     EXPECT_TRUE (bundledRuntime().existsAsFile()) << bundledRuntime().getFullPathName();
     EXPECT_EQ (getPluginFolder(), juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
 
-    bindOnnxRuntime();
     EXPECT_TRUE (OnnxRuntimeBinding::getInstance().isAvailable());
 }
 
@@ -176,4 +200,61 @@ TEST (OnnxRuntimeBinding, EmbeddedModelsMatchTheModelFolderAndLoad)
                                                  + "\" model is embedded in this build"));
         }
     }
+}
+
+TEST (OnnxRuntimeBinding, EnvironmentLastsWhileUsedAndEndsWithItsLastSession)
+{
+    OnnxRuntimeBinding binding (bundledRuntime());
+    auto first = std::make_unique<OnnxRuntimeBinding::Use> (binding);
+    auto runner = std::make_unique<OnnxModelRunner> (binding);
+
+    {
+        OnnxRuntimeBinding::Use second (binding);
+        OnnxModelRunner other (binding);
+        ASSERT_TRUE (loadAndRun (other));
+    }
+
+    // A user is left: later loads find the environment made for the first.
+    EXPECT_TRUE (binding.hasEnvironment());
+    ASSERT_TRUE (loadAndRun (*runner));
+    EXPECT_EQ (binding.getNumEnvironmentsCreated(), 1);
+
+    // The last user goes while a session is open: the session keeps its environment.
+    first.reset();
+    EXPECT_TRUE (binding.hasEnvironment());
+    EXPECT_TRUE (runOnce (*runner));
+
+    runner.reset();
+    EXPECT_FALSE (binding.hasEnvironment());
+
+    OnnxRuntimeBinding::Use later (binding);
+    OnnxModelRunner next (binding);
+    ASSERT_TRUE (loadAndRun (next));
+    EXPECT_EQ (binding.getNumEnvironmentsCreated(), 2);
+}
+
+// In a process of its own: the runtime's threads belong to the whole process, and an
+// earlier test may have started them. A thread left running would still be at work
+// while the exit handlers destroy static objects.
+TEST (OnnxRuntimeBindingDeathTest, NoRuntimeThreadOutlivesTheLastUser)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_EXIT (
+        {
+            const auto before = countThreadsOfThisProcess();
+
+            {
+                OnnxRuntimeBinding::Use use;
+                OnnxModelRunner runner;
+
+                if (! loadAndRun (runner))
+                    std::_Exit (2);
+            }
+
+            const auto after = countThreadsOfThisProcess();
+            std::cerr << "threads before " << before << ", after " << after << std::endl;
+            std::_Exit (after == before ? 0 : 1);
+        },
+        testing::ExitedWithCode (0), "");
 }

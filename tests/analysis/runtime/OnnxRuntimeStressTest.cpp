@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -62,9 +63,13 @@ TEST (OnnxRuntimeStress, ProcessBindingIsMadeOnceWhileThreadsAskForIt)
     std::atomic<int> loaded { 0 };
     const auto model = TestModels::ramp();
 
+    // What each thread saw before its load: earlier tests may have made environments.
+    std::vector<int> environmentsSeen (numThreads);
+    std::atomic<size_t> nextThread { 0 };
+
     runTogether ([&]
                  {
-                     bindOnnxRuntime();
+                     environmentsSeen[nextThread++] = OnnxRuntimeBinding::getInstance().getNumEnvironmentsCreated();
                      OnnxModelRunner runner;
 
                      if (runner.createSession (model.getData(), model.getSize()))
@@ -72,5 +77,7 @@ TEST (OnnxRuntimeStress, ProcessBindingIsMadeOnceWhileThreadsAskForIt)
                  });
 
     EXPECT_EQ (loaded.load(), numThreads);
-    EXPECT_EQ (OnnxRuntimeBinding::getInstance().getNumEnvironmentsCreated(), 1);
+    // The first environment made here came after its maker had looked.
+    const auto environmentsBefore = *std::min_element (environmentsSeen.begin(), environmentsSeen.end());
+    EXPECT_LE (OnnxRuntimeBinding::getInstance().getNumEnvironmentsCreated() - environmentsBefore, 1);
 }

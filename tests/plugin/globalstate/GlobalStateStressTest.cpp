@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -21,15 +22,17 @@ TEST (GlobalStateStressTest, DocumentsComeAndGoWhileThreadsAskForTheRuntimeBindi
     std::atomic<bool> running { true };
     std::atomic<int> requests { 0 };
     std::vector<std::vector<const OnnxRuntimeBinding*>> seen (4);
+    std::vector<int> environmentsBefore (seen.size()); // each worker's first look: earlier tests may have made some
     std::vector<std::thread> workers;
 
-    for (auto& bindings : seen)
+    for (size_t i = 0; i < seen.size(); ++i)
     {
-        workers.emplace_back ([&running, &requests, &bindings]
+        workers.emplace_back ([&running, &requests, &bindings = seen[i], &environments = environmentsBefore[i]]
         {
+            environments = OnnxRuntimeBinding::getInstance().getNumEnvironmentsCreated();
+
             do
             {
-                bindOnnxRuntime();
                 bindings.push_back (&OnnxRuntimeBinding::getInstance());
                 ++requests;
             } while (running);
@@ -56,6 +59,6 @@ TEST (GlobalStateStressTest, DocumentsComeAndGoWhileThreadsAskForTheRuntimeBindi
     EXPECT_GT (requests.load(), 4);
     ASSERT_EQ (bindings.size(), 1u);
     EXPECT_TRUE ((*bindings.begin())->isAvailable());
-    EXPECT_LE ((*bindings.begin())->getNumEnvironmentsCreated(), 1);
+    EXPECT_LE ((*bindings.begin())->getNumEnvironmentsCreated() - *std::min_element (environmentsBefore.begin(), environmentsBefore.end()), 1);
 }
 } // namespace

@@ -1,9 +1,11 @@
 #include "plugin/globalstate/GlobalState.h"
 
+#include "analysis/runtime/OnnxModelRunner.h"
 #include "analysis/runtime/OnnxRuntimeBinding.h"
 #include "playback/synth/SampleRererCache.h"
 #include "plugin/logging/Logging.h"
 #include "support/MessageLoop.h"
+#include "support/TestModels.h"
 #include "ui/lookandfeel/ZernoLookAndFeel.h"
 
 #include <gmock/gmock.h>
@@ -50,6 +52,27 @@ TEST_F (GlobalStateTest, ConstructionWritesTheSystemBlockThenTheHostLineIntoItsO
     // The runtime beside the test program binds without complaint.
     EXPECT_TRUE (OnnxRuntimeBinding::getInstance().isAvailable());
     EXPECT_THAT (lines.joinIntoString ("\n").toStdString(), Not (HasSubstr ("ERROR")));
+}
+
+TEST_F (GlobalStateTest, RuntimeEnvironmentEndsWithTheLastDocument)
+{
+    const auto model = TestModels::ramp();
+    const auto& runtime = OnnxRuntimeBinding::getInstance();
+
+    {
+        GlobalState first;
+
+        {
+            GlobalState second;
+            OnnxModelRunner runner;
+            ASSERT_TRUE (runner.createSession (model.getData(), model.getSize()));
+        }
+
+        EXPECT_TRUE (runtime.hasEnvironment()) << "a document is still open";
+    }
+
+    // Not left to the exit handlers, which would release it after parts of the runtime are gone.
+    EXPECT_FALSE (runtime.hasEnvironment());
 }
 
 TEST_F (GlobalStateTest, EachDocumentLogsIntoItsOwnFileWhichBecomesTheCurrentLog)
