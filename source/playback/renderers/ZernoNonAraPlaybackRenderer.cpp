@@ -2,6 +2,7 @@
 
 #include "playback/synth/InstrumentTable.h"
 #include "playback/synth/SynthFactory.h"
+#include "plugin/logging/Logging.h"
 #include "plugin/processor/PlayHeadState.h"
 
 #include <algorithm>
@@ -24,7 +25,11 @@ ZernoNonAraPlaybackRenderer::ZernoNonAraPlaybackRenderer (SynthFactory* synthFac
     : pitchModel (model),
       midiRenderer (model, synthFactory, [this] (const juce::String& group) { return group == groupName; }),
       keyboardState (keyboard),
-      snapshotTimer ([this] { drainTransportSnapshots(); })
+      snapshotTimer ([this]
+                     {
+                         drainTransportSnapshots();
+                         reportHostJump();
+                     })
 {
     pitchModel.addListener (this);
     keyboardSynth = std::make_unique<TbSynth> (&keyboardState,
@@ -71,21 +76,26 @@ void ZernoNonAraPlaybackRenderer::releaseResources()
 void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead,
                                            const PlayHeadState& playHeadState)
 {
-    if (playHeadState.isPlaying())
-    {
-        // Set before the running flag is read: a stop that clears the flag then sees it.
-        inCaptureBlock = true;
+    const auto playing = playHeadState.isPlaying();
 
-        if (capture != nullptr && capture->isRunning())
-        {
+    // Set before the running flag is read: a stop that clears the flag then sees it.
+    inCaptureBlock = true;
+
+    if (capture != nullptr && capture->isRunning())
+    {
+        if (playing)
             captureBlock (buffer, playHead, playHeadState.getPlayPosition());
-            inCaptureBlock = false;
-        }
         else
-        {
-            inCaptureBlock = false;
+            capturePass.hostStopped();
+
+        inCaptureBlock = false;
+    }
+    else
+    {
+        inCaptureBlock = false;
+
+        if (playing)
             midiRenderer.renderNextBlock (buffer, playHeadState.getPlayPosition(), true);
-        }
     }
 
     addKeyboardSynth (buffer);
@@ -94,20 +104,21 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
 void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead,
                                                 double blockSeconds) noexcept
 {
-    // The file holds the song from host time 0 on: the part of a pre-roll block before it
-    // is left out, so a clip starts at its first sample's host time and never below 0 (a
-    // negative start is what a failed capture reports).
     const auto length = buffer.getNumSamples();
-    const auto skipped = blockSeconds < 0.0 ? (int) std::min ((double) length, std::round (-blockSeconds * sampleRate)) : 0;
+    const auto taken = capturePass.take (blockSeconds, length, sampleRate);
     const auto samplesBefore = capture->getTotalSamples();
 
-    if (skipped < length)
+    if (taken.firstSample < length)
     {
+        // A negative start is what a failed capture reports.
         if (captureStartTime.load() < 0.0)
-            captureStartTime = std::max (0.0, blockSeconds + skipped / sampleRate);
+            captureStartTime = std::max (0.0, blockSeconds + taken.firstSample / sampleRate);
 
-        capture->pushBlock (buffer, skipped);
+        capture->pushBlock (buffer, taken.firstSample);
     }
+
+    if (! taken.takesRecord)
+        return;
 
     if (playHead != nullptr)
         if (const auto position = playHead->getPosition())
@@ -163,6 +174,8 @@ void ZernoNonAraPlaybackRenderer::startCapture (const juce::File& file)
 
     // Reset before the capture runs, so the first captured block's snapshot is kept.
     captureStartTime = -1.0;
+    capturePass.reset();
+    hostJumpLogged = false;
     spanStart = std::numeric_limits<double>::infinity();
     spanEnd = -std::numeric_limits<double>::infinity();
     snapshotFifo.reset();
@@ -189,6 +202,7 @@ CaptureResult ZernoNonAraPlaybackRenderer::stopCapture()
         std::this_thread::yield();
 
     drainTransportSnapshots();
+    reportHostJump();
 
     const auto startSeconds = captureStartTime.load();
 
@@ -198,6 +212,20 @@ CaptureResult ZernoNonAraPlaybackRenderer::stopCapture()
     const auto rate = (int) capture->getSampleRate();
     const auto frames = capture->hasWriteFailed() ? capture->getWrittenSamples() : capture->getTotalSamples();
     return { path, startSeconds, rate > 0 ? (double) frames / rate : 0.0 };
+}
+
+std::optional<CapturePass::Jump> ZernoNonAraPlaybackRenderer::reportHostJump()
+{
+    const auto jump = capturePass.getJump();
+
+    if (jump.has_value() && ! hostJumpLogged)
+    {
+        hostJumpLogged = true;
+        logLine ("Capture took no more audio: the host jumped from " + juce::String (jump->fromSeconds, 3) + " s to "
+                 + juce::String (jump->toSeconds, 3) + " s; Stop Capture keeps what came before");
+    }
+
+    return jump;
 }
 
 juce::Range<double> ZernoNonAraPlaybackRenderer::getCaptureSpan() const noexcept

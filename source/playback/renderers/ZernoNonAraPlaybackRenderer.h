@@ -3,6 +3,7 @@
 #include "analysis/pitchmodel/PitchModel.h"
 #include "model/TransportSnapshot.h"
 #include "playback/capture/CaptureAudioProcessor.h"
+#include "playback/capture/CapturePass.h"
 #include "playback/capture/CaptureResult.h"
 #include "playback/capture/TransportSnapshotFifo.h"
 #include "playback/renderers/ZernoMidiRenderer.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PlayHeadState;
@@ -20,8 +22,9 @@ class SynthFactory;
     its group name): while the host plays, the block is the track's audio, which the
     embedded MIDI renderer scales and adds the notes to; while a capture runs, the block
     goes unchanged into the capture and every change of the host's tempo, time signature
-    or bar is recorded as a transport snapshot; while the host is stopped the block passes
-    unchanged. In every block the notes played on the on-screen keyboard are added.
+    or bar is recorded as a transport snapshot, until the host leaves the capture's one
+    continuous pass of the song; while the host is stopped the block passes unchanged. In
+    every block the notes played on the on-screen keyboard are added.
 */
 class ZernoNonAraPlaybackRenderer final : public PitchModel::Listener
 {
@@ -65,6 +68,13 @@ public:
         length; an empty path and a start of -1 when nothing was recorded. Message thread.
     */
     CaptureResult stopCapture();
+
+    /** Where the host left the running or last capture's pass of the song (a loop, a
+        locate, a resume elsewhere), after which that capture took nothing more; nothing
+        while the pass goes on. The first call that sees the jump logs it. Message thread
+        (the drain timer, stopCapture and the editor view).
+    */
+    std::optional<CapturePass::Jump> reportHostJump();
 
     /** Moves the snapshots waiting from the audio thread into getTransportSnapshots().
         Message thread (the drain timer and stopCapture).
@@ -119,6 +129,8 @@ private:
     // Set by the audio thread while a block that may go into the capture runs, so
     // stopCapture can wait for that block's snapshot before the last drain.
     std::atomic<bool> inCaptureBlock { false };
+    CapturePass capturePass;
+    bool hostJumpLogged = false;
     double sampleRate = 44100.0;
     bool capturing = false;
     TransportSnapshotFifo snapshotFifo;

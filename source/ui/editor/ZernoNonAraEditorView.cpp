@@ -9,6 +9,11 @@
 #include "ui/toolbar/ZernoToolbarFactory.h"
 #include "ui/workspaces/WorkspaceComponentNonAra.h"
 
+namespace
+{
+constexpr int hostJumpWatchMilliseconds = 100;
+} // namespace
+
 ZernoNonAraEditorView::ZernoNonAraEditorView (juce::ValueTree tree, NonAraGlobalState& state, ZernoPluginProcessor& owner)
     : ZernoEditorViewBase (std::move (tree), state, owner, false, false),
       nonAraState (state)
@@ -155,10 +160,23 @@ void ZernoNonAraEditorView::startCapture()
 
     workspace->showCaptureOverlay (true, true);
     processor.startCapture (CaptureFile::makeFile (folder, juce::Time::getCurrentTime()));
+    hostJumpWatch.startTimer (hostJumpWatchMilliseconds);
+}
+
+void ZernoNonAraEditorView::watchForHostJump()
+{
+    auto* renderer = processor.getNonAraRenderer();
+
+    if (renderer == nullptr || ! renderer->reportHostJump().has_value())
+        return;
+
+    hostJumpWatch.stopTimer();
+    workspace->getCaptureOverlay().showHostJumped();
 }
 
 void ZernoNonAraEditorView::stopCapture()
 {
+    hostJumpWatch.stopTimer();
     workspace->showCaptureOverlay (false, false);
     showCaptureButtonIdle();
 

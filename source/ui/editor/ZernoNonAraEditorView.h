@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/capture/CaptureResult.h"
+#include "plugin/globalstate/LambdaTimer.h"
 #include "ui/editor/ZernoEditorViewBase.h"
 
 #include <memory>
@@ -41,6 +42,7 @@ public:
 private:
     void startCapture();
     void stopCapture();
+    void watchForHostJump();
     void addCapturedClip (const CaptureResult& capture);
     void showNewClip (double startSeconds);
     void showCaptureButtonIdle();
@@ -49,6 +51,9 @@ private:
     NonAraGlobalState& nonAraState;
     std::unique_ptr<WorkspaceComponentNonAra> workspace;
     bool followHeldForNewClip = false;
+
+    // The capture's pass ends on the audio thread, which tells no one: asked while capturing.
+    LambdaTimer hostJumpWatch { [this] { watchForHostJump(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZernoNonAraEditorView)
 };

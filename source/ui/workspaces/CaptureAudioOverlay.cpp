@@ -49,6 +49,13 @@ void CaptureAudioOverlay::showBusyBar (bool show)
     }
 }
 
+void CaptureAudioOverlay::showHostJumped()
+{
+    hostJumped = true;
+    showBusyBar (false);
+    repaint();
+}
+
 void CaptureAudioOverlay::resized()
 {
     if (isBusyBarShown())
@@ -63,7 +70,7 @@ void CaptureAudioOverlay::playStateChanged (bool playing)
     if (! hasPlayed && playing)
         hasPlayed = true;
 
-    if (hasPlayed && capturing)
+    if (hasPlayed && capturing && ! hostJumped)
         showBusyBar (true);
 
     repaint();
@@ -82,6 +89,9 @@ void CaptureAudioOverlay::paint (juce::Graphics& g)
 
     if (! capturing)
         paintInstructions (g);
+    else if (hostJumped)
+        paintCaptureState (g, "** The Host Jumped **",
+                           "\n\nThe capture holds the song up to the jump.\nPress 'Stop Capture' to keep what came before.");
     else if (playHead.isPlaying() || hasPlayed)
         paintCaptureState (g, "** Audio Capture In Progress **", "\n\nPress 'Stop Capture' when finished.");
     else

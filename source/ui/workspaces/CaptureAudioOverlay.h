@@ -6,8 +6,9 @@
 
 /** The dark cover over the non-ARA workspace's content while the user is asked to capture
     audio or a capture runs: the steps to take, or the capture's state in large letters and,
-    once the host has played during the capture, a busy bar. The workspace shows and hides
-    it and sets its flags; the host's transport moves it on by itself. Message thread only.
+    once the host has played during the capture, a busy bar until the host leaves the
+    captured pass of the song. The workspace shows and hides it and sets its flags; the
+    host's transport moves it on by itself. Message thread only.
 */
 class CaptureAudioOverlay : public juce::Component,
                             public PlayHeadState::Listener
@@ -17,8 +18,20 @@ public:
     explicit CaptureAudioOverlay (PlayHeadState& playHeadState);
     ~CaptureAudioOverlay() override;
 
-    void setCapturing (bool isCapturing) noexcept { capturing = isCapturing; }
+    /** Every new capture state begins before any jump of the host. */
+    void setCapturing (bool isCapturing) noexcept
+    {
+        capturing = isCapturing;
+        hostJumped = false;
+    }
+
     bool isCapturing() const noexcept { return capturing; }
+
+    /** The host jumped away from the captured pass, so the capture takes nothing more:
+        the overlay says so, without the busy bar.
+    */
+    void showHostJumped();
+    bool hasHostJumped() const noexcept { return hostJumped; }
 
     /** Whether the host played since the overlay was last set up. */
     void setHasPlayed (bool played) noexcept { hasPlayed = played; }
@@ -43,6 +56,7 @@ private:
     PlayHeadState& playHead;
     bool capturing = false;
     bool hasPlayed = false;
+    bool hostJumped = false;
 
     // Below 0 the framework draws a busy bar that moves without end.
     double progress = -1.0;

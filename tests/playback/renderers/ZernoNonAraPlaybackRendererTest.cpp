@@ -6,12 +6,14 @@
 #include "support/AudioProbe.h"
 #include "support/CaptureFixtures.h"
 #include "support/CerrCapture.h"
+#include "support/LogCapture.h"
 #include "support/PlaybackFixtures.h"
 #include "support/analysis/NoteListFixtures.h"
 #include "support/model/MidiFileParsing.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace nonararenderertest
@@ -86,6 +88,48 @@ struct ArdourRun
 
 constexpr ArdourRun ardourRuns[] { { 120.0, 1776, 0.037 }, { 100.0, 768, 0.016 } };
 
+/** What a host gives of each block's place: all of Ardour's through the framework's VST3
+    client, the same without quarters (a pre-roll then reads 0 s), or no seconds at all.
+*/
+enum class HostGives
+{
+    secondsAndQuarters,
+    secondsOnly,
+    noSeconds
+};
+
+PositionInfo hostPosition (HostGives gives, juce::int64 songSample, bool playing)
+{
+    auto position = ardourPosition (songSample, 120.0);
+    position.setIsPlaying (playing);
+
+    if (gives != HostGives::secondsAndQuarters)
+    {
+        position.setPpqPosition ({});
+        position.setPpqPositionOfLastBarStart ({});
+    }
+
+    if (gives == HostGives::noSeconds)
+    {
+        position.setTimeInSeconds ({});
+        position.setTimeInSamples ({});
+    }
+
+    return position;
+}
+
+/** A stretch of the song a host plays: after its stopped blocks, from one song sample to another. */
+struct Stretch
+{
+    juce::int64 from, to;
+    int stoppedBlocksBefore = 0;
+};
+
+juce::int64 songSample (double seconds)
+{
+    return (juce::int64) std::llround (seconds * rate);
+}
+
 class NonAraRendererTest : public ::testing::Test
 {
 protected:
@@ -155,6 +199,26 @@ protected:
         }
 
         return out;
+    }
+
+    /** Plays the stretches as a host with 1,024-sample blocks that ends a block at a loop's
+        end; every block holds the test signal at its song samples.
+    */
+    void playHost (HostGives gives, const std::vector<Stretch>& stretches)
+    {
+        constexpr int hostBlock = 1024;
+        juce::int64 stoppedAt = 0;
+
+        for (const auto& stretch : stretches)
+        {
+            for (int b = 0; b < stretch.stoppedBlocksBefore; ++b)
+                playBlock (hostPosition (gives, stoppedAt, false), stoppedAt, hostBlock);
+
+            for (auto sample = stretch.from; sample < stretch.to; sample += hostBlock)
+                playBlock (hostPosition (gives, sample, true), sample, (int) std::min<juce::int64> (hostBlock, stretch.to - sample));
+
+            stoppedAt = stretch.to;
+        }
     }
 
     /** A capture of Ardour playing from its pre-roll for `seconds`. */
@@ -284,23 +348,105 @@ TEST_F (NonAraRendererTest, CaptureRecordsTheAudioAndTheTransport)
     EXPECT_NEAR (song.getMeterMap().back().time, 5.0, 1.0e-6);
 }
 
-// The host stops and plays again within a capture: the same file goes on, the start stays
-// the first block's, the length counts every captured block, and stopped blocks pass.
-TEST_F (NonAraRendererTest, PausedCaptureAppendsToTheSameFile)
+// The host stops and plays again within a capture: the stopped blocks pass unchanged, a
+// resume where it stopped goes on in the same file, and a resume elsewhere adds nothing.
+TEST_F (NonAraRendererTest, PausedCaptureGoesOnOnlyWhereItStopped)
 {
     renderer.prepareToPlay (rate, blockSize, 2);
-    renderer.startCapture (folder.getChildFile ("paused.wav"));
 
-    const Transport transport;
-    auto signal = play (transport, 2.0, 1.0, 0);
-    const auto stopped = playBlock (transport.at (3.0, false), signal);
-    EXPECT_TRUE (equalsSignal (stopped, signal));
-    signal += play (transport, 10.0, 1.0, signal);
+    for (const auto& [resumeAt, captured] : { std::pair { 3.0, 2.0 }, std::pair { 10.0, 1.0 } })
+    {
+        SCOPED_TRACE (resumeAt);
+        renderer.startCapture (folder.getChildFile ("paused.wav").getNonexistentSibling());
 
-    const auto result = renderer.stopCapture();
-    EXPECT_DOUBLE_EQ (result.startSeconds, 2.0);
-    EXPECT_DOUBLE_EQ (result.lengthSeconds, 2.0);
-    EXPECT_EQ (readWav (juce::File (result.filePath)).audio.getNumSamples(), 2 * (juce::int64) rate);
+        const Transport transport;
+        auto signal = play (transport, 2.0, 1.0, 0);
+        const auto stopped = playBlock (transport.at (3.0, false), signal);
+        EXPECT_TRUE (equalsSignal (stopped, signal));
+        signal += play (transport, resumeAt, 1.0, signal);
+
+        const auto result = renderer.stopCapture();
+        EXPECT_DOUBLE_EQ (result.startSeconds, 2.0);
+        EXPECT_DOUBLE_EQ (result.lengthSeconds, captured);
+        EXPECT_EQ (readWav (juce::File (result.filePath)).audio.getNumSamples(), songSample (captured));
+    }
+}
+
+// A capture holds one continuous pass of the song. Once a block lies elsewhere than where
+// the one before it ended (a loop, a locate, a resume elsewhere) it takes nothing more and
+// logs where the host jumped; a resume in place after the host's pre-roll goes on without a
+// gap or a repeat. A time the host did not really give (no seconds, or a pre-roll the client
+// clamps to 0 s) is compared with nothing. The file holds the song from its first sample on.
+TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
+{
+    constexpr juce::int64 preRoll = 1776;
+    const auto preRollSeconds = (double) preRoll / rate;
+
+    struct Case
+    {
+        const char* what;
+        HostGives gives;
+        std::vector<Stretch> stretches;
+        double clipStart, clipLength;
+        juce::int64 fileStart; // the song sample the file begins with
+        std::optional<std::pair<double, double>> jump;
+    };
+
+    const auto all = HostGives::secondsAndQuarters;
+    const auto at = songSample;
+
+    const Case cases[] {
+        { "a loop over 2-6 s", all, { { 0, at (6) }, { at (2), at (6) }, { at (2), at (6) }, { at (2), at (2.7) } }, 0.0, 6.0, 0, std::pair { 6.0, 2.0 } },
+        { "a locate forward while playing", all, { { at (1), at (3) }, { at (8), at (10) } }, 1.0, 2.0, at (1), std::pair { 3.0, 8.0 } },
+        { "a resume in place after a pre-roll", all, { { -preRoll, at (3) }, { at (3) - preRoll, at (5), 10 } }, 0.0, 5.0, 0, std::nullopt },
+        { "a resume in place without a pre-roll", all, { { 0, at (3) }, { at (3), at (5), 10 } }, 0.0, 5.0, 0, std::nullopt },
+        { "a resume elsewhere", all, { { -preRoll, at (3) }, { at (10) - preRoll, at (12), 10 } }, 0.0, 3.0, 0, std::pair { 3.0, 10.0 - preRollSeconds } },
+        { "a resume 0.2 s before the stop", all, { { 0, at (3) }, { at (2.8), at (5), 10 } }, 0.0, 3.0, 0, std::pair { 3.0, 2.8 } },
+        { "a host without seconds", HostGives::noSeconds, { { at (2), at (3) }, { at (3), at (4), 10 } }, 0.0, 2.0, at (2), std::nullopt },
+        { "a pre-roll without quarters", HostGives::secondsOnly, { { -preRoll, at (3) } }, 0.0, 3.0 + preRollSeconds, -preRoll, std::nullopt },
+    };
+
+    renderer.prepareToPlay (rate, 1024, 2);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        testsupport::LogCapture log;
+        renderer.startCapture (folder.getChildFile ("pass.wav").getNonexistentSibling());
+        playHost (c.gives, c.stretches);
+        const auto jump = renderer.reportHostJump();
+        const auto result = renderer.stopCapture();
+
+        ASSERT_TRUE (result.holdsClip());
+        EXPECT_NEAR (result.startSeconds, c.clipStart, 1.0e-9);
+        EXPECT_NEAR (result.lengthSeconds, c.clipLength, 1.0e-9);
+
+        const auto audio = readWav (juce::File (result.filePath)).audio;
+        ASSERT_EQ (audio.getNumSamples(), songSample (c.clipLength));
+        EXPECT_EQ (firstMismatch (audio, 0, audio.getNumSamples(), c.fileStart), audio.getNumSamples())
+            << "the file holds the song's samples in order";
+
+        const auto& snapshots = renderer.getTransportSnapshots();
+        ASSERT_FALSE (snapshots.empty());
+
+        for (size_t i = 1; i < snapshots.size(); ++i)
+            EXPECT_GT (snapshots[i].timeSeconds, snapshots[i - 1].timeSeconds) << "a record from another pass";
+
+        EXPECT_LE (snapshots.back().timeSeconds, c.clipStart + c.clipLength);
+
+        const auto logged = log.linesStartingWith ("Capture took no more audio");
+        EXPECT_EQ (jump.has_value(), c.jump.has_value());
+        ASSERT_EQ (logged.size(), c.jump.has_value() ? 1 : 0) << "logged once, however often asked";
+
+        if (c.jump.has_value())
+        {
+            EXPECT_NEAR (jump->fromSeconds, c.jump->first, 1.0e-9);
+            EXPECT_NEAR (jump->toSeconds, c.jump->second, 1.0e-9);
+            EXPECT_TRUE (logged[0].contains ("from " + juce::String (c.jump->first, 3) + " s to "
+                                             + juce::String (c.jump->second, 3) + " s"))
+                << logged[0];
+        }
+    }
 }
 
 // Starting while the host already plays takes the start from the next block; a host that
@@ -544,6 +690,7 @@ TEST_F (NonAraRendererTest, StopKeepsTheSnapshotOfTheLastCapturedBlock)
 
     GatedPlayHead gated;
     gated.position = Transport { 90.0 }.at (0.1); // a tempo change: a record of its own
+    playHeadState.update (gated.position, false);
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> block (2, blockSize);

@@ -372,6 +372,33 @@ TEST_F (NonAraViewTest, ClosingTheEditorDuringACaptureKeepsTheClip)
     ASSERT_EQ (state().getClipKeys (name).size(), 1u);
 }
 
+// The host loops back during a capture: the overlay says that the host jumped and that
+// stopping keeps what came before, the jump is logged once, and Stop Capture adds the pass
+// before the jump as the clip, in its place.
+TEST_F (NonAraViewTest, AHostJumpDuringACaptureIsShownAndStoppingKeepsThePassBefore)
+{
+    testsupport::LogCapture log;
+    view().setCapturing (true);
+    transport.moveTo (2.0);
+    play (4.0);
+    transport.moveTo (2.0);
+    play (1.0);
+
+    auto& overlay = view().getWorkspace().getCaptureOverlay();
+    ASSERT_TRUE (support::pumpMessagesUntil ([&] { return overlay.hasHostJumped(); }));
+    EXPECT_FALSE (overlay.isBusyBarShown());
+
+    view().setCapturing (false);
+    ASSERT_EQ (clips().size(), 1u);
+    EXPECT_DOUBLE_EQ (clips().front()->start, 2.0);
+    EXPECT_NEAR (clips().front()->end, 6.0, 1.0e-9);
+    EXPECT_EQ (log.linesStartingWith ("Capture took no more audio").size(), 1);
+    EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 0);
+
+    view().setCapturing (true);
+    EXPECT_FALSE (overlay.hasHostJumped()) << "a new capture";
+}
+
 TEST_F (NonAraViewTest, TheColourSettingsRecolourTheEditedTracksNotesAndClips)
 {
     addAnalysedClip ("take.wav", 0.0, 2.0);

@@ -72,7 +72,8 @@ TEST_F (CaptureAudioOverlayTest, EachStateSaysWhatToDo)
         const char* snapshot;
         bool capturing, hasPlayed, hostPlaying;
         const char* headline;
-        const char* hint;
+        const char* hint; // its longest line
+        bool hostJumped = false;
     };
 
     const Case cases[] {
@@ -81,6 +82,8 @@ TEST_F (CaptureAudioOverlayTest, EachStateSaysWhatToDo)
         { "capture-overlay-ready", true, false, false, "Ready to Capture Audio", "Start DAW Playback to begin. " },
         { "capture-overlay-in-progress", true, true, false, "** Audio Capture In Progress **", "Press 'Stop Capture' when finished." },
         { "capture-overlay-host-playing", true, false, true, "** Audio Capture In Progress **", "Press 'Stop Capture' when finished." },
+        { "capture-overlay-host-jumped", true, true, true, "** The Host Jumped **", "Press 'Stop Capture' to keep what came before.", true },
+        { "capture-overlay-jump-then-stopped", true, true, false, "** The Host Jumped **", "Press 'Stop Capture' to keep what came before.", true },
     };
 
     for (const auto& c : cases)
@@ -93,6 +96,9 @@ TEST_F (CaptureAudioOverlayTest, EachStateSaysWhatToDo)
         overlay.setVisible (true);
         overlay.setCapturing (c.capturing);
         overlay.setHasPlayed (c.hasPlayed);
+
+        if (c.hostJumped)
+            overlay.showHostJumped();
 
         const auto image = paintToImage (overlay);
         writeSnapshot (image, c.snapshot);
@@ -170,6 +176,29 @@ TEST_F (CaptureAudioOverlayTest, AHostStartDuringACaptureShowsTheBusyBarWhichSta
 
     overlay.showBusyBar (false);
     EXPECT_FALSE (overlay.isBusyBarShown());
+}
+
+// After the host jumped away from the captured pass the capture takes nothing: the busy bar
+// goes and a host start brings it back only in the next capture.
+TEST_F (CaptureAudioOverlayTest, AHostJumpEndsTheBusyBarUntilTheNextCapture)
+{
+    overlay.setCapturing (true);
+    hostPlays (true);
+    ASSERT_TRUE (overlay.isBusyBarShown());
+
+    overlay.showHostJumped();
+    EXPECT_TRUE (overlay.hasHostJumped());
+    EXPECT_FALSE (overlay.isBusyBarShown());
+
+    hostPlays (false);
+    hostPlays (true);
+    EXPECT_FALSE (overlay.isBusyBarShown());
+
+    overlay.setCapturing (true);
+    EXPECT_FALSE (overlay.hasHostJumped()) << "a new capture";
+    hostPlays (false);
+    hostPlays (true);
+    EXPECT_TRUE (overlay.isBusyBarShown());
 }
 
 TEST_F (CaptureAudioOverlayTest, TheTransportStartsNoBarWhenHiddenOrNotCapturing)

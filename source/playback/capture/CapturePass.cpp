@@ -1,0 +1,91 @@
+#include "playback/capture/CapturePass.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+/** The samples of a block beginning at start that lie before the given time. */
+int samplesUntil (double time, double start, int numSamples, double sampleRate) noexcept
+{
+    return time > start ? (int) std::min ((double) numSamples, std::round ((time - start) * sampleRate)) : 0;
+}
+} // namespace
+
+void CapturePass::reset() noexcept
+{
+    haveExpectedStart = false;
+    havePassEnd = false;
+    resuming = false;
+    ended.store (false);
+}
+
+CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double sampleRate) noexcept
+{
+    if (ended.load (std::memory_order_relaxed))
+        return { numSamples, false };
+
+    // A block without samples (a host passing parameter changes) has no place to keep.
+    if (numSamples <= 0)
+        return {};
+
+    // Exactly 0 is what a host without seconds reads for every block, and what JUCE 7.0.5's
+    // VST3 client clamps a pre-roll without quarters to: it places the block nowhere, and
+    // where the block ends is then unknown too.
+    const auto placed = startSeconds != 0.0;
+    const auto endSeconds = startSeconds + numSamples / sampleRate;
+
+    // The song from host time 0 on: a clip never starts below 0.
+    Take taken { samplesUntil (0.0, startSeconds, numSamples, sampleRate), true };
+
+    if (resuming && placed)
+    {
+        if (startSeconds < passEnd - resumePreRollSeconds || startSeconds > passEnd + jumpToleranceSeconds)
+            return end (passEnd, startSeconds, numSamples);
+
+        // The host's pre-roll before the place where it stopped was captured already.
+        if (startSeconds < passEnd)
+        {
+            taken.firstSample = std::max (taken.firstSample, samplesUntil (passEnd, startSeconds, numSamples, sampleRate));
+            taken.takesRecord = false;
+        }
+    }
+    else if (! resuming && placed && haveExpectedStart && std::abs (startSeconds - expectedStart) > jumpToleranceSeconds)
+    {
+        return end (expectedStart, startSeconds, numSamples);
+    }
+
+    expectedStart = endSeconds;
+    haveExpectedStart = placed;
+
+    if (taken.firstSample < numSamples)
+    {
+        resuming = false;
+        passEnd = endSeconds;
+        havePassEnd = placed;
+    }
+
+    return taken;
+}
+
+void CapturePass::hostStopped() noexcept
+{
+    haveExpectedStart = false;
+    resuming = havePassEnd;
+}
+
+std::optional<CapturePass::Jump> CapturePass::getJump() const noexcept
+{
+    if (! ended.load())
+        return {};
+
+    return Jump { jumpFrom, jumpTo };
+}
+
+CapturePass::Take CapturePass::end (double fromSeconds, double toSeconds, int numSamples) noexcept
+{
+    jumpFrom = fromSeconds;
+    jumpTo = toSeconds;
+    ended.store (true);
+    return { numSamples, false };
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+
+/** Keeps a capture to one continuous pass of the host's song. Each playing block's host
+    time is compared with where the block before it ended: once the host plays elsewhere
+    (a loop, a locate, a resume at another place) the pass has ended and the capture takes
+    nothing more. After the host stopped, blocks that begin shortly before the place where
+    the capture paused are a host's pre-roll: the pass goes on from that place.
+
+    The audio thread feeds the blocks; any thread may ask where the pass ended.
+*/
+class CapturePass
+{
+public:
+    /** A host time further than this from where the last block ended is a jump. */
+    static constexpr double jumpToleranceSeconds = 0.002;
+
+    /** How far before the place where the capture paused a resume in place may begin. */
+    static constexpr double resumePreRollSeconds = 0.1;
+
+    /** What the capture takes of a playing block. */
+    struct Take
+    {
+        int firstSample = 0;     // the samples before it lie outside the pass
+        bool takesRecord = true; // the block's transport record belongs to the pass
+    };
+
+    /** Where the host left the pass: from the end of the pass to the next block's host time. */
+    struct Jump
+    {
+        double fromSeconds = 0.0;
+        double toSeconds = 0.0;
+    };
+
+    /** Starts a new pass. Message thread, while no capture runs. */
+    void reset() noexcept;
+
+    /** A playing block of numSamples beginning at this host time: what of it lies in the
+        pass (nothing once the pass has ended). Audio thread; real-time safe.
+    */
+    Take take (double startSeconds, int numSamples, double sampleRate) noexcept;
+
+    /** A block during which the host did not play. Audio thread; real-time safe. */
+    void hostStopped() noexcept;
+
+    /** Where the host left the pass; nothing while it goes on. Any thread. */
+    std::optional<Jump> getJump() const noexcept;
+
+private:
+    Take end (double fromSeconds, double toSeconds, int numSamples) noexcept;
+
+    // Audio thread's own between reset and the capture's stop.
+    double expectedStart = 0.0;
+    bool haveExpectedStart = false;
+    double passEnd = 0.0;
+    bool havePassEnd = false;
+    bool resuming = false;
+
+    // Written before ended is set, read after it.
+    double jumpFrom = 0.0, jumpTo = 0.0;
+    std::atomic<bool> ended { false };
+};
