@@ -1,6 +1,7 @@
 // The fuzzers' seeds: small inputs made by the project's own writers, each reaching every
-// part of its reader: a plug-in state with clips whose notes are partly held back, one
-// clip's analysis record, and ARA archives of a whole document and of one modification.
+// part of its reader: a plug-in state with clips whose notes are partly held back, the
+// binary XML state of an instance bound to ARA, one clip's analysis record, and ARA
+// archives of a whole document and of one modification.
 // The committed seeds (tests/fuzz/seeds/<fuzzer>/) must still be read whole; after a
 // change of a format, renew them with
 //   ZERNO_FUZZ_SEEDS=tests/fuzz/seeds build/asan/tests/zerno_tests --gtest_filter='FuzzSeeds.*'
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace
@@ -66,8 +68,11 @@ NonAraSeeds nonAraSeeds()
 
 struct AraSeeds
 {
-    juce::MemoryBlock wholeDocument, oneModification;
+    juce::MemoryBlock wholeDocument, oneModification, boundState;
 };
+
+// A track name the XML writer escapes in every way it knows.
+const auto editedTrackName = juce::String::fromUTF8 ("Bass & <Keys> \"Gr\xc3\xb6\xc3\x9f" "e\"");
 
 /** Two tracks over two modifications of one silent source, each region with such an
     analysis; no editor is open, so nothing is analysed. */
@@ -94,6 +99,13 @@ AraSeeds araSeeds()
     const ara::ARAStoreObjectsFilter oneModification (false, { last });
     host.storeArchive (&oneModification);
     seeds.oneModification = host.archive;
+
+    // What an editor stores in the instance's "ui" tree.
+    ZernoPluginProcessor bound;
+    EXPECT_TRUE (host.bind (bound));
+    bound.getUiState().setProperty ("editorWidth", 1234, nullptr);
+    bound.getUiState().setProperty ("editingTrack", editedTrackName, nullptr);
+    bound.getStateInformation (seeds.boundState);
     return seeds;
 }
 
@@ -112,6 +124,16 @@ void expectStateWithHeldBackNotes (const juce::MemoryBlock& bytes)
         ASSERT_NE (layer, nullptr) << key;
         EXPECT_TRUE (hasShownAndHeldBackNotes (*layer)) << key;
     }
+}
+
+void expectBoundState (const juce::MemoryBlock& bytes)
+{
+    ASSERT_GE (bytes.getSize(), 4u);
+    ASSERT_EQ (std::memcmp (bytes.getData(), "VC2!", 4), 0) << "the framework's binary XML";
+    ZernoPluginProcessor restored;
+    restored.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    EXPECT_EQ ((int) restored.getUiState()["editorWidth"], 1234);
+    EXPECT_EQ (restored.getUiState()["editingTrack"].toString(), editedTrackName);
 }
 
 void expectRecordWithHeldBackNotes (const juce::MemoryBlock& bytes)
@@ -151,6 +173,7 @@ TEST (FuzzSeeds, TheProjectsSeedsAndTheCommittedOnesReachEveryPartOfTheirReaders
 
     const Seed seeds[] = {
         { "plugin_state_fuzzer", "clips-with-held-back-notes.bin", nonAra.state, expectStateWithHeldBackNotes },
+        { "plugin_state_fuzzer", "bound-to-ara.bin", ara.boundState, expectBoundState },
         { "pitch_data_record_fuzzer", "held-back-notes.bin", nonAra.record, expectRecordWithHeldBackNotes },
         { "ara_archive_fuzzer", "whole-document.bin", ara.wholeDocument, [] (const auto& bytes) { expectArchive (bytes, 1, 2); } },
         { "ara_archive_fuzzer", "one-modification.bin", ara.oneModification, [] (const auto& bytes) { expectArchive (bytes, 0, 1); } },

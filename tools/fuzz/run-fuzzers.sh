@@ -6,7 +6,8 @@
 #   tools/fuzz/run-fuzzers.sh [seconds per fuzzer (default 600)] [fuzzer names...]
 #
 # Seed corpora: tests/fuzz/seeds/<fuzzer>/, small files the project's writers make
-# (tests/fuzz/FuzzSeedsTest.cpp says how to renew them). The growing corpus stays in
+# (tests/fuzz/FuzzSeedsTest.cpp says how to renew them); the fuzzers that read XML also
+# get the dictionary tests/fuzz/xml.dict. The growing corpus stays in
 # build/fuzz/corpus/<fuzzer>/, crashes and their inputs in build/fuzz/findings/<fuzzer>/
 # with the run's log.
 set -euo pipefail
@@ -39,10 +40,12 @@ for name in "$@"; do
     # real project's state holds a few clips' analyses of a minute or so each.
     lengths=(-max_len=262144)
     [ "$name" = plugin_state_fuzzer ] && lengths=(-max_len=1048576 -len_control=0)
+    dictionary=()
+    case "$name" in ara_archive_fuzzer | plugin_state_fuzzer) dictionary=(-dict="$root/tests/fuzz/xml.dict") ;; esac
 
     echo "== $name: ${seconds}s, seeds: $seeds"
     if "$tree/tests/fuzz/$name" -max_total_time="$seconds" "${lengths[@]}" -timeout=20 -rss_limit_mb=4096 \
-           -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" \
+           "${dictionary[@]}" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" \
            >"$findings/run.log" 2>&1; then
         grep -E '^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$findings/run.log" || true
         echo "   no crash"

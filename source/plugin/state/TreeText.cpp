@@ -1,34 +1,53 @@
 #include "plugin/state/TreeText.h"
 
+#include <array>
+#include <string_view>
+
 namespace TreeText
 {
 namespace
 {
-/** Whether every character reference ("&#" and decimal digits, or "&#x" and hexadecimal
-    ones) ends in ';' right after its digits: the parser steps over whatever character
-    stops a hexadecimal one, the text's terminating NUL included. */
-bool characterReferencesAreClosed (const std::string& text)
+/** Whether the '&' at `at` begins one of the five predefined entities or a character
+    reference with digits and its ';'. The parser expands any other entity to its own name
+    and parses that as XML again, and it steps over whatever character stops a hexadecimal
+    reference, the text's terminating NUL included. */
+bool beginsKnownReference (std::string_view text, size_t at)
 {
-    for (auto at = text.find ("&#"); at != std::string::npos; at = text.find ("&#", at + 2))
+    static constexpr std::array<std::string_view, 5> entities { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" };
+
+    for (const auto entity : entities)
+        if (text.substr (at, entity.size()) == entity)
+            return true;
+
+    if (text.substr (at, 2) != "&#")
+        return false;
+
+    auto end = at + 2;
+    const auto hex = end < text.size() && (text[end] == 'x' || text[end] == 'X');
+
+    if (hex)
+        ++end;
+
+    const auto isDigit = [hex] (char c)
     {
-        auto end = at + 2;
-        const auto hex = end < text.size() && (text[end] == 'x' || text[end] == 'X');
+        return hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) c) >= 0
+                   : juce::CharacterFunctions::isDigit (c);
+    };
 
-        if (hex)
-            ++end;
+    const auto firstDigit = end;
 
-        const auto isDigit = [hex] (char c)
-        {
-            return hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) c) >= 0
-                       : juce::CharacterFunctions::isDigit (c);
-        };
+    while (end < text.size() && isDigit (text[end]))
+        ++end;
 
-        while (end < text.size() && isDigit (text[end]))
-            ++end;
+    return end > firstDigit && end < text.size() && text[end] == ';';
+}
 
-        if (end == text.size() || text[end] != ';')
+/** Whether every '&' begins a reference the parser reads within the text. */
+bool referencesAreKnown (std::string_view text)
+{
+    for (auto at = text.find ('&'); at != std::string_view::npos; at = text.find ('&', at + 1))
+        if (! beginsKnownReference (text, at))
             return false;
-    }
 
     return true;
 }
@@ -39,7 +58,7 @@ bool isParsable (const std::string& text)
     return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size())
         && text.find ("<?", 1) == std::string::npos
         && text.find ("<!") == std::string::npos
-        && characterReferencesAreClosed (text);
+        && referencesAreKnown (text);
 }
 
 juce::ValueTree parse (const std::string& text)

@@ -14,9 +14,10 @@ namespace TreeText
 {
 /** Whether the framework's XML parser may be given the text: valid UTF-8 without a
     processing instruction after the header (the parser loops for ever on one inside an
-    element's text), nor comments or CDATA, which no writer of ours produces, nor a
-    character reference without its closing ';' (the parser reads past the text's end
-    when one ends it). */
+    element's text), nor comments or CDATA, which no writer of ours produces; and every
+    '&' begins one of the five predefined entities or a character reference closed by
+    ';', all the framework's writer makes (the parser reads past the text's end after an
+    open reference, and parses an unknown entity's name as XML). */
 bool isParsable (const std::string& text);
 
 /** The tree the text holds, or an invalid tree when the text is not parsable or not XML. */

@@ -171,28 +171,32 @@ TEST_F (PluginStateDamage, DamagedBlocksGiveOneErrorLine)
     EXPECT_EQ (unknown.processor.getNonAraGlobalState()->getPitchModel().getNumGroups(), 0);
 }
 
-TEST_F (PluginStateDamage, StateTextEndingInAnOpenCharacterReferenceIsRefusedWithOneError)
+TEST_F (PluginStateDamage, StateTextsWithReferencesTheParserMisreadsAreRefusedWithOneError)
 {
-    // The parser would take the text's NUL for the character that stops the reference,
-    // step over it and read on.
-    const std::string text ("<PluginState>&#x");
-    const juce::MemoryBlock textState (text.c_str(), text.size() + 1);
-
-    juce::MemoryOutputStream binary;
-    binary.write ("VC2!", 4);
-    binary.writeInt ((int) text.size() + 1);
-    binary.write (text.c_str(), text.size() + 1);
-
-    for (const auto& [name, bytes] : { std::pair { "text state", textState }, std::pair { "binary XML", binary.getMemoryBlock() } })
+    // At the text's end the parser would take its NUL for the character that stops a
+    // reference, step over it and read on; an unknown entity it expands to its own name
+    // and parses as XML, where "&#x" then stands open at the end of that string.
+    for (const std::string text : { "<PluginState>&#x", "<pluginState>&#x", "<PluginState>&<w>&#x;</PluginState>",
+                                    "<pluginState><ui/>&<w>&#x;</pluginState>", "<pluginState><ui a=\"&<w>&#x;\"/></pluginState>" })
     {
-        ZernoPluginProcessor processor;
-        processor.prepareToPlay (48000.0, 512);
-        processor.getUiState().setProperty ("kept", true, nullptr);
+        const juce::MemoryBlock textState (text.c_str(), text.size() + 1);
 
-        testsupport::LogCapture log;
-        processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
-        EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1) << name;
-        EXPECT_TRUE ((bool) processor.getUiState().getProperty ("kept")) << name;
+        juce::MemoryOutputStream binary;
+        binary.write ("VC2!", 4);
+        binary.writeInt ((int) text.size() + 1);
+        binary.write (text.c_str(), text.size() + 1);
+
+        for (const auto& [form, bytes] : { std::pair { "text state", textState }, std::pair { "binary XML", binary.getMemoryBlock() } })
+        {
+            ZernoPluginProcessor processor;
+            processor.prepareToPlay (48000.0, 512);
+            processor.getUiState().setProperty ("kept", true, nullptr);
+
+            testsupport::LogCapture log;
+            processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+            EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1) << form << ": " << text;
+            EXPECT_TRUE ((bool) processor.getUiState().getProperty ("kept")) << form << ": " << text;
+        }
     }
 }
 

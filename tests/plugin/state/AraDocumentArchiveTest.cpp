@@ -175,4 +175,21 @@ TEST (AraDocumentArchive, RefusesUnknownVersionsCutArchivesAndImpossibleCountsKe
     EXPECT_TRUE (unclosed.complete);
     EXPECT_EQ (unclosed.trees, 0);
     EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1);
+
+    // Nor one with an entity the parser does not know: it would parse the entity's name as
+    // XML, where "&#x" stands open at the end of that string. The regions after it still load.
+    {
+        juce::MemoryOutputStream unknownEntity;
+        unknownEntity.writeInt (5);
+        unknownEntity.writeInt (1);
+        unknownEntity.writeString ("<?xml version=\"1.0\"?><PitchViewer>&<w>&#x;</PitchViewer>");
+        const auto withRegion = makeArchive (5, false, { 40 });
+        unknownEntity.write (static_cast<const char*> (withRegion.getData()) + 4, withRegion.getSize() - 4);
+        testsupport::LogCapture entityLog;
+        const auto unknown = readArchive (unknownEntity.getMemoryBlock());
+        EXPECT_TRUE (unknown.complete);
+        EXPECT_EQ (unknown.trees, 0);
+        EXPECT_EQ (unknown.regions.size(), 1u);
+        EXPECT_EQ (entityLog.linesStartingWith ("ERROR").size(), 1);
+    }
 }
