@@ -73,15 +73,9 @@ CaptureAudioProcessor::~CaptureAudioProcessor()
 //==============================================================================
 void CaptureAudioProcessor::prepare (double newSampleRate, int numChannels)
 {
-    if (running.load())
-    {
-        pendingSampleRate = newSampleRate;
-        pendingChannels = numChannels;
-        formatPending = true;
-        return;
-    }
-
-    applyFormat (newSampleRate, numChannels);
+    pendingSampleRate = newSampleRate;
+    pendingChannels = numChannels;
+    formatPending = true;
 }
 
 void CaptureAudioProcessor::applyFormat (double newSampleRate, int numChannels)

@@ -35,9 +35,9 @@ public:
     /** Ends a running capture, closing its file. Message thread. */
     ~CaptureAudioProcessor();
 
-    /** Sizes the ring for ringSeconds of audio at this rate and channel count. While a
-        capture runs the ring is in use by both threads, so the new format is kept for
-        the next start. Message thread.
+    /** Keeps the rate and channel count for the next start, which sizes the ring for
+        ringSeconds of audio: an instance that never captures holds no ring, and a capture
+        that runs keeps its own, in use by both threads. Message thread.
     */
     void prepare (double newSampleRate, int numChannels);
 
@@ -117,7 +117,7 @@ private:
 
     StreamOpener openStream;
 
-    // The format asked for by a prepare that came while a capture ran.
+    // The format of the last prepare, applied by the next start.
     double pendingSampleRate = 0.0;
     int pendingChannels = 0;
     bool formatPending = false;

@@ -231,6 +231,26 @@ TEST_F (CaptureAudioProcessorTest, StopWithoutStartChangesNothing)
     EXPECT_EQ (capture->getTotalSamples(), 0);
 }
 
+// Every instance is prepared, and again at each change of the host's format; few ever
+// capture. Only a start makes the ring of ten seconds.
+TEST_F (CaptureAudioProcessorTest, OnlyAStartMakesTheRing)
+{
+    auto capture = CaptureAudioProcessor::create();
+    support::AllocationCounter preparing;
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+        capture->prepare (rate, 2);
+
+    preparing.stop();
+    EXPECT_EQ (preparing.getBytesAllocated(), 0u);
+
+    support::AllocationCounter starting;
+    capture->start (fileNamed ("ring.wav"));
+    starting.stop();
+    EXPECT_GE (starting.getBytesAllocated(), (size_t) CaptureAudioProcessor::ringSeconds * 96000 * 2 * sizeof (float));
+    capture->stop();
+}
+
 // Starting on an existing file replaces it instead of appending a second WAV to it.
 TEST_F (CaptureAudioProcessorTest, StartReplacesAnExistingFile)
 {
