@@ -3,7 +3,6 @@
 #include <speex/speex_resampler.h>
 
 #include <cmath>
-#include <limits>
 
 void SpeexResamplingSource::StateDeleter::operator() (SpeexResamplerState_* s) const noexcept
 {
@@ -54,7 +53,7 @@ bool SpeexResamplingSource::acceptsRate (double rate) noexcept
 bool SpeexResamplingSource::inputFits (int outputSamples) const noexcept
 {
     // In double: at the largest ratios the input count is far beyond an int.
-    return std::ceil (outputSamples * ratio) + getSpareInputSamples() <= (double) std::numeric_limits<int>::max();
+    return std::ceil (outputSamples * ratio) + getSpareInputSamples() <= (double) maxInputSamples;
 }
 
 int SpeexResamplingSource::getInputSamplesFor (int outputSamples) const noexcept

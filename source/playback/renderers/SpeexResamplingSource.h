@@ -30,8 +30,14 @@ public:
         rates as 32-bit integers and divides by them. Any thread. */
     static bool acceptsRate (double rate) noexcept;
 
-    /** A block whose input would not fit an audio buffer (a huge ratio and a long block)
-        gives the resampler up: the source then renders silence and isValid is false. */
+    /** The most input a block may take, the filter's history included: a 768 kHz source
+        in 32,768-sample blocks at 44.1 kHz takes about 570,000 samples, while a huge rate
+        in long blocks would take gigabytes. */
+    static constexpr int maxInputSamples = 1 << 22;
+
+    /** A block whose input would exceed maxInputSamples (a huge ratio and a long block)
+        gives the resampler up: the source then renders silence and isValid is false. A
+        longer block than prepared for renders silence if its input would exceed it. */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;

@@ -227,7 +227,7 @@ void ZernoAraPlaybackRenderer::createSourceReader (const ara::ARAPlaybackRegion*
     chain.readerSource->prepareToPlay (maxBlockSize, sampleRate);
     chain.resampler->prepareToPlay (maxBlockSize, sampleRate);
 
-    // At a huge rate a long block's input is more than a buffer can hold.
+    // At a huge rate a long block would take more input than the resampler allows.
     if (! chain.resampler->isValid())
     {
         sourceReaders.erase (entry);

@@ -132,16 +132,19 @@ TEST (SpeexResamplingSource, UnusableRatesRenderSilence)
 {
     auto audio = makeSines ({ 440.0 }, 1000, 48000.0);
 
-    // The last two: a rate beyond what speex takes, and one it takes whose input for a long
-    // block would not fit an audio buffer.
+    // From 1e12 on: a rate beyond what speex takes, then rates it takes whose input for a
+    // long block would be hundreds of megabytes (1e8), gigabytes (3e9, still within an int)
+    // or beyond an int (4e9).
     for (const auto& [in, out, channels, block] : { std::tuple { 0.0, 48000.0, 1, 64 }, std::tuple { 48000.0, 0.5, 1, 64 },
                                                     std::tuple { 48000.0, 48000.0, 0, 64 }, std::tuple { 1.0e12, 48000.0, 1, 512 },
+                                                    std::tuple { 1.0e8, 48000.0, 1, 32768 }, std::tuple { 3.0e9, 48000.0, 1, 32768 },
                                                     std::tuple { 4.0e9, 48000.0, 1, 32768 } })
     {
         juce::MemoryAudioSource memory (audio, false);
         SpeexResamplingSource resampler (&memory, false, channels, in, out, 4);
         resampler.prepareToPlay (block, 48000.0);
-        EXPECT_FALSE (resampler.isValid()) << in;
+        // A resampler at such a ratio would take minutes for the block.
+        ASSERT_FALSE (resampler.isValid()) << in;
 
         juce::AudioBuffer<float> buffer (2, block);
         for (int i = 0; i < block; ++i)
@@ -150,4 +153,49 @@ TEST (SpeexResamplingSource, UnusableRatesRenderSilence)
         resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
         EXPECT_EQ (buffer.getMagnitude (0, block), 0.0f) << in;
     }
+}
+
+TEST (SpeexResamplingSource, TakesRatesFromOneHertzToFourGigahertzWhileABlocksInputStaysBounded)
+{
+    auto audio = makeSines ({ 440.0 }, 1000, 48000.0);
+
+    // At 4 GHz into 48 kHz the filter's history alone is about 2.7 million samples, so only
+    // blocks of up to 18 samples stay within the bound: 16 take about 4.0 million. A 768 kHz
+    // source takes about 570,000 samples for a 32,768-sample block at 44.1 kHz.
+    struct Case
+    {
+        double rate, outputRate;
+        int block;
+        bool taken;
+    };
+
+    for (const auto& c : { Case { 0.999, 48000.0, 512, false }, Case { 1.0, 48000.0, 512, true },
+                           Case { 768000.0, 44100.0, 32768, true }, Case { 4.0e9, 48000.0, 16, true },
+                           Case { std::nextafter (4.0e9, 5.0e9), 48000.0, 16, false } })
+    {
+        EXPECT_EQ (SpeexResamplingSource::acceptsRate (c.rate), c.taken) << c.rate;
+
+        juce::MemoryAudioSource memory (audio, false);
+        SpeexResamplingSource resampler (&memory, false, 1, c.rate, c.outputRate, 4);
+        resampler.prepareToPlay (c.block, c.outputRate);
+        EXPECT_EQ (resampler.isValid(), c.taken) << c.rate;
+    }
+}
+
+TEST (SpeexResamplingSource, ABlockLongerThanPreparedWhoseInputIsBeyondTheBoundIsSilent)
+{
+    // Prepared for short blocks at 4 GHz, then given one whose input count would not even
+    // fit an int: refused before the source is read or anything is sized for it.
+    auto audio = makeSines ({ 440.0 }, 1000, 48000.0);
+    juce::MemoryAudioSource memory (audio, false);
+    SpeexResamplingSource resampler (&memory, false, 1, 4.0e9, 48000.0, 4);
+    resampler.prepareToPlay (16, 48000.0);
+    ASSERT_TRUE (resampler.isValid());
+
+    juce::AudioBuffer<float> buffer (1, 32768);
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 1.0f, buffer.getNumSamples());
+    resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, buffer.getNumSamples()));
+
+    EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f);
+    EXPECT_EQ (memory.getNextReadPosition(), 0);
 }

@@ -111,7 +111,10 @@ TEST (ZernoAraPlaybackRenderer, ASourceWithoutAUsableSampleRatePlaysSilenceBesid
         { "1e12", 1.0e12, false },
         { "1e20", 1.0e20, false },
         { "1e300", 1.0e300, false },
-        // Taken by the resampler, but a block's input would not fit a buffer.
+        // Taken by the resampler, but a long block's input would be hundreds of megabytes,
+        // gigabytes, or beyond an int.
+        { "1e8 in long blocks", 1.0e8, false, 32768 },
+        { "3e9 in long blocks", 3.0e9, false, 32768 },
         { "4e9 in long blocks", 4.0e9, false, 32768 },
     };
 
@@ -145,6 +148,21 @@ TEST (ZernoAraPlaybackRenderer, ASourceWithoutAUsableSampleRatePlaysSilenceBesid
         doc.host.release (doc.instance);
         EXPECT_EQ (log.linesStartingWith ("ERROR ARA audio source").size(), 1);
     }
+}
+
+TEST (ZernoAraPlaybackRenderer, AHighSampleRateInLongBlocksPlaysWhileItsInputIsModest)
+{
+    // A 768 kHz source at 44.1 kHz takes about 570,000 samples for a 32,768-sample block.
+    ToneDocument doc;
+    testsupport::LogCapture log;
+    doc.addRegion (441.0, 768000.0, 0.0, 1.0);
+    doc.host.prepare (doc.instance, 44100.0, 32768, 2, true);
+
+    const auto out = doc.render (0, 1, 32768);
+    EXPECT_GT (magnitudeAt (out, 4096, 16384, 441.0, 44100.0), 0.2);
+    EXPECT_TRUE (log.linesStartingWith ("ERROR").isEmpty());
+
+    doc.host.release (doc.instance);
 }
 
 TEST (ZernoAraPlaybackRenderer, SilenceWhileStoppedOrWhileTheHostEditsAndBlockZeroWithoutHostTime)
