@@ -41,6 +41,16 @@ bool readsClip (const juce::String& taskTrack, const juce::Array<juce::File>& fi
             || std::any_of (files.begin(), files.end(), [&clipName] (const juce::File& f) { return f.getFileName() == clipName; }));
 }
 
+/** The record of a clip without results: its place on the timeline and no analysis. */
+std::shared_ptr<AAudioToPitch::OutputResults> unanalysedClipRecord (const NonAraGlobalState::AudioClip& clip)
+{
+    auto record = std::make_shared<AAudioToPitch::OutputResults>();
+    record->playbackStart = clip.start;
+    record->playbackEnd = clip.end;
+    record->sourceEnd = clip.end - clip.start;
+    return record;
+}
+
 /** Readers for every clip file, or none when any cannot be opened (named in the log), so
     a task never starts with readers that do not pair with its files. */
 std::vector<std::unique_ptr<juce::AudioFormatReader>> openReaders (juce::AudioFormatManager& formats,
@@ -502,10 +512,16 @@ bool NonAraGlobalState::collectSpectrogramResults()
 
 //==============================================================================
 void NonAraGlobalState::analyzeTrackNotes (const juce::String& group)                              { queueAudioToMidiTask (group, {}); }
-void NonAraGlobalState::analyzeRegionNotes (const juce::String& group, const juce::String& source) { queueAudioToMidiTask (group, source); }
 void NonAraGlobalState::analyzeTrackSpectrogram (const juce::String& group)                        { queueSpectrogramTask (group, {}); }
 void NonAraGlobalState::analyzeRegionSpectrogram (const juce::String& group, const juce::String& source) { queueSpectrogramTask (group, source); }
 std::vector<juce::String> NonAraGlobalState::getRegionKeys (const juce::String& group)             { return getClipKeys (group); }
+
+void NonAraGlobalState::analyzeRegionNotes (const juce::String& group, const juce::String& source)
+{
+    // A state being read names the track's model only after its clips; readState asks then.
+    if (! readingState)
+        queueAudioToMidiTask (group, source);
+}
 
 bool NonAraGlobalState::isAnalyzingNotes (const juce::String& group)
 {
@@ -536,17 +552,21 @@ bool NonAraGlobalState::writeState (juce::OutputStream& out, const juce::String&
     if (trackName.isEmpty())
         return true;
 
-    std::vector<std::pair<juce::String, PitchModel::ResultsPtr>> entries;
+    const auto* found = getClips (trackName);
+    const auto trackClips = found != nullptr ? *found : ClipList();
 
-    for (const auto& key : getClipKeys (trackName))
-        if (auto results = getPitchModel().getLayer (key))
-            entries.emplace_back (key, std::move (results));
-
-    if (! out.writeInt ((int) entries.size()))
+    if (! out.writeInt ((int) trackClips.size()))
         return false;
 
-    for (const auto& [key, results] : entries)
+    for (const auto& clip : trackClips)
     {
+        const auto key = trackName + "|" + clip->name;
+        auto results = getPitchModel().getLayer (key);
+
+        // A clip still to be analysed (a first or a new analysis) keeps its place.
+        if (results == nullptr)
+            results = unanalysedClipRecord (*clip);
+
         if (! out.writeString (key))
             return false;
 
@@ -563,6 +583,23 @@ bool NonAraGlobalState::writeState (juce::OutputStream& out, const juce::String&
 }
 
 bool NonAraGlobalState::readState (juce::InputStream& in, ZernoNonAraPlaybackRenderer* renderer)
+{
+    juce::String trackName;
+    bool read = false;
+
+    {
+        const juce::ScopedValueSetter<bool> reading (readingState, true);
+        read = readStateBlock (in, renderer, trackName);
+    }
+
+    // Clips saved before their analysis finished are analysed as new captures are, with
+    // the model the track's settings name (read after the clips).
+    getPitchModel().requestMissingNoteLayers (trackName);
+    return read;
+}
+
+bool NonAraGlobalState::readStateBlock (juce::InputStream& in, ZernoNonAraPlaybackRenderer* renderer,
+                                        juce::String& trackName)
 {
     const auto fail = [] (const juce::String& why)
     {
@@ -586,8 +623,6 @@ bool NonAraGlobalState::readState (juce::InputStream& in, ZernoNonAraPlaybackRen
     // Its reader logs why it failed; what follows it cannot be found then.
     if (! getNonAraSongModel().readState (in))
         return false;
-
-    juce::String trackName;
 
     if (! TreeText::readUtf8 (reader, trackName))
         return fail ("track name cut short or not UTF-8");
@@ -642,8 +677,11 @@ bool NonAraGlobalState::readState (juce::InputStream& in, ZernoNonAraPlaybackRen
             continue;
         }
 
-        // Results first, so that registering the clip finds them and asks for no analysis.
-        storeClipResults (clipName, trackName, std::move (results));
+        // Results first, so that registering the clip finds them and asks for no analysis;
+        // a record without an analysis is a clip to analyse.
+        if (holdsNoteMatrix (*results))
+            storeClipResults (clipName, trackName, std::move (results));
+
         addClip (trackName, clipName, start, length);
     }
 

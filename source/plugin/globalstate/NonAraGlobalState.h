@@ -76,7 +76,8 @@ public:
     static bool isPlainFileName (const juce::String& name);
 
     //==============================================================================
-    /** Writes the document block of the plug-in state for the played track. */
+    /** Writes the document block of the plug-in state for the played track: every clip,
+        one without results with its place only. */
     bool writeState (juce::OutputStream& out, const juce::String& trackName);
 
     /** Writes the document block of a document with nothing in it (a fresh song model, no
@@ -84,9 +85,9 @@ public:
     static bool writeEmptyState (juce::OutputStream& out);
 
     /** Reads a document block: the song model, the played track (given to the renderer),
-        its clips with their results and its settings. Stops at the first damaged part with
-        one "ERROR" log line and false; what was read before stays, except that an unknown
-        version or tag applies nothing. */
+        its clips with their results and its settings; clips without results are then
+        analysed. Stops at the first damaged part with one "ERROR" log line and false; what
+        was read before stays, except that an unknown version or tag applies nothing. */
     bool readState (juce::InputStream& in, ZernoNonAraPlaybackRenderer* renderer);
 
     //==============================================================================
@@ -132,6 +133,7 @@ private:
     std::optional<juce::Array<juce::File>> findClipFiles (const juce::String& trackName, const juce::String& clipName,
                                                           const juce::String& missingMessage);
 
+    bool readStateBlock (juce::InputStream& in, ZernoNonAraPlaybackRenderer* renderer, juce::String& trackName);
     void startNextAudioToMidiTask();
     void startNextSpectrogramTask();
     bool collectAudioToMidiResults();
@@ -144,6 +146,7 @@ private:
     std::vector<std::unique_ptr<SpectrogramTask_NonAra>> runningSpectrogramTasks, pendingSpectrogramTasks;
     LambdaTimer collectionTimer;
     std::map<juce::String, ClipList> clips;
+    bool readingState = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NonAraGlobalState)
 };

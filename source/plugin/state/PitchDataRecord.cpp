@@ -256,15 +256,18 @@ bool readNoteList (juce::InputStream& in, NoteEventList& notes)
     return readNotes (reader, notes);
 }
 
+bool holdsNoteMatrix (const AAudioToPitch::OutputResults& results)
+{
+    const auto found = results.activations.find (noteMatrixName);
+    return found != results.activations.end() && found->second != nullptr && ! found->second->data.empty();
+}
+
 bool writePitchDataRecord (juce::OutputStream& out, const std::shared_ptr<AAudioToPitch::OutputResults>& results)
 {
     if (results == nullptr)
         return false;
 
-    const auto found = results->activations.find (noteMatrixName);
-    const auto* matrix = found != results->activations.end() && found->second != nullptr && ! found->second->data.empty()
-                             ? found->second.get()
-                             : nullptr;
+    const auto* matrix = holdsNoteMatrix (*results) ? results->activations.at (noteMatrixName).get() : nullptr;
 
     if (! out.writeInt (matrix != nullptr ? 1 : 0))
         return false;

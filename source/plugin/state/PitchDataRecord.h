@@ -20,6 +20,11 @@
 /** The first container version that stores matrix values as bytes. */
 constexpr int pitchDataByteMatrixVersion = 5;
 
+/** True when the result holds an analysis the record keeps: a "note" matrix with values.
+    Every analysis has one, even of silence; a record without it keeps only a window.
+*/
+bool holdsNoteMatrix (const AAudioToPitch::OutputResults& results);
+
 /** Writes the record. False for an empty result or when a write fails (writing stops at
     the first failure). A result without note lists writes them as empty.
 */

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace
@@ -139,6 +140,21 @@ TEST_F (PluginStateDamage, DamagedBlocksGiveOneErrorLine)
                            .text ("Capture|a.wav").record (record).text ("Capture|b.wav").int32 (1).text ("note")
                            .int32 (5000).int32 (1).finish(),
                        1 });
+
+    // A clip saved before its analysis: a record with no matrices, which the reader takes.
+    const auto unanalysed = std::make_shared<Results>();
+    unanalysed->playbackEnd = unanalysed->sourceEnd = 1.0;
+    cases.push_back ({ "record after an unanalysed clip's damaged",
+                       block (5, "SongModel")->songModel (songModel).text ("Capture").int32 (2)
+                           .text ("Capture|a.wav").record (unanalysed).text ("Capture|b.wav").int32 (1).text ("note")
+                           .int32 (5000).int32 (1).bytes (juce::MemoryBlock (32, true)).finish(), // room for two entries
+                       1 });
+    auto damagedUnanalysed = std::make_shared<Results> (*unanalysed);
+    damagedUnanalysed->playbackEnd = std::numeric_limits<double>::quiet_NaN();
+    cases.push_back ({ "unanalysed clip's record damaged",
+                       block (5, "SongModel")->songModel (songModel).text ("Capture").int32 (1)
+                           .text ("Capture|a.wav").record (damagedUnanalysed).finish(),
+                       0 });
     {
         // A key name that is not UTF-8 in the song model's block: saving it again would
         // read past its end.

@@ -282,13 +282,14 @@ TEST (PluginState, AnInstanceSavedBeforeItIsPreparedSavesTheEmptyDocumentAndItsP
     EXPECT_EQ (restored.getParameters()[0]->getValue(), 1.0f);
 }
 
-TEST (PluginState, SavesStoredClipsOnlyAndRestoresTheTrackWithItsSettings)
+TEST (PluginState, SavesEveryClipAndRestoresTheTrackWithItsSettings)
 {
     PreparedProcessor source;
     auto& state = source.state();
     auto& model = source.model();
 
-    // Three clips, of which only the second has a stored analysis.
+    // Three clips, of which only the second has a stored analysis; the others (whose
+    // audio is gone) are still to be analysed.
     state.storeClipResults ("b.wav", "Capture", clipResults (2.0, 1.0, { testnotes::noteAt (0.1f, 0.4f, 64) }));
     for (const auto* name : { "a.wav", "b.wav", "c.wav" })
         state.addClip ("Capture", name, name[0] == 'a' ? 0.0 : (name[0] == 'b' ? 2.0 : 4.0), 1.0);
@@ -314,18 +315,26 @@ TEST (PluginState, SavesStoredClipsOnlyAndRestoresTheTrackWithItsSettings)
     ASSERT_NE (restored.getNonAraRenderer(), nullptr);
     EXPECT_EQ (restored.getNonAraRenderer()->getGroupName(), "Capture");
     EXPECT_EQ ((int) restored.getUiState().getProperty ("editorWidth"), 777);
-    EXPECT_EQ (restoredState->getClipKeys ("Capture"), std::vector<juce::String> { "Capture|b.wav" });
+    EXPECT_EQ (restoredState->getClipKeys ("Capture"),
+               (std::vector<juce::String> { "Capture|a.wav", "Capture|b.wav", "Capture|c.wav" }));
 
     const auto clips = restoredState->getClips ("Capture");
     ASSERT_NE (clips, nullptr);
-    EXPECT_EQ (clips->front()->start, 2.0);
-    EXPECT_EQ (clips->front()->end, 3.0);
+    ASSERT_EQ (clips->size(), 3u);
+
+    for (size_t i = 0; i < clips->size(); ++i)
+    {
+        EXPECT_EQ ((*clips)[i]->start, 2.0 * (double) i);
+        EXPECT_EQ ((*clips)[i]->end, 2.0 * (double) i + 1.0);
+    }
 
     auto& m = restoredState->getPitchModel();
     const auto layer = m.getLayer ("Capture|b.wav");
     ASSERT_NE (layer, nullptr);
     ASSERT_EQ (layer->notes->byStart.size(), 1u);
     EXPECT_EQ (layer->notes->byStart[0]->pitch, 64);
+    EXPECT_EQ (m.getLayer ("Capture|a.wav"), nullptr) << "a clip saved unanalysed comes back without results";
+    EXPECT_EQ (m.getLayer ("Capture|c.wav"), nullptr);
 
     juce::String name ("Capture");
     const auto restoredIndex = m.findGroupIndex (name);

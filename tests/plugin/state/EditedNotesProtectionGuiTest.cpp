@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace
@@ -71,8 +74,8 @@ struct EditedTrack
     juce::String layerKey (const ara::ARAPlaybackRegion* region) { return track + "|" + controller().getRegionKey (region); }
 
     /** A second clip captured, or a second region of other audio added, from 2 s to 3 s;
-        true once its analysis is stored. */
-    bool addAnalysedPart()
+        its analysis starts. */
+    void addPart()
     {
         if (inAra)
         {
@@ -83,7 +86,12 @@ struct EditedTrack
             testnonara::writeClip (prepared.state(), "b.wav", 1.0);
             prepared.state().addClip ("Capture", "b.wav", 2.0, 1.0);
         }
+    }
 
+    /** addPart; true once its analysis is stored. */
+    bool addAnalysedPart()
+    {
+        addPart();
         return waitForEveryPartsNotes();
     }
 
@@ -148,6 +156,20 @@ ara::ARAPlaybackRegion* splitFirstRegion (EditedTrack& doc)
     auto* second = doc.host->addPlaybackRegion (doc.firstModification, rest);
     doc.host->endEditing();
     return second;
+}
+
+/** The largest difference between two note matrices; infinite when their sizes differ. */
+float largestDifference (const Block2d<float>& a, const Block2d<float>& b)
+{
+    if (a.rows != b.rows || a.cols != b.cols)
+        return std::numeric_limits<float>::infinity();
+
+    float largest = 0.0f;
+
+    for (size_t i = 0; i < a.data.size(); ++i)
+        largest = std::max (largest, std::abs (a.data[i] - b.data[i]));
+
+    return largest;
 }
 
 /** The host copies the first region to 4 s (an Alt-drag). */
@@ -255,5 +277,87 @@ TEST (EditedNotes, AnotherPartsAnalysisLeavesTheEditsProtectedUntilTheUserAnalys
         testsupport::RestoredDocument restored (c.ara, saved);
         ASSERT_GE (restored.groupIndex(), 0);
         EXPECT_FALSE (restored.notesEdited());
+    }
+}
+
+TEST (EditedNotes, AStateSavedBeforeItsClipsAreAnalysedKeepsThemAndTheyAreAnalysedWithTheTracksModel)
+{
+    const testsupport::ScopedUserSettings settings { { "AlgoName", "general" } };
+
+    struct Case
+    {
+        const char* name;
+        bool analyseAgain; // YES to another model; otherwise the second clip's first analysis
+        const char* model;
+    };
+
+    const Case cases[] = {
+        { "saved while the edited track is analysed again with another model", true, "grand piano" },
+        { "saved while a new clip is analysed for the first time", false, "general" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditedTrack doc (false, c.analyseAgain);
+
+        if (c.analyseAgain)
+        {
+            ASSERT_TRUE (doc.addAnalysedPart());
+            doc.view->changeAlgo (c.model);
+            ASSERT_TRUE (doc.view->answerQuestion ("Yes"));
+        }
+        else
+        {
+            doc.addPart();
+        }
+
+        ASSERT_EQ (doc.model().getLayer ("Capture|b.wav"), nullptr) << "saved before the analysis ends";
+        const auto saved = doc.save();
+        ASSERT_TRUE (doc.waitForEveryPartsNotes());
+
+        ZernoPluginProcessor restored;
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        auto& state = *restored.getNonAraGlobalState();
+        auto& model = state.getPitchModel();
+
+        const auto* clips = state.getClips ("Capture");
+        ASSERT_NE (clips, nullptr);
+        ASSERT_EQ (clips->size(), 2u);
+
+        ASSERT_TRUE (support::pumpMessagesUntil ([&]
+        {
+            for (const auto& key : state.getClipKeys ("Capture"))
+                if (model.getLayer (key) == nullptr)
+                    return false;
+
+            return true;
+        }, 120000));
+
+        auto name = juce::String ("Capture");
+        const auto index = model.findGroupIndex (name);
+        EXPECT_EQ (model.getGroupString (index, IDs::PitchAlgoName), c.model);
+        EXPECT_FALSE (model.getGroupBool (index, IDs::NotesEdited));
+
+        // Each clip is back at its place with what the saving instance's analysis gave for
+        // the same audio: the track's model ran.
+        const auto originals = doc.prepared.state().getClips ("Capture");
+
+        for (size_t i = 0; i < clips->size(); ++i)
+        {
+            const auto& clip = *(*clips)[i];
+            SCOPED_TRACE (clip.name);
+            EXPECT_EQ (clip.name, (*originals)[i]->name);
+            EXPECT_EQ (clip.start, (*originals)[i]->start);
+            EXPECT_EQ (clip.end, (*originals)[i]->end);
+
+            const auto layer = model.getLayer ("Capture|" + clip.name);
+            const auto original = doc.model().getLayer ("Capture|" + clip.name);
+            EXPECT_EQ (layer->playbackStart, original->playbackStart);
+            EXPECT_EQ (layer->playbackEnd, original->playbackEnd);
+            EXPECT_EQ (layer->notes->byStart.size(), original->notes->byStart.size());
+            // A saved matrix comes back in steps of 1/255.
+            EXPECT_LT (largestDifference (*layer->activations.at ("note"), *original->activations.at ("note")), 0.005f);
+        }
     }
 }
