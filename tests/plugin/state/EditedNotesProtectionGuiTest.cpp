@@ -316,6 +316,8 @@ TEST (EditedNotes, AStateSavedBeforeItsClipsAreAnalysedKeepsThemAndTheyAreAnalys
         const auto saved = doc.save();
         ASSERT_TRUE (doc.waitForEveryPartsNotes());
 
+        // Another model for new tracks since: the restored track keeps its own.
+        const testsupport::ScopedUserSettings newTracksModel { { "AlgoName", "guitar dist" } };
         ZernoPluginProcessor restored;
         restored.setStateInformation (saved.getData(), (int) saved.getSize());
         auto& state = *restored.getNonAraGlobalState();
