@@ -50,8 +50,12 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
             taken.takesRecord = false;
         }
     }
-    else if (! resuming && placed && haveExpectedStart && std::abs (startSeconds - expectedStart) > jumpToleranceSeconds)
+    else if (! resuming && haveExpectedStart
+             && (placed ? std::abs (startSeconds - expectedStart) > jumpToleranceSeconds
+                        : expectedStart > jumpToleranceSeconds))
     {
+        // A block read as 0 s lies at or before the song's start whatever its real time:
+        // after one that ended later, the host went back (a loop over the song's start).
         return end (expectedStart, startSeconds, numSamples);
     }
 

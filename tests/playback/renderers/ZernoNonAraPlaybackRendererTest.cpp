@@ -397,6 +397,8 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
 
     const Case cases[] {
         { "a loop over 2-6 s", all, { { 0, at (6) }, { at (2), at (6) }, { at (2), at (6) }, { at (2), at (2.7) } }, 0.0, 6.0, 0, std::pair { 6.0, 2.0 } },
+        { "a loop over the song's start", all, { { 0, at (4) }, { 0, at (4) }, { 0, at (1) } }, 0.0, 4.0, 0, std::pair { 4.0, 0.0 } },
+        { "a loop over the song's start, without quarters", HostGives::secondsOnly, { { 0, at (4) }, { 0, at (2) } }, 0.0, 4.0, 0, std::pair { 4.0, 0.0 } },
         { "a locate forward while playing", all, { { at (1), at (3) }, { at (8), at (10) } }, 1.0, 2.0, at (1), std::pair { 3.0, 8.0 } },
         { "a resume in place after a pre-roll from the bar before", all, { { -preRoll, at (4.03) }, { at (4.03) - preRoll, at (6), 10 } }, 0.0, 6.0, 0, std::nullopt },
         { "a resume in place without a pre-roll", all, { { 0, at (3) }, { at (3), at (5), 10 } }, 0.0, 5.0, 0, std::nullopt },
