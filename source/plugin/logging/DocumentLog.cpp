@@ -22,11 +22,27 @@ juce::String orDefault (const juce::String& text, const juce::String& fallback)
     return text.isNotEmpty() ? text : fallback;
 }
 
+/** The processor does not change while the process runs, and each of the framework's
+    questions about it parses /proc/cpuinfo anew: every document's log asks once. */
+struct CpuFacts
+{
+    int speedInMegahertz;
+    juce::String device, vendor, model;
+};
+
+const CpuFacts& getCpuFacts()
+{
+    using Stats = juce::SystemStats;
+    static const CpuFacts facts { Stats::getCpuSpeedInMegahertz(), Stats::getDeviceDescription(),
+                                  Stats::getCpuVendor(), Stats::getCpuModel() };
+    return facts;
+}
+
 juce::String describeCpuAndMemory()
 {
     // The framework rounds the size down on this platform; the line shows whole
     // megabytes rounded up, as on the other platforms.
-    return "CPU: " + juce::String (juce::SystemStats::getCpuSpeedInMegahertz())
+    return "CPU: " + juce::String (getCpuFacts().speedInMegahertz)
          + "MHz  Cores: " + juce::String (juce::SystemStats::getNumCpus())
          + "  " + juce::String (juce::SystemStats::getMemorySizeInMegabytes() + 1) + "MB";
 }
@@ -61,10 +77,11 @@ juce::String describeSystem()
 
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
+    const auto& cpu = getCpuFacts();
     juce::String text;
-    text << "Device type:      " << Stats::getDeviceDescription() << "\r\n"
-         << "CPU vendor:       " << Stats::getCpuVendor() << "\r\n"
-         << "CPU model:        " << Stats::getCpuModel() << "\r\n"
+    text << "Device type:      " << cpu.device << "\r\n"
+         << "CPU vendor:       " << cpu.vendor << "\r\n"
+         << "CPU model:        " << cpu.model << "\r\n"
          << "CPU has SSE:      " << yesNo (Stats::hasSSE()) << "\r\n"
          << "CPU has SSE2:     " << yesNo (Stats::hasSSE2()) << "\r\n"
          << "CPU has SSE3:     " << yesNo (Stats::hasSSE3()) << "\r\n"
