@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 // Three reading threads against two writing ones, on data that only the lock orders (the
 // race detector reports any read or write it lets through at the same time), and counts of
 // readers and writers inside that each side must find clear. The counts are relaxed, so
-// that only the lock's own ordering is tested.
+// that only the lock's own ordering is tested. On a loaded machine the writers could be done
+// before a reader runs, so they start once every reader is looping and go on until both a
+// read and a refusal were seen.
 TEST (TryReadWriteLockStress, WritersAndReadersNeverMeetAndReadersSeeWholeWrites)
 {
     TryReadWriteLock lock;
@@ -18,6 +21,7 @@ TEST (TryReadWriteLockStress, WritersAndReadersNeverMeetAndReadersSeeWholeWrites
     std::atomic<int> writersInside { 0 };
     std::atomic<bool> stop { false };
     std::atomic<int> reads { 0 }, refusals { 0 }, tornReads { 0 }, meetings { 0 };
+    std::atomic<int> readersStarted { 0 };
 
     std::vector<std::thread> readers;
 
@@ -25,6 +29,8 @@ TEST (TryReadWriteLockStress, WritersAndReadersNeverMeetAndReadersSeeWholeWrites
     {
         readers.emplace_back ([&]
         {
+            readersStarted.fetch_add (1);
+
             while (! stop)
             {
                 const TryReadWriteLock::ScopedTryRead reading (lock);
@@ -56,7 +62,13 @@ TEST (TryReadWriteLockStress, WritersAndReadersNeverMeetAndReadersSeeWholeWrites
     {
         writers.emplace_back ([&, w]
         {
-            for (int i = 1; i <= 2000; ++i)
+            while (readersStarted.load() < 3)
+                std::this_thread::yield();
+
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+            const auto bothSidesSeen = [&] { return reads.load() > 0 && refusals.load() > 0; };
+
+            for (int i = 1; i <= 2000 || (! bothSidesSeen() && std::chrono::steady_clock::now() < deadline); ++i)
             {
                 lock.enterWrite();
 
