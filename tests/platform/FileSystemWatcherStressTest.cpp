@@ -34,13 +34,20 @@ TEST (FileSystemWatcherStressTest, WatchersStopCleanlyWhileFilesKeepChanging)
 
     CountingListener listener;
 
-    for (int i = 0; i < 20; ++i)
+    // On a loaded machine the twenty short rounds may all be over before a save reached the
+    // listener, so one more round then waits for one.
+    for (int i = 0; i < 20 || (i == 20 && listener.calls == 0); ++i)
     {
         FileSystemWatcher watcher;
         ASSERT_TRUE (watcher.addFolder (folder));
         watcher.coalesceEvents (i % 2 == 0 ? 0 : 5);
         watcher.addListener (&listener);
-        support::pumpMessagesFor (20);
+
+        if (i < 20)
+            support::pumpMessagesFor (20);
+        else
+            support::pumpMessagesUntil ([&listener] { return listener.calls > 0; }, 30000);
+
         watcher.removeListener (&listener);
     }
 

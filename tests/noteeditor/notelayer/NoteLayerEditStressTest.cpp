@@ -34,10 +34,12 @@ TEST_F (NoteLayerEditStressTest, EditsWhileThePlayerPlaysTheList)
     });
 
     std::mt19937 random (11);
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto elapsed = [started] { return juce::Time::getMillisecondCounter() - started; };
     int edits = 0;
 
-    while (juce::Time::getMillisecondCounter() < deadline)
+    // Two seconds, and on a loaded machine on until both threads have done enough.
+    while (elapsed() < 2000 || ((edits <= 100 || audio.getRenderedBlocks() <= 10) && elapsed() < 30000))
     {
         applyRandomEdit (*this, random);
         ++edits;

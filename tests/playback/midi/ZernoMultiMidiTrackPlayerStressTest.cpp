@@ -40,10 +40,12 @@ TEST (ZernoMultiMidiTrackPlayerStressTest, EditsAgainstRendering)
 
     std::mt19937 random (7);
     const auto uniform = [&] (int n) { return (int) (random() % (unsigned) n); };
-    const auto deadline = juce::Time::getMillisecondCounter() + 1500;
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto elapsed = [started] { return juce::Time::getMillisecondCounter() - started; };
     int extraTracks = 0;
 
-    while (juce::Time::getMillisecondCounter() < deadline)
+    // A second and a half, and on a loaded machine on until the audio thread has rendered enough.
+    while (elapsed() < 1500 || (audio.getRenderedBlocks() <= 10 && elapsed() < 30000))
     {
         auto& list = *lists[(size_t) uniform (4)];
         const auto key = "G|" + juce::String (uniform (4));

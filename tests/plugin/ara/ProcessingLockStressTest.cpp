@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace testara;
@@ -44,7 +45,12 @@ TEST (ProcessingLockStress, BlocksDuringHostEditsAreSilentAndTheOthersPlay)
         }
     });
 
-    for (int i = 0; i < 150; ++i)
+    // On a loaded machine the 150 edits may be over before the audio thread ran a block
+    // inside one, or one that sounds, so the edits go on until both were seen.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    const auto bothSeen = [&] { return blocksInEdits.load() > 0 && sounding.load() > 0; };
+
+    for (int i = 0; i < 150 || (! bothSeen() && std::chrono::steady_clock::now() < deadline); ++i)
     {
         doc.host.beginEditing();
         ++editsBegun;

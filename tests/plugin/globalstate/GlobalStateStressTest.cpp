@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -39,7 +40,11 @@ TEST (GlobalStateStressTest, DocumentsComeAndGoWhileThreadsAskForTheRuntimeBindi
         });
     }
 
-    for (int i = 0; i < 6; ++i)
+    // On a loaded machine the six documents may be gone before any worker asked a second
+    // time, so documents go on coming and going until one has.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+    for (int i = 0; i < 6 || (requests.load() <= 4 && std::chrono::steady_clock::now() < deadline); ++i)
     {
         auto first = std::make_unique<GlobalState>();
         GlobalState second;
