@@ -59,7 +59,19 @@ def read_record(model, exp=None):
     path = os.path.join(HERE, named) if named else record_path(model)
     if not os.path.exists(path):
         return []
-    return [json.loads(line) for line in open(path) if line.strip()]
+    return lineage([json.loads(line) for line in open(path) if line.strip()])
+
+
+def lineage(events):
+    """The events on the way to the latest run: a run that starts from an earlier step than
+    the record had reached (a warm start from best.pt, the later checkpoints set aside)
+    leaves out what was recorded after that step before it."""
+    kept = []
+    for e in events:
+        if e["event"] == "run":
+            kept = [k for k in kept if k.get("step", 0) <= e["step"]]
+        kept.append(e)
+    return kept
 
 
 def current_set_validations(events):
