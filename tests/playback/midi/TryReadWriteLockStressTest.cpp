@@ -23,9 +23,10 @@ TEST (TryReadWriteLockStress, WritersAndReadersNeverMeetAndReadersSeeWholeWrites
     std::atomic<int> reads { 0 }, refusals { 0 }, tornReads { 0 }, meetings { 0 };
     std::atomic<int> readersStarted { 0 };
 
+    constexpr int readerCount = 3;
     std::vector<std::thread> readers;
 
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < readerCount; ++r)
     {
         readers.emplace_back ([&]
         {
@@ -62,7 +63,7 @@ TEST (TryReadWriteLockStress, WritersAndReadersNeverMeetAndReadersSeeWholeWrites
     {
         writers.emplace_back ([&, w]
         {
-            while (readersStarted.load() < 3)
+            while (readersStarted.load() < readerCount)
                 std::this_thread::yield();
 
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
