@@ -130,7 +130,9 @@ void NonAraGlobalState::addTrack (const juce::String& trackName)
 
 bool NonAraGlobalState::isPlainFileName (const juce::String& name)
 {
-    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\");
+    // The framework reads a leading "~" as a home folder, or as a path relative to the
+    // host's working folder when no user has that name.
+    return name.isNotEmpty() && name != "." && name != ".." && ! name.startsWithChar ('~') && ! name.containsAnyOf ("/\\");
 }
 
 void NonAraGlobalState::addClip (const juce::String& trackName, const juce::String& clipName, double startSeconds,

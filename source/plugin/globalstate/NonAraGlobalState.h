@@ -72,7 +72,8 @@ public:
     /** Where a clip's file is: the child of that name of the current capture folder. */
     juce::File getClipFile (const juce::String& clipName);
 
-    /** Whether a name can be a clip's: a non-empty file name without a folder part. */
+    /** Whether a name can be a clip's: a non-empty file name without a folder part that
+        does not begin with "~". */
     static bool isPlainFileName (const juce::String& name);
 
     //==============================================================================

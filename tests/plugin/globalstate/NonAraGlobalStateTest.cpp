@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using namespace testnonara;
@@ -53,6 +55,38 @@ TEST_F (NonAraGlobalStateTest, ClipsAreKeptPerTrackInOrderAndFollowTheModel)
 
     model().removeGroup ("Take");
     EXPECT_EQ (state->getClips ("Take"), nullptr);
+}
+
+TEST_F (NonAraGlobalStateTest, AClipNameBeginningWithATildeIsRefusedAsAHomeOrRelativePath)
+{
+    struct Case
+    {
+        const char* name;
+        bool accepted;
+    };
+
+    // "~x.wav" names no user, so the framework would take it relative to the host's folder.
+    const Case cases[] = { { "~", false }, { "~x.wav", false }, { "~/x.wav", false }, { "~root", false },
+                           { "x~.wav", true }, { "take.wav", true } };
+    state->addTrack ("Take");
+    const auto folder = state->getSettings().getCaptureFolder();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (NonAraGlobalState::isPlainFileName (c.name), c.accepted);
+
+        state->addClip ("Take", c.name, 0.0, 1.0);
+        const auto keys = state->getClipKeys ("Take");
+        EXPECT_EQ (std::find (keys.begin(), keys.end(), juce::String ("Take|") + c.name) != keys.end(), c.accepted);
+
+        if (c.accepted)
+        {
+            EXPECT_EQ (state->getClipFile (c.name).getParentDirectory(), folder);
+        }
+    }
+
+    EXPECT_EQ (log.linesStartingWith ("ERROR Clip ignored").size(), 4);
 }
 
 TEST_F (NonAraGlobalStateTest, AMissingClipFileQueuesNothingAndAlertsTheUser)
