@@ -151,6 +151,7 @@ void NonAraGlobalState::addClip (const juce::String& trackName, const juce::Stri
 
     list.push_back (std::make_shared<AudioClip> (AudioClip { clipName, startSeconds, startSeconds + lengthSeconds }));
     getPitchModel().updateRegion (trackName, clipName, startSeconds, startSeconds + lengthSeconds, 0.0, lengthSeconds);
+    stateChanged();
 }
 
 std::vector<juce::String> NonAraGlobalState::getClipKeys (const juce::String& trackName) const
@@ -181,22 +182,36 @@ std::shared_ptr<NonAraGlobalState::AudioClip> NonAraGlobalState::findClip (const
     return nullptr;
 }
 
-void NonAraGlobalState::removeClip (const juce::String& trackName, const juce::String& clipName)
+bool NonAraGlobalState::removeClip (const juce::String& trackName, const juce::String& clipName)
 {
     const auto found = clips.find (trackName);
 
     if (found == clips.end())
-        return;
+        return false;
 
     auto& list = found->second;
-    list.erase (std::remove_if (list.begin(), list.end(), [&clipName] (const auto& clip) { return clip->name == clipName; }),
-                list.end());
+    const auto removed = std::remove_if (list.begin(), list.end(),
+                                         [&clipName] (const auto& clip) { return clip->name == clipName; });
+
+    if (removed == list.end())
+        return false;
+
+    list.erase (removed, list.end());
+    return true;
+}
+
+void NonAraGlobalState::stateChanged()
+{
+    // What a state being read brings is what the host saved: no change to tell it.
+    if (onStateChanged != nullptr && ! readingState)
+        onStateChanged();
 }
 
 void NonAraGlobalState::storeClipResults (const juce::String& clipName, const juce::String& trackName,
                                           std::shared_ptr<AAudioToPitch::OutputResults> results)
 {
     getPitchModel().storeNoteLayer ({ clipName.toStdString(), trackName.toStdString(), 1, 0 }, std::move (results));
+    stateChanged();
 }
 
 juce::File NonAraGlobalState::getClipFile (const juce::String& clipName)
@@ -537,7 +552,8 @@ void NonAraGlobalState::groupRemoved (const juce::String& group)
 
 void NonAraGlobalState::layerRemoved (const juce::String& group, const juce::String& source)
 {
-    removeClip (group, source);
+    if (removeClip (group, source))
+        stateChanged();
 }
 
 //==============================================================================

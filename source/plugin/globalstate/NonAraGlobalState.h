@@ -8,6 +8,7 @@
 #include "plugin/globalstate/GlobalState.h"
 #include "plugin/globalstate/LambdaTimer.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -38,6 +39,10 @@ public:
     };
 
     using ClipList = std::vector<std::shared_ptr<AudioClip>>;
+
+    /** Called on the message thread whenever something the saved state carries changes,
+        except while a state is read: a clip added or removed, a clip's notes stored. */
+    std::function<void()> onStateChanged;
 
     /** The only version of the state block written; 1 to 5 are read. */
     static constexpr int stateVersion = 5;
@@ -139,7 +144,8 @@ private:
     void startNextSpectrogramTask();
     bool collectAudioToMidiResults();
     bool collectSpectrogramResults();
-    void removeClip (const juce::String& trackName, const juce::String& clipName);
+    bool removeClip (const juce::String& trackName, const juce::String& clipName);
+    void stateChanged();
     std::shared_ptr<AudioClip> findClip (const juce::String& trackName, const juce::String& clipName) const;
     std::int32_t getNoteColour();
 

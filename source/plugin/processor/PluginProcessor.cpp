@@ -162,6 +162,10 @@ void ZernoPluginProcessor::setNonAraGlobalState (std::unique_ptr<NonAraGlobalSta
 
     nonAraGlobalState = std::move (state);
 
+    // Analyses end and clips come and go also while no editor is open to tell the host.
+    if (nonAraGlobalState != nullptr)
+        nonAraGlobalState->onStateChanged = [this] { markStateDirty(); };
+
     if (isBoundToARA() || nonAraRenderer != nullptr || nonAraGlobalState == nullptr)
         return;
 

@@ -75,8 +75,9 @@ public:
     /** The global state of the non-ARA mode; null until first needed. Message thread. */
     NonAraGlobalState* getNonAraGlobalState() const noexcept { return nonAraGlobalState.get(); }
 
-    /** Takes ownership of the non-ARA global state and, when not bound, makes the non-ARA
-        renderer on it (prepared at once when the processor is). Message thread. */
+    /** Takes ownership of the non-ARA global state, whose changes then mark the state
+        dirty, and, when not bound, makes the non-ARA renderer on it (prepared at once when
+        the processor is). Message thread. */
     void setNonAraGlobalState (std::unique_ptr<NonAraGlobalState> state);
 
     /** The non-ARA renderer, or null. Message thread. */

@@ -8,6 +8,7 @@
 #include "support/TestPaths.h"
 #include "support/TransportPlayHead.h"
 #include "support/plugin/AraDocumentFixtures.h"
+#include "support/plugin/DirtyCounter.h"
 #include "support/plugin/NonAraFixtures.h"
 #include "support/plugin/StateRoundTrip.h"
 
@@ -69,13 +70,6 @@ TEST (ZernoPluginProcessor, HostFacingAnswers)
 
 TEST (ZernoPluginProcessor, TheHiddenParameterComesBackWithTheStateWithoutTellingTheHost)
 {
-    struct ParameterChanges : public juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        int count = 0;
-    };
-
     // The same tree in both forms the processor writes: text with the document block, and
     // the framework's binary XML of an ARA host.
     const auto binaryOf = [] (const juce::MemoryBlock& textState)
@@ -100,7 +94,7 @@ TEST (ZernoPluginProcessor, TheHiddenParameterComesBackWithTheStateWithoutTellin
             const auto state = binary ? binaryOf (textState) : textState;
 
             dirty.setValue (0.81f);
-            ParameterChanges changes;
+            testsupport::DirtyCounter changes;
             p.addListener (&changes);
             p.setStateInformation (state.getData(), (int) state.getSize());
             p.removeListener (&changes);

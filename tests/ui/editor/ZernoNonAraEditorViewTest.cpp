@@ -7,6 +7,7 @@
 #include "support/MessageLoop.h"
 #include "support/TransportPlayHead.h"
 #include "support/ara/SimulatedAraHost.h"
+#include "support/plugin/DirtyCounter.h"
 #include "support/plugin/NonAraFixtures.h"
 #include "ui/editor/ZernoEditor.h"
 #include "ui/toolbar/ZernoToolbarFactory.h"
@@ -22,23 +23,10 @@ namespace nonaraviewtest
 {
 using testnonara::clipResults;
 using testnonara::stateOf;
+using testsupport::DirtyCounter;
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 480;
-
-/** Counts the host-visible changes of the processor's hidden "state changed" parameter. */
-struct DirtyCounter : public juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
-    {
-        if (index == 0)
-            ++count;
-    }
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    int count = 0;
-};
 
 /** A prepared plug-in instance in a host that plays at 100 bpm, with its editor open. */
 struct NonAraViewTest : public ::testing::Test
