@@ -5,6 +5,7 @@
 
 #include "StandardOutputToError.h"
 #include "support/TestPaths.h"
+#include "support/analysis/SyntheticAudioReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,14 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <string_view>
+#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +46,8 @@ juce::String toolLines (const juce::File& capture)
     return lines.joinIntoString ("\n").trimEnd();
 }
 
-ToolRun runTool (const juce::StringArray& arguments)
+/** Runs the tool, in workingFolder when one is given. */
+ToolRun runTool (const juce::StringArray& arguments, const juce::File& workingFolder = {})
 {
     std::vector<std::string> command { ZERNO_TRANSCRIBE_TOOL };
 
@@ -61,6 +67,9 @@ ToolRun runTool (const juce::StringArray& arguments)
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, out.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, err.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    if (workingFolder != juce::File())
+        posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
 
     ToolRun run;
     pid_t child = 0;
@@ -104,20 +113,27 @@ protected:
 
     juce::File writeTone (const juce::String& name, juce::AudioFormat&& format, double seconds, int channels)
     {
+        return writeSamples (name, std::move (format), seconds, channels, 16, SyntheticAudioReader::sine (440.0, 44100.0, 0.3f));
+    }
+
+    /** A file of 44.1 kHz audio whose every channel holds the given samples. */
+    juce::File writeSamples (const juce::String& name, juce::AudioFormat&& format, double seconds, int channels,
+                             int bitsPerSample, const SyntheticAudioReader::SampleFunction& samples)
+    {
         constexpr double rate = 44100.0;
         const auto file = folder.getChildFile (name);
-        juce::AudioBuffer<float> tone (channels, (int) (seconds * rate));
+        juce::AudioBuffer<float> buffer (channels, (int) (seconds * rate));
 
         for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < tone.getNumSamples(); ++i)
-                tone.setSample (c, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / rate));
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, samples (i, c));
 
         std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), rate,
-                                                                                 (unsigned int) channels, 16, {}, 0));
+                                                                                 (unsigned int) channels, bitsPerSample, {}, 0));
         EXPECT_NE (writer, nullptr);
 
         if (writer != nullptr)
-            writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+            writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 
         return file;
     }
@@ -127,10 +143,18 @@ protected:
     {
         juce::StringArray entries;
 
-        // Hidden files included: the tool's temporary files are hidden.
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        // Hidden files included: the tool's temporary files are hidden. Links are listed, not entered.
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                                juce::File::FollowSymlinks::no))
         {
             const auto& file = entry.getFile();
+
+            if (file.isSymbolicLink())
+            {
+                entries.add (file.getRelativePathFrom (folder) + " -> " + file.getNativeLinkedTarget());
+                continue;
+            }
+
             juce::MemoryBlock bytes;
             file.loadFileAsData (bytes);
             const auto hash = std::hash<std::string_view> {} ({ static_cast<const char*> (bytes.getData()), bytes.getSize() });
@@ -142,11 +166,11 @@ protected:
     }
 
     /** Runs the tool and expects it to refuse with one line on standard error and nothing else. */
-    void expectRefusal (const juce::StringArray& arguments, const juce::String& message)
+    void expectRefusal (const juce::StringArray& arguments, const juce::String& message, const juce::File& workingFolder = {})
     {
         SCOPED_TRACE (arguments.joinIntoString (" "));
         const auto before = snapshot();
-        const auto run = runTool (arguments);
+        const auto run = runTool (arguments, workingFolder);
 
         EXPECT_EQ (run.exitCode, 1);
         EXPECT_EQ (run.standardOutput, "");
@@ -309,6 +333,65 @@ TEST_F (TranscribeTool, UsageErrorsShowTheUsage)
         EXPECT_EQ (run.exitCode, 2) << arguments.joinIntoString (" ");
         EXPECT_TRUE (run.output.contains ("usage: zerno-transcribe")) << run.output;
     }
+}
+
+TEST_F (TranscribeTool, AnUnknownModelNameIsAUsageErrorBeforeTheInputIsRead)
+{
+    // The input does not exist: a run that got as far as reading it would end with status 1.
+    const auto missing = folder.getChildFile ("missing.wav").getFullPathName();
+
+    for (const auto* name : { "piano", "Grand Piano", "grand piano ", "xyz", "" })
+    {
+        SCOPED_TRACE (name);
+        const auto run = runTool ({ "--algo", name, missing });
+
+        EXPECT_EQ (run.exitCode, 2);
+        EXPECT_TRUE (run.standardError.contains ("unknown model \"" + juce::String (name) + "\"")) << run.standardError;
+        EXPECT_TRUE (run.standardError.contains ("\"general\", \"guitar dist\", \"grand piano\"")) << run.standardError;
+        EXPECT_TRUE (run.standardError.contains ("usage: zerno-transcribe")) << run.standardError;
+    }
+}
+
+TEST_F (TranscribeTool, HelpAndVersionFollowTheCommandLineConventions)
+{
+    for (const auto* option : { "--help", "-h" })
+    {
+        SCOPED_TRACE (option);
+        // Asked for beside a mistake, the help is still shown.
+        const auto run = runTool ({ "--bogus", option });
+
+        EXPECT_EQ (run.exitCode, 0);
+        EXPECT_EQ (run.standardError, "");
+
+        for (const auto* text : { "usage: zerno-transcribe", "\"general\"", "\"guitar dist\"", "\"grand piano\"",
+                                  "MIDI notes 21 to 108", "--version", "0 success", "2 usage error" })
+            EXPECT_TRUE (run.standardOutput.contains (text)) << text << "\n" << run.standardOutput;
+    }
+
+    const auto version = runTool ({ "--version" });
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_EQ (version.standardOutput, juce::String ("zerno-transcribe ") + ZERNO_PROJECT_VERSION);
+}
+
+TEST_F (TranscribeTool, DoubleDashEndsTheOptions)
+{
+    const auto tone = writeWav ("tone.wav", 1.0);
+
+    for (const auto* name : { "-take.wav", "--help.wav", "--version.wav" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (tone.copyFileTo (folder.getChildFile (name)));
+        const auto midi = folder.getChildFile (juce::String (name) + ".mid");
+
+        const auto run = runTool ({ "-o", midi.getFullPathName(), "--", name }, folder);
+
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.standardOutput.startsWith ("Wrote ")) << run.output;
+        EXPECT_TRUE (midi.existsAsFile());
+    }
+
+    // After "--" an option name is the input, so a second one is one input too many.
+    EXPECT_EQ (runTool ({ "--", "-take.wav", "-o" }, folder).exitCode, 2);
 }
 
 TEST_F (TranscribeTool, WritesTheExampleAsMidiAndTsv)
