@@ -181,6 +181,18 @@ protected:
     }
 };
 
+/** The onset seconds of a TSV the tool wrote. */
+std::vector<double> tsvOnsets (const juce::File& tsv)
+{
+    std::vector<double> onsets;
+
+    for (const auto& line : juce::StringArray::fromLines (tsv.loadFileAsString().trimEnd()))
+        if (line.isNotEmpty())
+            onsets.push_back (line.upToFirstOccurrenceOf ("\t", false, false).getDoubleValue());
+
+    return onsets;
+}
+
 /** Replaces the 4 bytes after the first occurrence of a tag with a little-endian number. */
 void patchAfter (const juce::File& file, const char* tag, juce::uint32 value)
 {
@@ -392,6 +404,39 @@ TEST_F (TranscribeTool, DoubleDashEndsTheOptions)
 
     // After "--" an option name is the input, so a second one is one input too many.
     EXPECT_EQ (runTool ({ "--", "-take.wav", "-o" }, folder).exitCode, 2);
+}
+
+TEST_F (TranscribeTool, NonFiniteSamplesAreAnalysedAsSilenceWithOneWarning)
+{
+    const auto melody = SyntheticAudioReader::melody (44100.0);
+    const auto damaged = [melody] (juce::int64 frame, int channel)
+    {
+        if (frame >= 5 * 44100 && frame < 5 * 44100 + 100)
+            return std::numeric_limits<float>::quiet_NaN();
+
+        return frame == 6 * 44100 ? std::numeric_limits<float>::infinity() : melody (frame, channel);
+    };
+
+    const auto transcribe = [this] (const juce::File& input)
+    {
+        const auto tsv = input.withFileExtension (".tsv");
+        const auto run = runTool ({ input.getFullPathName(), "-o", input.withFileExtension (".mid").getFullPathName(),
+                                    "--tsv", tsv.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+
+        auto onsets = tsvOnsets (tsv);
+        std::erase_if (onsets, [] (double onset) { return onset > 4.5 && onset < 6.5; });
+        return std::pair (run, onsets);
+    };
+
+    const auto [cleanRun, expected] = transcribe (writeSamples ("clean.wav", juce::WavAudioFormat(), 10.0, 1, 32, melody));
+    const auto [damagedRun, found] = transcribe (writeSamples ("damaged.wav", juce::WavAudioFormat(), 10.0, 1, 32, damaged));
+
+    EXPECT_EQ (cleanRun.standardError, "");
+    EXPECT_EQ (damagedRun.standardError, "zerno-transcribe: warning: 101 samples of " + folder.getChildFile ("damaged.wav").getFullPathName()
+                                             + " are not finite (NaN or infinity) and were analysed as silence");
+    EXPECT_GE (expected.size(), 14u) << "the melody's notes are found";
+    EXPECT_EQ (found.size(), expected.size());
 }
 
 TEST_F (TranscribeTool, WritesTheExampleAsMidiAndTsv)

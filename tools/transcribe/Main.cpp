@@ -164,6 +164,10 @@ int main (int argc, char* argv[])
     if (results->notes == nullptr)
         return fail ("the note model failed on " + inputFile.getFullPathName());
 
+    if (const auto nonFinite = callbacks.getNonFiniteSampleCount(); nonFinite > 0)
+        std::cerr << programName << ": warning: " << nonFinite << " samples of " << inputFile.getFullPathName()
+                  << " are not finite (NaN or infinity) and were analysed as silence" << std::endl;
+
     const auto notes = collectTranscribedNotes (*results->notes, getDefaultSensitivity (options.algorithm));
 
     // Both files or neither: each is written beside its target and moved in at the end.
