@@ -302,6 +302,103 @@ TEST_F (TranscribeTool, BadOutputPathsAreRefusedBeforeTheAnalysisAndNothingIsWri
         expectRefusal (c.arguments, c.message);
 }
 
+TEST_F (TranscribeTool, PathsThatNameTheInputOrAnExistingFileUnaskedAreRefused)
+{
+    const auto input = writeWav ("take.wav", 1.0);
+    const auto sameFolder = folder.getChildFile ("same");
+    const auto inputLink = folder.getChildFile ("take-link.wav");
+    const auto existingMidi = folder.getChildFile ("take.mid");
+    ASSERT_TRUE (input.createSymbolicLink (inputLink, false));
+    ASSERT_TRUE (folder.createSymbolicLink (sameFolder, false));
+    ASSERT_TRUE (existingMidi.replaceWithText ("the MIDI the take was rendered from"));
+
+    const auto path = [] (const juce::File& f) { return f.getFullPathName(); };
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::String message;
+    };
+
+    const Case cases[] = {
+        { { path (inputLink), "-o", path (input) }, "is the input file" },
+        { { path (input), "-o", path (inputLink) }, "is the input file" },
+        { { path (input), "-o", path (sameFolder.getChildFile ("take.wav")) }, "is the input file" },
+        { { path (input), "-o", path (existingMidi), "--tsv", path (sameFolder.getChildFile ("take.wav")) }, "is the input file" },
+        { { path (input), "-o", path (folder.getChildFile ("new.mid")), "--tsv", path (sameFolder.getChildFile ("new.mid")) }, "both" },
+        { { path (input), "-o", path (inputLink.getSiblingFile ("x.mid")), "--tsv", path (sameFolder.getChildFile ("x.mid")) }, "both" },
+    };
+
+    for (const auto& c : cases)
+        expectRefusal (c.arguments, c.message);
+
+    // Without -o, the file beside the take is not replaced.
+    expectRefusal ({ "take.wav" }, existingMidi.getFullPathName() + " exists already and is not replaced: -o names the MIDI file to write", folder);
+}
+
+TEST_F (TranscribeTool, DevicesAndFifosAreWrittenIntoAndLinksKept)
+{
+    const auto input = writeWav ("take.wav", 1.0);
+    const auto isMidi = [] (const juce::MemoryBlock& bytes) { return bytes.getSize() > 14 && std::memcmp (bytes.getData(), "MThd", 4) == 0; };
+    const auto fileType = [] (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & S_IFMT) : 0;
+    };
+
+    // A null device made here, never the system's own: the tests run as root.
+    const auto nullDevice = folder.getChildFile ("null");
+    ASSERT_EQ (::mknod (nullDevice.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)), 0) << std::strerror (errno);
+    {
+        const auto run = runTool ({ input.getFullPathName(), "-o", nullDevice.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (fileType (nullDevice), S_IFCHR);
+    }
+
+    // A FIFO's reader gets the file.
+    const auto fifo = folder.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0666), 0);
+    {
+        // Held open until the tool has ended, so that the reader sees the end then, whether
+        // or not the tool wrote to the FIFO.
+        const auto keeper = ::open (fifo.getFullPathName().toRawUTF8(), O_RDWR);
+        ASSERT_GE (keeper, 0);
+
+        juce::MemoryBlock received;
+        std::thread reader ([&]
+        {
+            juce::FileInputStream in (fifo);
+            in.readIntoMemoryBlock (received);
+        });
+
+        const auto run = runTool ({ input.getFullPathName(), "-o", fifo.getFullPathName() });
+        ::close (keeper);
+        reader.join();
+
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (isMidi (received));
+        EXPECT_EQ (fileType (fifo), S_IFIFO);
+    }
+
+    // A link keeps pointing at its target, which now holds the MIDI file.
+    const auto target = folder.getChildFile ("elsewhere/target.mid");
+    const auto link = folder.getChildFile ("link.mid");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    ASSERT_TRUE (target.replaceWithText ("an earlier result"));
+    ASSERT_TRUE (target.createSymbolicLink (link, false));
+    {
+        const auto run = runTool ({ input.getFullPathName(), "-o", link.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (fileType (link), S_IFLNK);
+        EXPECT_EQ (link.getLinkedTarget(), target);
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (target.loadFileAsData (bytes));
+        EXPECT_TRUE (isMidi (bytes));
+        EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "temporary files were left";
+    }
+}
+
 TEST (StandardOutputToError, SendsStandardOutputToStandardErrorWhileItExists)
 {
     const juce::TemporaryFile out, err;

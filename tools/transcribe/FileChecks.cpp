@@ -1,6 +1,11 @@
 #include "FileChecks.h"
 
+#include "FileIdentity.h"
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -48,23 +53,36 @@ juce::String findAudioInputProblem (const juce::File& input, const juce::AudioFo
     return {};
 }
 
-juce::String findOutputProblem (const juce::File& output, const juce::File& input)
+juce::String findOutputProblem (const juce::File& output)
 {
     const auto name = output.getFullPathName();
+    const auto target = resolveLinks (output);
 
-    if (output.isDirectory())
+    if (target.isDirectory())
         return "cannot write " + name + ": it is a folder";
 
-    if (output == input)
-        return "cannot write " + name + ": it is the input file";
+    const auto writeAccessProblem = [&name] (const juce::File& file) -> juce::String
+    {
+        if (::access (file.getFullPathName().toRawUTF8(), W_OK) == 0)
+            return {};
 
-    const auto folder = output.getParentDirectory();
+        return "cannot write " + name + ": " + juce::String (std::strerror (errno)).toLowerCase();
+    };
+
+    // A device or a FIFO is written into: its folder is not written.
+    if (isSpecialFile (target))
+        return writeAccessProblem (target);
+
+    const auto folder = target.getParentDirectory();
+
+    if (folder.existsAsFile())
+        return "cannot write " + name + ": " + folder.getFullPathName() + " is not a folder";
 
     if (! folder.isDirectory())
         return "cannot write " + name + ": the folder " + folder.getFullPathName() + " does not exist";
 
-    if (! folder.hasWriteAccess() || (output.exists() && ! output.hasWriteAccess()))
-        return "cannot write " + name + ": permission denied";
+    if (const auto problem = writeAccessProblem (folder); problem.isNotEmpty())
+        return problem;
 
-    return {};
+    return target.exists() ? writeAccessProblem (target) : juce::String();
 }

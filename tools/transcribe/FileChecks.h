@@ -8,7 +8,8 @@
 */
 juce::String findAudioInputProblem (const juce::File& input, const juce::AudioFormatReader& reader);
 
-/** What is wrong with an output path before the analysis starts, or empty: a folder, a
-    folder that does not exist or cannot be written to, or the input file itself.
+/** What is wrong with an output path before the analysis starts, or empty: once links
+    are followed, a folder, a folder that does not exist or is a file, or something the
+    system does not let this process write (with the system's reason).
 */
-juce::String findOutputProblem (const juce::File& output, const juce::File& input);
+juce::String findOutputProblem (const juce::File& output);

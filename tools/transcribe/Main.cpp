@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "FileChecks.h"
+#include "FileIdentity.h"
 #include "StagedOutputFiles.h"
 #include "StandardOutputToError.h"
 #include "TranscribedNotes.h"
@@ -106,16 +107,27 @@ int main (int argc, char* argv[])
         return fail ("no such file: " + inputFile.getFullPathName());
 
     const auto midiFile = options.midiOutput.isNotEmpty() ? cwd.getChildFile (options.midiOutput)
-                                                           : cwd.getChildFile (inputFile.getFileNameWithoutExtension() + ".mid");
+                                                          : cwd.getChildFile (inputFile.getFileNameWithoutExtension() + ".mid");
     const auto tsvFile = options.tsvOutput.isNotEmpty() ? std::optional (cwd.getChildFile (options.tsvOutput)) : std::nullopt;
 
-    if (tsvFile == midiFile)
-        return fail ("the MIDI and TSV files are both " + midiFile.getFullPathName());
+    // A file the user did not name is never replaced, such as the MIDI a WAV was rendered from.
+    if (options.midiOutput.isEmpty() && (midiFile.exists() || midiFile.isSymbolicLink()))
+        return fail (midiFile.getFullPathName() + " exists already and is not replaced: -o names the MIDI file to write");
 
     for (const auto& output : { std::optional (midiFile), tsvFile })
         if (output.has_value())
-            if (const auto problem = findOutputProblem (*output, inputFile); problem.isNotEmpty())
+            if (const auto problem = findOutputProblem (*output); problem.isNotEmpty())
                 return fail (problem);
+
+    // Compared as files, not as path names: a link or a linked folder names the same file.
+    const auto inputIdentity = identify (inputFile);
+
+    for (const auto& output : { std::optional (midiFile), tsvFile })
+        if (output.has_value() && identify (*output) == inputIdentity)
+            return fail ("cannot write " + output->getFullPathName() + ": it is the input file");
+
+    if (tsvFile.has_value() && identify (*tsvFile) == identify (midiFile))
+        return fail ("the MIDI and TSV files are both " + midiFile.getFullPathName());
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -170,17 +182,16 @@ int main (int argc, char* argv[])
 
     const auto notes = collectTranscribedNotes (*results->notes, getDefaultSensitivity (options.algorithm));
 
-    // Both files or neither: each is written beside its target and moved in at the end.
+    const auto midi = makeMidi (notes);
+
+    if (! midi.has_value())
+        return fail ("cannot write " + midiFile.getFullPathName() + ": the MIDI file could not be made");
+
+    // Both files or neither.
     StagedOutputFiles outputs;
 
-    if (! writeMidi (outputs.stage (midiFile), notes))
-        return fail ("cannot write " + midiFile.getFullPathName());
-
-    if (tsvFile.has_value() && ! writeTsv (outputs.stage (*tsvFile), notes))
-        return fail ("cannot write " + tsvFile->getFullPathName());
-
-    if (! outputs.commit())
-        return fail ("cannot write " + outputs.getFailedTarget().getFullPathName());
+    if (! outputs.stage (midiFile, *midi) || (tsvFile.has_value() && ! outputs.stage (*tsvFile, makeTsv (notes))) || ! outputs.commit())
+        return fail (outputs.getError());
 
     std::cout << "Wrote " << notes.size() << " notes to " << midiFile.getFullPathName();
 
