@@ -14,6 +14,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -228,18 +229,7 @@ TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
         juce::String message;
     };
 
-    // Header says 10 s, the file holds 3 s of it.
-    const auto truncated = writeWav ("truncated.wav", 10.0);
-    {
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE (truncated.loadFileAsData (bytes));
-        ASSERT_TRUE (truncated.replaceWithData (bytes.getData(), bytes.getSize() - 7 * 44100 * 2));
-    }
-
-    // Headers that claim hours of audio in a file of a second.
-    const auto claimingWav = writeWav ("claiming.wav", 1.0);
-    patchAfter (claimingWav, "data", 0x7ffffff0u);
-
+    // A header that claims hours of audio in a file of a second.
     const auto claimingFlac = writeTone ("claiming.flac", juce::FlacAudioFormat(), 1.0, 1);
     {
         // STREAMINFO's 36-bit total sample count: the low 4 bits of byte 21 and bytes 22 to 25.
@@ -258,8 +248,6 @@ TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
         { notAudio, "not an audio file" },
         { emptyWav, "no audio in" },
         { folder, "is a folder" },
-        { truncated, "is truncated: its header claims 10.00 s of audio, the file holds 3.00 s" },
-        { claimingWav, "is truncated" },
         { claimingFlac, "is damaged" },
         { writeWav ("half-second.wav", 0.5, 2), "too short to analyse" },
     };
@@ -399,6 +387,142 @@ TEST_F (TranscribeTool, DevicesAndFifosAreWrittenIntoAndLinksKept)
     }
 }
 
+TEST_F (TranscribeTool, WavLengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFileHolds)
+{
+    constexpr juce::uint32 dataBytes = 10 * 44100 * 2;
+    const auto clean = writeSamples ("clean.wav", juce::WavAudioFormat(), 10.0, 1, 16, SyntheticAudioReader::melody (44100.0));
+    juce::MemoryBlock cleanBytes;
+    ASSERT_TRUE (clean.loadFileAsData (cleanBytes));
+
+    const auto variant = [&] (const juce::String& name, size_t keptBytes, std::optional<juce::uint32> riffSize,
+                              std::optional<juce::uint32> dataSize, const juce::MemoryBlock& appended = {})
+    {
+        const auto file = folder.getChildFile (name);
+        juce::MemoryBlock bytes (cleanBytes.getData(), keptBytes);
+        bytes.append (appended.getData(), appended.getSize());
+        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        if (riffSize.has_value())
+            patchAfter (file, "RIFF", *riffSize);
+
+        if (dataSize.has_value())
+            patchAfter (file, "data", *dataSize);
+
+        return file;
+    };
+
+    // A chunk of text after the samples, as many editors write.
+    juce::MemoryOutputStream list;
+    list.write ("LIST", 4);
+    list.writeInt (16);
+    list.write ("INFOISFT", 8);
+    list.writeInt (4);
+    list.write ("tool", 4);
+
+    const auto whole = cleanBytes.getSize();
+    const auto withList = (juce::uint32) (whole - 8 + list.getDataSize());
+
+    struct Case
+    {
+        juce::File input;
+        double analysedSeconds;
+        juce::String warning;
+    };
+
+    const Case cases[] = {
+        { variant ("unknown.wav", whole, 0xffffffffu, 0xffffffffu), 10.0, {} },
+        { variant ("zero.wav", whole, 0u, 0u), 10.0, {} },
+        { variant ("cut.wav", whole - dataBytes / 2, {}, {}), 5.0, "claims 10.00 s of audio, the file holds 5.00 s: analysing those" },
+        { variant ("tenfold.wav", whole, {}, dataBytes * 10), 10.0, "claims 100.00 s of audio, the file holds 10.00 s: analysing those" },
+        { variant ("tenth.wav", whole, {}, dataBytes / 10), 1.0, "claims 1.00 s of audio, but more data follows it in the file: analysing 1.00 s" },
+        { variant ("list.wav", whole, withList, {}, list.getMemoryBlock()), 10.0, {} },
+    };
+
+    const auto expected = [&]
+    {
+        const auto tsv = folder.getChildFile ("clean.tsv");
+        EXPECT_EQ (runTool ({ clean.getFullPathName(), "-o", folder.getChildFile ("clean.mid").getFullPathName(), "--tsv", tsv.getFullPathName() }).exitCode, 0);
+        return tsvOnsets (tsv);
+    }();
+    ASSERT_GE (expected.size(), 18u) << "the melody's notes are found";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input.getFileName());
+        const auto tsv = c.input.withFileExtension (".tsv");
+        const auto run = runTool ({ c.input.getFullPathName(), "-o", c.input.withFileExtension (".mid").getFullPathName(),
+                                    "--tsv", tsv.getFullPathName() });
+
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (run.standardError, c.warning.isEmpty() ? juce::String()
+                                                          : "zerno-transcribe: warning: the header of " + c.input.getFullPathName() + " " + c.warning);
+
+        // Every note of the part analysed, away from its end, and none after it.
+        const auto found = tsvOnsets (tsv);
+        const auto before = [] (const std::vector<double>& onsets, double limit)
+        {
+            return std::count_if (onsets.begin(), onsets.end(), [limit] (double onset) { return onset < limit; });
+        };
+
+        EXPECT_EQ (before (found, c.analysedSeconds - 0.5), before (expected, c.analysedSeconds - 0.5));
+        EXPECT_EQ (before (found, c.analysedSeconds), (std::ptrdiff_t) found.size());
+    }
+}
+
+TEST_F (TranscribeTool, MessagesSayWhatIsWrong)
+{
+    // A 64-bit float WAV, which the framework cannot read.
+    const auto doubles = folder.getChildFile ("doubles.wav");
+    {
+        juce::MemoryOutputStream wav;
+        wav.write ("RIFF", 4);
+        wav.writeInt (36 + 8 * 44100);
+        wav.write ("WAVEfmt ", 8);
+        wav.writeInt (16);
+        wav.writeShort (3);
+        wav.writeShort (1);
+        wav.writeInt (44100);
+        wav.writeInt (8 * 44100);
+        wav.writeShort (8);
+        wav.writeShort (64);
+        wav.write ("data", 4);
+        wav.writeInt (8 * 44100);
+        wav.writeRepeatedByte (0, 8 * 44100);
+        ASSERT_TRUE (doubles.replaceWithData (wav.getData(), wav.getDataSize()));
+    }
+
+    const auto input = writeWav ("take.wav", 1.0);
+    const auto aFile = folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (aFile.replaceWithText ("not a folder"));
+
+    expectRefusal ({ doubles.getFullPathName() }, "cannot read " + doubles.getFullPathName() + ": 64-bit float WAV is not supported");
+    expectRefusal ({ input.getFullPathName(), "-o", aFile.getChildFile ("out.mid").getFullPathName() },
+                   "cannot write " + aFile.getChildFile ("out.mid").getFullPathName() + ": " + aFile.getFullPathName() + " is not a folder");
+
+    // A WAV is read by its content whatever its name.
+    for (const auto* name : { "take.wave", "take" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (input.copyFileTo (folder.getChildFile (name)));
+        const auto run = runTool ({ folder.getChildFile (name).getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.standardOutput.startsWith ("Wrote ")) << run.output;
+    }
+
+    // A write that fails names the file the user gave and the system's reason. A full
+    // device made here, never the system's own: the tests run as root.
+    const auto devices = folder.getChildFile ("devices");
+    ASSERT_TRUE (devices.createDirectory());
+    const auto full = devices.getChildFile ("full");
+    ASSERT_EQ (::mknod (full.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 7)), 0) << std::strerror (errno);
+    {
+        const auto run = runTool ({ input.getFullPathName(), "-o", full.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.standardError, "zerno-transcribe: error: cannot write " + full.getFullPathName() + ": no space left on device");
+    }
+    ASSERT_TRUE (full.deleteFile());
+}
+
 TEST (StandardOutputToError, SendsStandardOutputToStandardErrorWhileItExists)
 {
     const juce::TemporaryFile out, err;
@@ -486,7 +610,7 @@ TEST_F (TranscribeTool, DoubleDashEndsTheOptions)
 {
     const auto tone = writeWav ("tone.wav", 1.0);
 
-    for (const auto* name : { "-take.wav", "--help.wav", "--version.wav" })
+    for (const auto* name : { "-take.wav", "--help", "--version" })
     {
         SCOPED_TRACE (name);
         ASSERT_TRUE (tone.copyFileTo (folder.getChildFile (name)));

@@ -18,37 +18,22 @@ juce::String seconds (double value)
     return juce::String (value, 2) + " s";
 }
 
-bool isUncompressed (const juce::AudioFormatReader& reader)
-{
-    return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
-}
 } // namespace
 
-juce::String findAudioInputProblem (const juce::File& input, const juce::AudioFormatReader& reader)
+juce::String findAudioInputProblem (const juce::File& input, const juce::AudioFormatReader& reader, juce::int64 frames)
 {
     const auto name = input.getFullPathName();
     const auto fileBytes = input.getSize();
     const auto claimed = reader.lengthInSamples;
-    const auto claimedSeconds = seconds ((double) claimed / reader.sampleRate);
 
-    if (isUncompressed (reader))
-    {
-        const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
-        const auto framesHeld = bytesPerFrame > 0 ? fileBytes / bytesPerFrame : 0;
-
-        if (claimed > framesHeld)
-            return name + " is truncated: its header claims " + claimedSeconds + " of audio, the file holds "
-                 + seconds ((double) framesHeld / reader.sampleRate);
-    }
-    else if (claimed / maxCompressedFramesPerByte > fileBytes)
-    {
-        return name + " is damaged: its header claims " + claimedSeconds + " of audio, more than "
+    // A WAV or AIFF that claims more than it holds was already cut to what it holds.
+    if (claimed / maxCompressedFramesPerByte > fileBytes)
+        return name + " is damaged: its header claims " + seconds ((double) claimed / reader.sampleRate) + " of audio, more than "
              + juce::String (fileBytes) + " bytes can hold";
-    }
 
     // The analysis takes only more than half a second (compared as it does).
-    if (! ((double) claimed > std::trunc (reader.sampleRate * 0.5)))
-        return name + " is too short to analyse: " + claimedSeconds + " of audio, more than 0.5 s is needed";
+    if (! ((double) frames > std::trunc (reader.sampleRate * 0.5)))
+        return name + " is too short to analyse: " + seconds ((double) frames / reader.sampleRate) + " of audio, more than 0.5 s is needed";
 
     return {};
 }

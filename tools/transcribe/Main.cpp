@@ -3,6 +3,7 @@
 // Runs the plug-in's note analysis (tuning correction on) over an audio file and writes
 // the notes the plug-in would show at the profile's default sensitivity.
 
+#include "AudioInput.h"
 #include "CommandLine.h"
 #include "FileChecks.h"
 #include "FileIdentity.h"
@@ -131,16 +132,21 @@ int main (int argc, char* argv[])
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inputFile));
+    const auto input = openAudioInput (inputFile, formats);
 
-    if (reader == nullptr)
-        return fail ("cannot read " + inputFile.getFullPathName() + ": not an audio file in a supported format (WAV, FLAC, AIFF, Ogg Vorbis)");
+    if (input.reader == nullptr)
+        return fail (input.problem);
+
+    const auto& reader = input.reader;
 
     if (reader->lengthInSamples <= 0 || reader->numChannels == 0 || ! (reader->sampleRate > 0.0))
         return fail ("no audio in " + inputFile.getFullPathName());
 
-    if (const auto problem = findAudioInputProblem (inputFile, *reader); problem.isNotEmpty())
+    if (const auto problem = findAudioInputProblem (inputFile, *reader, input.frames); problem.isNotEmpty())
         return fail (problem);
+
+    if (input.warning.isNotEmpty())
+        std::cerr << programName << ": warning: " << input.warning << std::endl;
 
     std::shared_ptr<AAudioToPitch::OutputResults> results;
     ProgressLine progressLine;
@@ -155,7 +161,7 @@ int main (int argc, char* argv[])
         if (! algorithm.loadModel (options.algorithm.toStdString()))
             return fail ("the note model for \"" + options.algorithm + "\" could not be loaded");
 
-        results = algorithm.process (callbacks, 0, reader->lengthInSamples, reader->sampleRate,
+        results = algorithm.process (callbacks, 0, input.frames, reader->sampleRate,
                                      (std::int32_t) reader->numChannels, nullptr, true);
         progressLine.finish();
     }
