@@ -116,7 +116,7 @@ AudioInput openAudioInput (const juce::File& file, juce::AudioFormatManager& for
             input.warning = "the header of " + name + " claims " + seconds (*layout->claimedDataBytes / layout->bytesPerFrame, rate)
                           + " of audio, the file holds " + seconds (layout->framesHeld(), rate) + ": analysing those";
     }
-    else if (layout->unclaimedBytesFollow)
+    else if (layout->isWav && layout->unclaimedBytesFollow)
     {
         input.warning = "the header of " + name + " claims " + seconds (input.frames, rate)
                       + " of audio, but more data follows it in the file: analysing " + seconds (input.frames, rate);
