@@ -41,9 +41,8 @@ juce::String findAudioInputProblem (const juce::File& input, const juce::AudioFo
 juce::String findOutputProblem (const juce::File& output)
 {
     const auto name = output.getFullPathName();
-    const auto target = resolveLinks (output);
 
-    if (target.isDirectory())
+    if (output.isDirectory())
         return "cannot write " + name + ": it is a folder";
 
     const auto writeAccessProblem = [&name] (const juce::File& file) -> juce::String
@@ -55,9 +54,10 @@ juce::String findOutputProblem (const juce::File& output)
     };
 
     // A device or a FIFO is written into: its folder is not written.
-    if (isSpecialFile (target))
-        return writeAccessProblem (target);
+    if (isSpecialFile (output))
+        return writeAccessProblem (output);
 
+    const auto target = resolveLinks (output);
     const auto folder = target.getParentDirectory();
 
     if (folder.existsAsFile())

@@ -30,11 +30,13 @@ juce::File resolveLinks (const juce::File& path)
 
 std::optional<FileIdentity> identify (const juce::File& path)
 {
-    const auto resolved = resolveLinks (path);
     struct stat info {};
 
-    if (::stat (resolved.getFullPathName().toRawUTF8(), &info) == 0)
+    // The system follows the links itself, those of /proc/self/fd too.
+    if (::stat (path.getFullPathName().toRawUTF8(), &info) == 0)
         return FileIdentity { info.st_dev, info.st_ino, {} };
+
+    const auto resolved = resolveLinks (path);
 
     if (::stat (resolved.getParentDirectory().getFullPathName().toRawUTF8(), &info) == 0)
         return FileIdentity { info.st_dev, info.st_ino, resolved.getFileName() };

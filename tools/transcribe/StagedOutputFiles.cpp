@@ -41,13 +41,12 @@ int writeAll (const juce::File& file, const juce::MemoryBlock& content, int open
 
 bool StagedOutputFiles::stage (const juce::File& target, const juce::MemoryBlock& content)
 {
-    const auto resolved = resolveLinks (target);
     Output output { target, content, nullptr };
 
-    if (! isSpecialFile (resolved))
+    if (! isSpecialFile (target))
     {
         // Beside the resolved target, so that the move stays on one file system.
-        output.staged = std::make_unique<juce::TemporaryFile> (resolved, juce::TemporaryFile::useHiddenFile);
+        output.staged = std::make_unique<juce::TemporaryFile> (resolveLinks (target), juce::TemporaryFile::useHiddenFile);
 
         if (const auto failure = writeAll (output.staged->getFile(), content, O_WRONLY | O_CREAT | O_TRUNC); failure != 0)
             return failWithSystemReason (target, failure);
