@@ -1,57 +1,43 @@
 #include "AudioInput.h"
 
+#include "PatchedFileStream.h"
 #include "UncompressedLayout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
 {
-/** A file read with some 4-byte little-endian fields replaced, so that the framework's
-    WAV reader sees the lengths the file really holds. The file itself is not changed. */
-class PatchedFileStream : public juce::InputStream
-{
-public:
-    struct Patch
-    {
-        juce::int64 offset;
-        juce::uint32 value;
-    };
-
-    PatchedFileStream (const juce::File& file, std::vector<Patch> patchesToApply)
-        : in (file), patches (std::move (patchesToApply))
-    {
-    }
-
-    bool openedOk() const { return in.openedOk(); }
-
-    juce::int64 getTotalLength() override { return in.getTotalLength(); }
-    bool isExhausted() override { return in.isExhausted(); }
-    juce::int64 getPosition() override { return in.getPosition(); }
-    bool setPosition (juce::int64 position) override { return in.setPosition (position); }
-
-    int read (void* destination, int maxBytes) override
-    {
-        const auto start = in.getPosition();
-        const auto count = in.read (destination, maxBytes);
-        auto* bytes = static_cast<char*> (destination);
-
-        for (const auto& patch : patches)
-            for (int i = 0; i < 4; ++i)
-                if (const auto at = patch.offset + i - start; at >= 0 && at < count)
-                    bytes[at] = (char) ((patch.value >> (8 * i)) & 0xff);
-
-        return count;
-    }
-
-private:
-    juce::FileInputStream in;
-    std::vector<Patch> patches;
-};
+// Silence in FLAC or Ogg Vorbis takes a few bytes per block of thousands of frames; no
+// encoding gets near this many frames per byte of file.
+constexpr juce::int64 maxCompressedFramesPerByte = 20000;
 
 juce::String seconds (juce::int64 frames, double rate)
 {
     return juce::String ((double) frames / rate, 2) + " s";
+}
+
+/** Why the frames to analyse cannot be analysed, or empty. */
+juce::String findLengthProblem (const juce::File& file, const juce::AudioFormatReader& reader, juce::int64 frames)
+{
+    const auto name = file.getFullPathName();
+    const auto fileBytes = file.getSize();
+    const auto claimed = reader.lengthInSamples;
+
+    if (claimed <= 0 || reader.numChannels == 0 || ! (reader.sampleRate > 0.0))
+        return "no audio in " + name;
+
+    // A WAV or AIFF that claims more than it holds is already cut to what it holds.
+    if (claimed / maxCompressedFramesPerByte > fileBytes)
+        return name + " is damaged: its header claims " + seconds (claimed, reader.sampleRate) + " of audio, more than "
+             + juce::String (fileBytes) + " bytes can hold";
+
+    // The analysis takes only more than half a second (compared as it does).
+    if (! ((double) frames > std::trunc (reader.sampleRate * 0.5)))
+        return name + " is too short to analyse: " + seconds (frames, reader.sampleRate) + " of audio, more than 0.5 s is needed";
+
+    return {};
 }
 
 juce::AudioFormatReader* openByNameOrContent (const juce::File& file, juce::AudioFormatManager& formats)
@@ -102,16 +88,26 @@ AudioInput openAudioInput (const juce::File& file, juce::AudioFormatManager& for
     }
 
     input.frames = input.reader->lengthInSamples;
+    const auto knownLayout = layout.has_value() && layout->bytesPerFrame > 0;
 
-    if (! layout.has_value() || layout->bytesPerFrame <= 0)
+    if (knownLayout && claimsTooMuch)
+        input.frames = std::min (input.frames, layout->framesHeld());
+
+    input.problem = findLengthProblem (file, *input.reader, input.frames);
+
+    if (input.problem.isNotEmpty())
+    {
+        input.reader.reset();
+        return input;
+    }
+
+    if (! knownLayout)
         return input;
 
     const auto rate = input.reader->sampleRate;
 
     if (claimsTooMuch)
     {
-        input.frames = std::min (input.frames, layout->framesHeld());
-
         if (! lengthUnknown)
             input.warning = "the header of " + name + " claims " + seconds (*layout->claimedDataBytes / layout->bytesPerFrame, rate)
                           + " of audio, the file holds " + seconds (layout->framesHeld(), rate) + ": analysing those";

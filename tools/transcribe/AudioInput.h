@@ -7,7 +7,7 @@
 /** An audio file opened for the analysis. */
 struct AudioInput
 {
-    std::unique_ptr<juce::AudioFormatReader> reader; // none when the file cannot be read
+    std::unique_ptr<juce::AudioFormatReader> reader; // none when the file cannot be read or analysed
     juce::String problem;                            // why not, then
     juce::String warning;                            // a length field the file disagrees with, or empty
 
@@ -17,7 +17,8 @@ struct AudioInput
 };
 
 /** Opens an audio file with the registered formats: by its name's extension, else by its
-    content. A WAV or AIFF whose header claims more than the file holds gives the frames
+    content, and refuses one without audio, with a header claiming more than a compressed
+    file can hold (damaged), or with half a second or less to analyse (which gives no notes). A WAV or AIFF whose header claims more than the file holds gives the frames
     it holds (and a warning unless the header said "length unknown"); a WAV data chunk
     claiming less than the data that follows it gives a warning.
 */

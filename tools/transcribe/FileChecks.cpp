@@ -3,40 +3,8 @@
 #include "FileIdentity.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <unistd.h>
-
-namespace
-{
-// Silence in FLAC or Ogg Vorbis takes a few bytes per block of thousands of frames; no
-// encoding gets near this many frames per byte of file.
-constexpr juce::int64 maxCompressedFramesPerByte = 20000;
-
-juce::String seconds (double value)
-{
-    return juce::String (value, 2) + " s";
-}
-
-} // namespace
-
-juce::String findAudioInputProblem (const juce::File& input, const juce::AudioFormatReader& reader, juce::int64 frames)
-{
-    const auto name = input.getFullPathName();
-    const auto fileBytes = input.getSize();
-    const auto claimed = reader.lengthInSamples;
-
-    // A WAV or AIFF that claims more than it holds was already cut to what it holds.
-    if (claimed / maxCompressedFramesPerByte > fileBytes)
-        return name + " is damaged: its header claims " + seconds ((double) claimed / reader.sampleRate) + " of audio, more than "
-             + juce::String (fileBytes) + " bytes can hold";
-
-    // The analysis takes only more than half a second (compared as it does).
-    if (! ((double) frames > std::trunc (reader.sampleRate * 0.5)))
-        return name + " is too short to analyse: " + seconds ((double) frames / reader.sampleRate) + " of audio, more than 0.5 s is needed";
-
-    return {};
-}
 
 juce::String findOutputProblem (const juce::File& output)
 {

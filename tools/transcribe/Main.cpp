@@ -139,12 +139,6 @@ int main (int argc, char* argv[])
 
     const auto& reader = input.reader;
 
-    if (reader->lengthInSamples <= 0 || reader->numChannels == 0 || ! (reader->sampleRate > 0.0))
-        return fail ("no audio in " + inputFile.getFullPathName());
-
-    if (const auto problem = findAudioInputProblem (inputFile, *reader, input.frames); problem.isNotEmpty())
-        return fail (problem);
-
     if (input.warning.isNotEmpty())
         std::cerr << programName << ": warning: " << input.warning << std::endl;
 
