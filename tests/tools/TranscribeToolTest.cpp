@@ -387,7 +387,7 @@ TEST_F (TranscribeTool, DevicesAndFifosAreWrittenIntoAndLinksKept)
     }
 }
 
-TEST_F (TranscribeTool, WavLengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFileHolds)
+TEST_F (TranscribeTool, LengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFileHolds)
 {
     constexpr juce::uint32 dataBytes = 10 * 44100 * 2;
     const auto clean = writeSamples ("clean.wav", juce::WavAudioFormat(), 10.0, 1, 16, SyntheticAudioReader::melody (44100.0));
@@ -419,6 +419,15 @@ TEST_F (TranscribeTool, WavLengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFi
     list.writeInt (4);
     list.write ("tool", 4);
 
+    // An AIFF cut short the same way.
+    const auto aiff = writeSamples ("cut.aiff", juce::AiffAudioFormat(), 10.0, 1, 16, SyntheticAudioReader::melody (44100.0));
+    ASSERT_TRUE (aiff.getSize() > dataBytes);
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (aiff.loadFileAsData (bytes));
+        ASSERT_TRUE (aiff.replaceWithData (bytes.getData(), bytes.getSize() - dataBytes / 2));
+    }
+
     const auto whole = cleanBytes.getSize();
     const auto withList = (juce::uint32) (whole - 8 + list.getDataSize());
 
@@ -436,6 +445,7 @@ TEST_F (TranscribeTool, WavLengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFi
         { variant ("tenfold.wav", whole, {}, dataBytes * 10), 10.0, "claims 100.00 s of audio, the file holds 10.00 s: analysing those" },
         { variant ("tenth.wav", whole, {}, dataBytes / 10), 1.0, "claims 1.00 s of audio, but more data follows it in the file: analysing 1.00 s" },
         { variant ("list.wav", whole, withList, {}, list.getMemoryBlock()), 10.0, {} },
+        { aiff, 5.0, "claims 10.00 s of audio, the file holds 5.00 s: analysing those" },
     };
 
     const auto expected = [&]

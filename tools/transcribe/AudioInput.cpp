@@ -23,14 +23,13 @@ juce::String findLengthProblem (const juce::File& file, const juce::AudioFormatR
 {
     const auto name = file.getFullPathName();
     const auto fileBytes = file.getSize();
-    const auto claimed = reader.lengthInSamples;
 
-    if (claimed <= 0 || reader.numChannels == 0 || ! (reader.sampleRate > 0.0))
+    if (reader.lengthInSamples <= 0 || reader.numChannels == 0 || ! (reader.sampleRate > 0.0))
         return "no audio in " + name;
 
-    // A WAV or AIFF that claims more than it holds is already cut to what it holds.
-    if (claimed / maxCompressedFramesPerByte > fileBytes)
-        return name + " is damaged: its header claims " + seconds (claimed, reader.sampleRate) + " of audio, more than "
+    // A WAV or AIFF is cut to the frames it holds: only a compressed file can claim this much.
+    if (frames / maxCompressedFramesPerByte > fileBytes)
+        return name + " is damaged: its header claims " + seconds (frames, reader.sampleRate) + " of audio, more than "
              + juce::String (fileBytes) + " bytes can hold";
 
     // The analysis takes only more than half a second (compared as it does).
@@ -90,7 +89,12 @@ AudioInput openAudioInput (const juce::File& file, juce::AudioFormatManager& for
     input.frames = input.reader->lengthInSamples;
     const auto knownLayout = layout.has_value() && layout->bytesPerFrame > 0;
 
-    if (knownLayout && claimsTooMuch)
+    // The WAV reader was given the frames held; an AIFF reader takes its length from the
+    // header's frame count, which can claim more too.
+    const auto claimedFrames = knownLayout && claimsTooMuch ? *layout->claimedDataBytes / layout->bytesPerFrame : input.frames;
+    const auto cut = knownLayout && claimedFrames > layout->framesHeld();
+
+    if (cut)
         input.frames = std::min (input.frames, layout->framesHeld());
 
     input.problem = findLengthProblem (file, *input.reader, input.frames);
@@ -101,22 +105,14 @@ AudioInput openAudioInput (const juce::File& file, juce::AudioFormatManager& for
         return input;
     }
 
-    if (! knownLayout)
-        return input;
-
     const auto rate = input.reader->sampleRate;
 
-    if (claimsTooMuch)
-    {
-        if (! lengthUnknown)
-            input.warning = "the header of " + name + " claims " + seconds (*layout->claimedDataBytes / layout->bytesPerFrame, rate)
-                          + " of audio, the file holds " + seconds (layout->framesHeld(), rate) + ": analysing those";
-    }
-    else if (layout->isWav && layout->unclaimedBytesFollow)
-    {
+    if (cut && ! lengthUnknown)
+        input.warning = "the header of " + name + " claims " + seconds (claimedFrames, rate) + " of audio, the file holds "
+                      + seconds (layout->framesHeld(), rate) + ": analysing those";
+    else if (knownLayout && layout->isWav && layout->unclaimedBytesFollow)
         input.warning = "the header of " + name + " claims " + seconds (input.frames, rate)
                       + " of audio, but more data follows it in the file: analysing " + seconds (input.frames, rate);
-    }
 
     return input;
 }
