@@ -13,3 +13,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$root/build/release/source/Zerno_artefacts/Release/VST3/Zerno.vst3" \
     "$root/resources/examples/piano-example.flac" \
     "$out"
+# The program's own line can end up in the plug-in's log; the user needs to see where the picture is.
+test -s "$out" || { echo "editor-screenshot: no picture was written to $out" >&2; exit 1; }
+echo "Wrote the editor's picture to $out"

@@ -1,70 +1,41 @@
 #include "FileChecks.h"
 
-#include <cmath>
+#include "FileIdentity.h"
 
-namespace
-{
-// Silence in FLAC or Ogg Vorbis takes a few bytes per block of thousands of frames; no
-// encoding gets near this many frames per byte of file.
-constexpr juce::int64 maxCompressedFramesPerByte = 20000;
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
-juce::String seconds (double value)
-{
-    return juce::String (value, 2) + " s";
-}
-
-bool isUncompressed (const juce::AudioFormatReader& reader)
-{
-    return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
-}
-} // namespace
-
-juce::String findAudioInputProblem (const juce::File& input, const juce::AudioFormatReader& reader)
-{
-    const auto name = input.getFullPathName();
-    const auto fileBytes = input.getSize();
-    const auto claimed = reader.lengthInSamples;
-    const auto claimedSeconds = seconds ((double) claimed / reader.sampleRate);
-
-    if (isUncompressed (reader))
-    {
-        const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
-        const auto framesHeld = bytesPerFrame > 0 ? fileBytes / bytesPerFrame : 0;
-
-        if (claimed > framesHeld)
-            return name + " is truncated: its header claims " + claimedSeconds + " of audio, the file holds "
-                 + seconds ((double) framesHeld / reader.sampleRate);
-    }
-    else if (claimed / maxCompressedFramesPerByte > fileBytes)
-    {
-        return name + " is damaged: its header claims " + claimedSeconds + " of audio, more than "
-             + juce::String (fileBytes) + " bytes can hold";
-    }
-
-    // The analysis takes only more than half a second (compared as it does).
-    if (! ((double) claimed > std::trunc (reader.sampleRate * 0.5)))
-        return name + " is too short to analyse: " + claimedSeconds + " of audio, more than 0.5 s is needed";
-
-    return {};
-}
-
-juce::String findOutputProblem (const juce::File& output, const juce::File& input)
+juce::String findOutputProblem (const juce::File& output)
 {
     const auto name = output.getFullPathName();
 
     if (output.isDirectory())
         return "cannot write " + name + ": it is a folder";
 
-    if (output == input)
-        return "cannot write " + name + ": it is the input file";
+    const auto writeAccessProblem = [&name] (const juce::File& file) -> juce::String
+    {
+        if (::access (file.getFullPathName().toRawUTF8(), W_OK) == 0)
+            return {};
 
-    const auto folder = output.getParentDirectory();
+        return "cannot write " + name + ": " + juce::String (std::strerror (errno)).toLowerCase();
+    };
+
+    // A device or a FIFO is written into: its folder is not written.
+    if (isSpecialFile (output))
+        return writeAccessProblem (output);
+
+    const auto target = resolveLinks (output);
+    const auto folder = target.getParentDirectory();
+
+    if (folder.existsAsFile())
+        return "cannot write " + name + ": " + folder.getFullPathName() + " is not a folder";
 
     if (! folder.isDirectory())
         return "cannot write " + name + ": the folder " + folder.getFullPathName() + " does not exist";
 
-    if (! folder.hasWriteAccess() || (output.exists() && ! output.hasWriteAccess()))
-        return "cannot write " + name + ": permission denied";
+    if (const auto problem = writeAccessProblem (folder); problem.isNotEmpty())
+        return problem;
 
-    return {};
+    return target.exists() ? writeAccessProblem (target) : juce::String();
 }

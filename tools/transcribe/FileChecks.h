@@ -1,14 +1,9 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_core/juce_core.h>
 
-/** What is wrong with an opened audio input before any sample is read, or empty: a
-    length its header claims that the file cannot hold (damaged or truncated), or audio
-    too short to analyse (half a second or less gives no notes).
+/** What is wrong with an output path before the analysis starts, or empty: once links
+    are followed, a folder, a folder that does not exist or is a file, or something the
+    system does not let this process write (with the system's reason).
 */
-juce::String findAudioInputProblem (const juce::File& input, const juce::AudioFormatReader& reader);
-
-/** What is wrong with an output path before the analysis starts, or empty: a folder, a
-    folder that does not exist or cannot be written to, or the input file itself.
-*/
-juce::String findOutputProblem (const juce::File& output, const juce::File& input);
+juce::String findOutputProblem (const juce::File& output);

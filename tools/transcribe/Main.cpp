@@ -1,9 +1,12 @@
-// zerno-transcribe [--algo NAME] INPUT [-o OUT.mid] [--tsv OUT.tsv]
+// zerno-transcribe [--algo NAME] [-o OUT.mid] [--tsv OUT.tsv] [--] INPUT
 //
 // Runs the plug-in's note analysis (tuning correction on) over an audio file and writes
 // the notes the plug-in would show at the profile's default sensitivity.
 
+#include "AudioInput.h"
+#include "CommandLine.h"
 #include "FileChecks.h"
+#include "FileIdentity.h"
 #include "StagedOutputFiles.h"
 #include "StandardOutputToError.h"
 #include "TranscribedNotes.h"
@@ -30,86 +33,10 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace
 {
-constexpr const char* programName = "zerno-transcribe";
-
-struct Options
-{
-    juce::String algorithm { "general" };
-    juce::String input, midiOutput, tsvOutput;
-};
-
-void printUsage (std::ostream& out)
-{
-    out << "usage: " << programName << " [--algo NAME] INPUT [-o OUT.mid] [--tsv OUT.tsv]\n"
-        << "  INPUT       audio file (WAV, FLAC, AIFF, Ogg Vorbis)\n"
-        << "  --algo NAME model: \"general\" (default), \"grand piano\" or \"guitar dist\"\n"
-        << "  -o OUT.mid  MIDI file to write (default: INPUT's name with .mid, in the current folder)\n"
-        << "  --tsv FILE  also write onset s, offset s, MIDI pitch, velocity per line\n";
-}
-
 int fail (const juce::String& message)
 {
     std::cerr << programName << ": error: " << message << std::endl;
     return 1;
-}
-
-std::optional<Options> parseArguments (const juce::StringArray& args, juce::String& problem)
-{
-    Options options;
-
-    for (int i = 0; i < args.size(); ++i)
-    {
-        const auto& arg = args[i];
-        const auto takeValue = [&] (juce::String& target)
-        {
-            if (i + 1 >= args.size())
-            {
-                problem = arg + " needs a value";
-                return false;
-            }
-
-            target = args[++i];
-            return true;
-        };
-
-        if (arg == "--algo")
-        {
-            if (! takeValue (options.algorithm))
-                return std::nullopt;
-        }
-        else if (arg == "-o")
-        {
-            if (! takeValue (options.midiOutput))
-                return std::nullopt;
-        }
-        else if (arg == "--tsv")
-        {
-            if (! takeValue (options.tsvOutput))
-                return std::nullopt;
-        }
-        else if (arg.startsWith ("-") && arg != "-")
-        {
-            problem = "unknown option " + arg;
-            return std::nullopt;
-        }
-        else if (options.input.isEmpty())
-        {
-            options.input = arg;
-        }
-        else
-        {
-            problem = "more than one input file";
-            return std::nullopt;
-        }
-    }
-
-    if (options.input.isEmpty())
-    {
-        problem = "no input file";
-        return std::nullopt;
-    }
-
-    return options;
 }
 
 /** A progress line that rewrites itself, only when standard error is a terminal. */
@@ -150,24 +77,29 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::CharPointer_UTF8 (argv[i]));
 
-    if (args.contains ("--help") || args.contains ("-h"))
-    {
-        printUsage (std::cout);
-        return 0;
-    }
+    const auto options = parseCommandLine (args);
 
-    juce::String usageProblem;
-    const auto options = parseArguments (args, usageProblem);
-
-    if (! options)
+    switch (options.request)
     {
-        std::cerr << programName << ": error: " << usageProblem << "\n";
-        printUsage (std::cerr);
-        return 2;
+        case CommandLine::Request::help:
+            printHelp (std::cout);
+            return 0;
+
+        case CommandLine::Request::version:
+            printVersion (std::cout);
+            return 0;
+
+        case CommandLine::Request::usageError:
+            std::cerr << programName << ": error: " << options.problem << "\n";
+            printUsage (std::cerr);
+            return 2;
+
+        case CommandLine::Request::transcribe:
+            break;
     }
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto inputFile = cwd.getChildFile (options->input);
+    const auto inputFile = cwd.getChildFile (options.input);
 
     if (inputFile.isDirectory())
         return fail (inputFile.getFullPathName() + " is a folder, not an audio file");
@@ -175,30 +107,40 @@ int main (int argc, char* argv[])
     if (! inputFile.existsAsFile())
         return fail ("no such file: " + inputFile.getFullPathName());
 
-    const auto midiFile = options->midiOutput.isNotEmpty() ? cwd.getChildFile (options->midiOutput)
-                                                           : cwd.getChildFile (inputFile.getFileNameWithoutExtension() + ".mid");
-    const auto tsvFile = options->tsvOutput.isNotEmpty() ? std::optional (cwd.getChildFile (options->tsvOutput)) : std::nullopt;
+    const auto midiFile = options.midiOutput.isNotEmpty() ? cwd.getChildFile (options.midiOutput)
+                                                          : cwd.getChildFile (inputFile.getFileNameWithoutExtension() + ".mid");
+    const auto tsvFile = options.tsvOutput.isNotEmpty() ? std::optional (cwd.getChildFile (options.tsvOutput)) : std::nullopt;
 
-    if (tsvFile == midiFile)
-        return fail ("the MIDI and TSV files are both " + midiFile.getFullPathName());
+    // A file the user did not name is never replaced, such as the MIDI a WAV was rendered from.
+    if (options.midiOutput.isEmpty() && (midiFile.exists() || midiFile.isSymbolicLink()))
+        return fail (midiFile.getFullPathName() + " exists already and is not replaced: -o names the MIDI file to write");
 
     for (const auto& output : { std::optional (midiFile), tsvFile })
         if (output.has_value())
-            if (const auto problem = findOutputProblem (*output, inputFile); problem.isNotEmpty())
+            if (const auto problem = findOutputProblem (*output); problem.isNotEmpty())
                 return fail (problem);
+
+    // Compared as files, not as path names: a link or a linked folder names the same file.
+    const auto inputIdentity = identify (inputFile);
+
+    for (const auto& output : { std::optional (midiFile), tsvFile })
+        if (output.has_value() && identify (*output) == inputIdentity)
+            return fail ("cannot write " + output->getFullPathName() + ": it is the input file");
+
+    if (tsvFile.has_value() && identify (*tsvFile) == identify (midiFile))
+        return fail ("the MIDI and TSV files are both " + midiFile.getFullPathName());
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inputFile));
+    const auto input = openAudioInput (inputFile, formats);
 
-    if (reader == nullptr)
-        return fail ("cannot read " + inputFile.getFullPathName() + ": not an audio file in a supported format (WAV, FLAC, AIFF, Ogg Vorbis)");
+    if (input.reader == nullptr)
+        return fail (input.problem);
 
-    if (reader->lengthInSamples <= 0 || reader->numChannels == 0 || ! (reader->sampleRate > 0.0))
-        return fail ("no audio in " + inputFile.getFullPathName());
+    const auto& reader = input.reader;
 
-    if (const auto problem = findAudioInputProblem (inputFile, *reader); problem.isNotEmpty())
-        return fail (problem);
+    if (input.warning.isNotEmpty())
+        std::cerr << programName << ": warning: " << input.warning << std::endl;
 
     std::shared_ptr<AAudioToPitch::OutputResults> results;
     ProgressLine progressLine;
@@ -210,10 +152,10 @@ int main (int argc, char* argv[])
         const StandardOutputToError engineMessages;
         OvfProcessingAlgorithm algorithm;
 
-        if (! algorithm.loadModel (options->algorithm.toStdString()))
-            return fail ("the note model for \"" + options->algorithm + "\" could not be loaded");
+        if (! algorithm.loadModel (options.algorithm.toStdString()))
+            return fail ("the note model for \"" + options.algorithm + "\" could not be loaded");
 
-        results = algorithm.process (callbacks, 0, reader->lengthInSamples, reader->sampleRate,
+        results = algorithm.process (callbacks, 0, input.frames, reader->sampleRate,
                                      (std::int32_t) reader->numChannels, nullptr, true);
         progressLine.finish();
     }
@@ -234,19 +176,22 @@ int main (int argc, char* argv[])
     if (results->notes == nullptr)
         return fail ("the note model failed on " + inputFile.getFullPathName());
 
-    const auto notes = collectTranscribedNotes (*results->notes, getDefaultSensitivity (options->algorithm));
+    if (const auto nonFinite = callbacks.getNonFiniteSampleCount(); nonFinite > 0)
+        std::cerr << programName << ": warning: " << nonFinite << " samples of " << inputFile.getFullPathName()
+                  << " are not finite (NaN or infinity) and were analysed as silence" << std::endl;
 
-    // Both files or neither: each is written beside its target and moved in at the end.
+    const auto notes = collectTranscribedNotes (*results->notes, getDefaultSensitivity (options.algorithm));
+
+    const auto midi = makeMidi (notes);
+
+    if (! midi.has_value())
+        return fail ("cannot write " + midiFile.getFullPathName() + ": the MIDI file could not be made");
+
+    // Both files or neither.
     StagedOutputFiles outputs;
 
-    if (! writeMidi (outputs.stage (midiFile), notes))
-        return fail ("cannot write " + midiFile.getFullPathName());
-
-    if (tsvFile.has_value() && ! writeTsv (outputs.stage (*tsvFile), notes))
-        return fail ("cannot write " + tsvFile->getFullPathName());
-
-    if (! outputs.commit())
-        return fail ("cannot write " + outputs.getFailedTarget().getFullPathName());
+    if (! outputs.stage (midiFile, *midi) || (tsvFile.has_value() && ! outputs.stage (*tsvFile, makeTsv (notes))) || ! outputs.commit())
+        return fail (outputs.getError());
 
     std::cout << "Wrote " << notes.size() << " notes to " << midiFile.getFullPathName();
 

@@ -41,18 +41,18 @@ std::vector<TranscribedNote> collectTranscribedNotes (NoteEventList& decoded, fl
     return notes;
 }
 
-bool writeTsv (const juce::File& file, const std::vector<TranscribedNote>& notes)
+juce::MemoryBlock makeTsv (const std::vector<TranscribedNote>& notes)
 {
-    juce::String text;
+    juce::MemoryOutputStream text;
 
     for (const auto& note : notes)
         text << juce::String (note.onset, 6) << "\t" << juce::String (note.offset, 6) << "\t"
              << note.pitch << "\t" << note.velocity << "\n";
 
-    return file.replaceWithText (text, false, false, "\n");
+    return text.getMemoryBlock();
 }
 
-bool writeMidi (const juce::File& file, const std::vector<TranscribedNote>& notes)
+std::optional<juce::MemoryBlock> makeMidi (const std::vector<TranscribedNote>& notes)
 {
     juce::MidiMessageSequence sequence;
     double end = 0.0;
@@ -66,6 +66,14 @@ bool writeMidi (const juce::File& file, const std::vector<TranscribedNote>& note
 
     sequence.updateMatchedPairs();
 
+    // The song model's writer writes files: it writes one in the temporary folder.
+    const juce::TemporaryFile rendered (".mid");
     const SongModelNonAra songModel;
-    return songModel.writeMidiFile (file, sequence, 0.0, end, MidiExportOptions {});
+    juce::MemoryBlock bytes;
+
+    if (! songModel.writeMidiFile (rendered.getFile(), sequence, 0.0, end, MidiExportOptions {})
+        || ! rendered.getFile().loadFileAsData (bytes))
+        return std::nullopt;
+
+    return bytes;
 }

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 /** One note as the tool writes it: source seconds, MIDI pitch, velocity 1 to 127. */
@@ -26,7 +27,8 @@ float getDefaultSensitivity (const juce::String& algorithmName);
 std::vector<TranscribedNote> collectTranscribedNotes (NoteEventList& decoded, float sensitivity);
 
 /** One line per note: onset and offset seconds, MIDI pitch, velocity, tab-separated. */
-bool writeTsv (const juce::File& file, const std::vector<TranscribedNote>& notes);
+juce::MemoryBlock makeTsv (const std::vector<TranscribedNote>& notes);
 
-/** A Standard MIDI File through the song model's writer (120 bpm, 4/4), notes on channel 1. */
-bool writeMidi (const juce::File& file, const std::vector<TranscribedNote>& notes);
+/** A Standard MIDI File through the song model's writer (120 bpm, 4/4), notes on
+    channel 1; nothing when the writer failed. */
+std::optional<juce::MemoryBlock> makeMidi (const std::vector<TranscribedNote>& notes);

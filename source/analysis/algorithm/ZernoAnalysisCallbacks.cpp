@@ -1,6 +1,7 @@
 #include "analysis/algorithm/ZernoAnalysisCallbacks.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool ZernoAnalysisCallbacks::readMonoSamples (juce::int64 startSample, juce::int64 numSamples,
                                               int numChannels, std::vector<float>& out)
@@ -34,9 +35,19 @@ bool ZernoAnalysisCallbacks::readMonoSamples (juce::int64 startSample, juce::int
 
         auto* destination = out.data() + offset;
 
+        // One NaN or infinity would spread through every later step of the analysis.
         for (const auto& channel : scratch)
+        {
             for (juce::int64 frame = 0; frame < blockLength; ++frame)
-                destination[frame] += channel[(size_t) frame];
+            {
+                const auto sample = channel[(size_t) frame];
+
+                if (std::isfinite (sample))
+                    destination[frame] += sample;
+                else
+                    ++nonFiniteSamples;
+            }
+        }
 
         offset += blockLength;
     }

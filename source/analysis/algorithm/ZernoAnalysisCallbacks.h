@@ -34,6 +34,7 @@ public:
 
     /** Reads numSamples frames from startSample on as one mono buffer: the plain
         sum of the numChannels channels, read in blocks of at most 8,192 frames.
+        A sample that is not finite (NaN, infinity) is read as 0 and counted.
 
         When a block cannot be read, everything from that block on is silence and
         the answer is false; callers must treat that as a failed read. A count of
@@ -41,5 +42,11 @@ public:
     */
     bool readMonoSamples (juce::int64 startSample, juce::int64 numSamples, int numChannels, std::vector<float>& out);
 
+    /** How many samples readMonoSamples has read as 0 because they were not finite. */
+    juce::int64 getNonFiniteSampleCount() const noexcept { return nonFiniteSamples; }
+
     static constexpr int readBlockSize = 8192;
+
+private:
+    juce::int64 nonFiniteSamples = 0;
 };

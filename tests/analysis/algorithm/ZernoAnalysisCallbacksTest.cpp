@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <tuple>
+
 namespace
 {
 juce::AudioBuffer<float> rampSource (int channels, int frames)
@@ -72,4 +76,37 @@ TEST (ReadMonoSamples, ZeroCountGivesAnEmptyBufferWithoutReading)
 
     EXPECT_TRUE (mono.empty());
     EXPECT_EQ (callbacks.readCalls, 0);
+}
+
+TEST (ReadMonoSamples, NonFiniteSamplesReadAsSilenceAndAreCounted)
+{
+    constexpr int frames = 3 * 8192;
+    auto source = rampSource (2, frames);
+
+    // Frame, channel, value: in both channels of one frame, and across block boundaries.
+    const std::tuple<int, int, float> bad[] = {
+        { 10, 0, std::numeric_limits<float>::quiet_NaN() },
+        { 8191, 1, std::numeric_limits<float>::infinity() },
+        { 8192, 0, -std::numeric_limits<float>::infinity() },
+        { 20000, 0, std::numeric_limits<float>::quiet_NaN() },
+        { 20000, 1, std::numeric_limits<float>::quiet_NaN() },
+    };
+
+    for (const auto& [frame, channel, value] : bad)
+        source.setSample (channel, frame, value);
+
+    RecordingAnalysisCallbacks callbacks (source);
+    std::vector<float> mono;
+
+    ASSERT_TRUE (callbacks.readMonoSamples (0, frames, 2, mono));
+
+    EXPECT_EQ (callbacks.getNonFiniteSampleCount(), 5);
+
+    for (const auto& [frame, channel, value] : bad)
+    {
+        const auto other = callbacks.source.getSample (1 - channel, frame);
+        EXPECT_FLOAT_EQ (mono[(size_t) frame], std::isfinite (other) ? other : 0.0f) << frame;
+    }
+
+    EXPECT_FLOAT_EQ (mono[11], 2.0f * callbacks.source.getSample (0, 11));
 }

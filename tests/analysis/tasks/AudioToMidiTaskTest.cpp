@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -36,6 +38,19 @@ struct NoteTaskFixture : public ::testing::Test
 
     juce::AudioFormatManager formats;
 };
+
+/** Start times of the notes shown at the "general" model's default sensitivity. */
+std::vector<double> shownNoteStarts (const AAudioToPitch::OutputResults& result)
+{
+    std::vector<double> starts;
+
+    if (result.notes != nullptr)
+        for (const auto& note : result.notes->byStart)
+            if (note->strength >= 0.6f)
+                starts.push_back (note->startTime);
+
+    return starts;
+}
 } // namespace
 
 TEST_F (NoteTaskFixture, OneResultPerClipInClipOrder)
@@ -128,4 +143,30 @@ TEST_F (NoteTaskFixture, AModelThatFailsGivesOneErrorLineAndAResultWithoutMatric
         EXPECT_FALSE (isStorableNoteResult (task->results[0]));
         EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1) << log.linesStartingWith ("").joinIntoString ("\n");
     }
+}
+
+TEST_F (NoteTaskFixture, NonFiniteSamplesInACaptureCostOnlyTheNotesAroundThem)
+{
+    constexpr double rate = 16000.0;
+    const auto melody = SyntheticAudioReader::melody (rate);
+    const auto damaged = [melody] (juce::int64 frame, int channel)
+    {
+        if (frame >= 5 * 16000 && frame < 5 * 16000 + 100)
+            return std::numeric_limits<float>::quiet_NaN();
+
+        return frame == 6 * 16000 ? std::numeric_limits<float>::infinity() : melody (frame, channel);
+    };
+
+    auto task = makeTask ({ { 10 * 16000, melody }, { 10 * 16000, damaged } });
+    testsupport::runToEnd (*task);
+    ASSERT_EQ (task->results.size(), 2u);
+
+    const auto nearTheDamage = [] (double start) { return start > 4.5 && start < 6.5; };
+    auto expected = shownNoteStarts (*task->results[0]);
+    auto found = shownNoteStarts (*task->results[1]);
+    std::erase_if (expected, nearTheDamage);
+    std::erase_if (found, nearTheDamage);
+
+    EXPECT_GE (expected.size(), 14u) << "the melody's notes are found";
+    EXPECT_EQ (found.size(), expected.size());
 }

@@ -44,3 +44,22 @@ SyntheticAudioReader::SampleFunction SyntheticAudioReader::sine (double hz, doub
         return amplitude * (float) std::sin (2.0 * std::numbers::pi * hz * (double) frame / rate);
     };
 }
+
+SyntheticAudioReader::SampleFunction SyntheticAudioReader::melody (double rate)
+{
+    return [=] (juce::int64 frame, int)
+    {
+        static constexpr int scale[] = { 60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62 };
+        const auto seconds = (double) frame / rate;
+        const auto index = (juce::int64) (seconds * 2.0);
+        const auto age = seconds - (double) index * 0.5;
+        const auto hz = 440.0 * std::pow (2.0, (scale[index % (juce::int64) std::size (scale)] - 69) / 12.0);
+
+        double value = 0.0;
+
+        for (int harmonic = 1; harmonic <= 4; ++harmonic)
+            value += std::sin (2.0 * std::numbers::pi * hz * harmonic * age) / harmonic;
+
+        return (float) (0.3 * value * std::exp (-4.0 * age));
+    };
+}

@@ -20,6 +20,10 @@ public:
     /** A sine of this frequency and amplitude on every channel. */
     static SampleFunction sine (double hz, double rate, float amplitude = 0.5f);
 
+    /** A plucked tone with harmonics every half second, up and down the C major scale
+        from C4, so that notes are found all along the audio. */
+    static SampleFunction melody (double rate);
+
 private:
     SampleFunction sampleAt;
     juce::int64 failFrom;

@@ -1,0 +1,105 @@
+#include "CommandLine.h"
+
+#include <ostream>
+
+namespace
+{
+const juce::StringArray modelNames { "general", "guitar dist", "grand piano" };
+
+juce::String quotedModelNames()
+{
+    return "\"" + modelNames.joinIntoString ("\", \"") + "\"";
+}
+} // namespace
+
+CommandLine parseCommandLine (const juce::StringArray& args)
+{
+    CommandLine line;
+    auto helpAsked = false, versionAsked = false, optionsEnded = false;
+
+    // The first problem is kept, but the scan goes on: a later "--help" still shows the help.
+    const auto noteProblem = [&line] (const juce::String& problem)
+    {
+        if (line.problem.isEmpty())
+            line.problem = problem;
+    };
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto takeValue = [&] (juce::String& target)
+        {
+            if (i + 1 >= args.size())
+                noteProblem (arg + " needs a value");
+            else
+                target = args[++i];
+        };
+
+        if (optionsEnded || arg == "-" || ! arg.startsWith ("-"))
+        {
+            if (line.input.isEmpty())
+                line.input = arg;
+            else
+                noteProblem ("more than one input file");
+        }
+        else if (arg == "--")
+            optionsEnded = true;
+        else if (arg == "--help" || arg == "-h")
+            helpAsked = true;
+        else if (arg == "--version")
+            versionAsked = true;
+        else if (arg == "--algo")
+            takeValue (line.algorithm);
+        else if (arg == "-o")
+            takeValue (line.midiOutput);
+        else if (arg == "--tsv")
+            takeValue (line.tsvOutput);
+        else
+            noteProblem ("unknown option " + arg);
+    }
+
+    if (! modelNames.contains (line.algorithm, false))
+        noteProblem ("unknown model \"" + line.algorithm + "\": the models are " + quotedModelNames());
+
+    if (line.input.isEmpty())
+        noteProblem ("no input file");
+
+    if (helpAsked)
+        line.request = CommandLine::Request::help;
+    else if (versionAsked)
+        line.request = CommandLine::Request::version;
+    else if (line.problem.isNotEmpty())
+        line.request = CommandLine::Request::usageError;
+
+    return line;
+}
+
+void printUsage (std::ostream& out)
+{
+    out << "usage: " << programName << " [--algo NAME] [-o OUT.mid] [--tsv OUT.tsv] [--] INPUT\n"
+        << "       " << programName << " --help | --version\n";
+}
+
+void printHelp (std::ostream& out)
+{
+    printUsage (out);
+    out << "\nWrites the notes played in an audio file as a Standard MIDI File.\n\n"
+        << "  INPUT         audio file (WAV, FLAC, AIFF, Ogg Vorbis)\n"
+        << "  --algo NAME   the note model (every model gives MIDI notes 21 to 108, A0 to C8):\n"
+        << "                  \"general\"      the default: most instruments and voices\n"
+        << "                  \"guitar dist\"  electric guitar with distortion\n"
+        << "                  \"grand piano\"  acoustic grand piano\n"
+        << "  -o OUT.mid    MIDI file to write (default: INPUT's name with .mid in the current\n"
+        << "                folder, which is never replaced when it exists)\n"
+        << "  --tsv FILE    also write onset s, offset s, MIDI pitch, velocity per line\n"
+        << "  --            ends the options: what follows is INPUT even when it starts with -\n"
+        << "  -h, --help    show this help\n"
+        << "  --version     show the version\n\n"
+        << "Exit status: 0 success, 1 the input could not be read or analysed or an output\n"
+        << "could not be written (nothing is written then), 2 usage error.\n";
+}
+
+void printVersion (std::ostream& out)
+{
+    out << programName << " " << ZERNO_VERSION << "\n";
+}
