@@ -40,7 +40,6 @@ USER_CHOSEN_PATHS = {"~/.local/bin"}
 CODE_SPAN = re.compile(r"`([^`\n]+)`")
 LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)\)")
 OPTION = re.compile(r"(?<![\w-])(-[A-Za-z]|--[A-Za-z][\w-]*|--)(?![\w-])")
-PLACEHOLDER = re.compile(r"<[^>]*>")
 
 
 class Checker:
@@ -123,9 +122,12 @@ class Checker:
         return texts
 
     def check_build_path(self, word, makers):
-        """A path under build/ is generated: some script or test must spell each of its parts."""
-        parts = [p for p in word.split("/")[1:] if p and not PLACEHOLDER.fullmatch(p)]
-        if parts and not any(all(p in text for p in parts) for text in makers):
+        """A path under build/ is generated: a script or test spells it, or spells its
+        folder and, in the same file, its name."""
+        path = word.rstrip("/")
+        folder, name = os.path.split(path)
+        spelt = [re.compile(r"(?<![\w.-])" + re.escape(p) + r"(?![\w.-])") for p in (path, folder, name)]
+        if not any(spelt[0].search(text) or (spelt[1].search(text) and spelt[2].search(text)) for text in makers):
             self.fault(f"README.md names {word}, which no script of tools/ or test makes")
 
     def check_links(self):
