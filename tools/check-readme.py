@@ -138,15 +138,17 @@ class Checker:
             if not os.path.exists(os.path.join(self.root, path)):
                 self.fault(f"README.md links to {target}, which does not exist")
         linked = {urllib.parse.unquote(t) for t in LINK.findall(self.readme)}
-        models = os.path.join(self.root, "resources", "models")
-        for name in sorted(os.listdir(models)):
-            if name.endswith(".onnx"):
-                model = name[:-len(".onnx")]
-                card = f"resources/models/{model}.MODEL_CARD.md"
-                if card not in linked:
-                    self.fault(f"README.md does not link the card of the model \"{model}\" ({card})")
-                if f"`{model}`" not in self.section("The three models"):
-                    self.fault(f"README.md's \"The three models\" does not name `{model}`")
+        for model in self.model_names():
+            card = f"resources/models/{model}.MODEL_CARD.md"
+            if card not in linked:
+                self.fault(f"README.md does not link the card of the model \"{model}\" ({card})")
+            if f"`{model}`" not in self.section("The three models"):
+                self.fault(f"README.md's \"The three models\" does not name `{model}`")
+
+    def model_names(self):
+        """The embedded note models, by the names users choose them with."""
+        names = os.listdir(os.path.join(self.root, "resources", "models"))
+        return sorted(name[:-len(".onnx")] for name in names if name.endswith(".onnx"))
 
     def expected_home_paths(self):
         settings = "source/plugin/settings/AppSettings.cpp"
@@ -230,6 +232,9 @@ class Checker:
             self.fault(f"{TOOL_NAME} --help lists the option {option}, which README.md does not")
         if "exit" not in result.stdout.lower():
             self.fault(f"{TOOL_NAME} --help does not list the exit codes")
+        for model in self.model_names():
+            if model not in result.stdout:
+                self.fault(f"{TOOL_NAME} --help does not name the model \"{model}\"")
 
     def check_exit_codes(self, tool):
         listed = {int(c) for c in re.findall(r"^- `(\d+)`:", self.section(TOOL_SECTION), re.MULTILINE)}
@@ -292,11 +297,13 @@ def main():
     checker.check_home_paths()
     checker.check_version()
     if args.tool:
-        checker.check_tool_place(args.tool, args.tree or os.path.dirname(args.tool))
-        checker.check_tool_options(args.tool)
-        checker.check_exit_codes(args.tool)
-        checker.check_tool_version(args.tool)
-        checker.check_tool_example(args.tool)
+        # The tool runs from other folders than this one.
+        tool = os.path.abspath(args.tool)
+        checker.check_tool_place(tool, args.tree or os.path.dirname(tool))
+        checker.check_tool_options(tool)
+        checker.check_exit_codes(tool)
+        checker.check_tool_version(tool)
+        checker.check_tool_example(tool)
 
     for fault in checker.faults:
         print(fault)
