@@ -203,7 +203,7 @@ class Checker:
 
     def check_tool_place(self, tool, tree):
         relative = os.path.relpath(os.path.realpath(tool), os.path.realpath(tree))
-        named = [w for w in self.code_words() if w.startswith("build/") and w.endswith("/" + TOOL_NAME)]
+        named = {w for w in self.code_words() if w.startswith("build/") and w.endswith("/" + TOOL_NAME)}
         if not named:
             self.fault(f"README.md does not say where {TOOL_NAME} is")
         for word in named:
@@ -259,7 +259,8 @@ class Checker:
         version = self.project_version()
         result = self.run_tool(tool, ["--version"])
         if result.returncode != 0 or version is None or version not in result.stdout.split():
-            self.fault(f"{TOOL_NAME} --version does not print {version}: {result.stdout.strip() or result.stderr.strip()}")
+            said = (result.stdout.strip() or result.stderr.strip() or "nothing").splitlines()[0]
+            self.fault(f"{TOOL_NAME} --version does not print {version}; it says: {said}")
 
     def check_tool_example(self, tool):
         """Runs each indented command line of the tool's section from a fresh folder."""
