@@ -258,8 +258,11 @@ class Checker:
     def check_tool_version(self, tool):
         version = self.project_version()
         result = self.run_tool(tool, ["--version"])
-        if result.returncode != 0 or version is None or version not in result.stdout.split():
-            said = (result.stdout.strip() or result.stderr.strip() or "nothing").splitlines()[0]
+        printed = version is not None and re.search(r"(?<![\d.])" + re.escape(version) + r"(?![\d.])", result.stdout)
+        if result.returncode != 0 or not printed:
+            # A debug build of the framework first prints its own version.
+            lines = [l for l in (result.stdout + result.stderr).splitlines() if l.strip() and not l.startswith("JUCE v")]
+            said = lines[0] if lines else "nothing"
             self.fault(f"{TOOL_NAME} --version does not print {version}; it says: {said}")
 
     def check_tool_example(self, tool):
