@@ -43,6 +43,20 @@ public:
         float referenceHz = 0.0f;   // estimated A4; 0 when no estimate ran
         std::int32_t centsOffset = 0; // tuning deviation corrected before the model ran
         std::int32_t colour = -1;   // ARGB; -1 means none set
+
+        /** Whether the note lies within the window on the song timeline; touching it is
+            not enough. */
+        bool liesInWindow (const NoteEvent& e) const noexcept
+        {
+            const auto offset = (float) (playbackStart - sourceStart);
+            return (double) (offset + e.endTime) > playbackStart && (double) (offset + e.startTime) < playbackEnd;
+        }
+
+        /** Whether the filters show the note: within the window and not below the threshold. */
+        bool showsNote (const NoteEvent& e) const noexcept
+        {
+            return liesInWindow (e) && ! (e.strength < threshold);
+        }
     };
 
     virtual ~AAudioToPitch() = default;

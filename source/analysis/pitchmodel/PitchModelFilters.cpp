@@ -6,22 +6,6 @@
 
 namespace
 {
-/** The region's window on the song timeline and the shift from source to song time. */
-struct RegionWindow
-{
-    explicit RegionWindow (const AAudioToPitch::OutputResults& r)
-        : offset ((float) (r.playbackStart - r.sourceStart)), start (r.playbackStart), end (r.playbackEnd) {}
-
-    // A note that only touches the window lies outside it.
-    bool contains (const NoteEvent& e) const noexcept
-    {
-        return (double) (offset + e.endTime) > start && (double) (offset + e.startTime) < end;
-    }
-
-    float offset;
-    double start, end;
-};
-
 using EventVector = std::vector<std::unique_ptr<NoteEvent>>;
 
 /** Moves the events that match from one index to the end of another, keeping the
@@ -75,13 +59,10 @@ bool PitchModel::filterByWindow (Results* r)
 
     auto& shown = *r->notes;
     auto& held = *r->parkedNotes;
-    const RegionWindow window (*r);
-    const auto threshold = r->threshold;
 
     const NoteEventList::ScopedLockType lock (shown);
-    auto moved = moveMatching (shown.byStart, held.byStart, [&] (const NoteEvent& e) { return ! window.contains (e); });
-    moved += moveMatching (held.byStart, shown.byStart,
-                           [&] (const NoteEvent& e) { return ! (e.strength < threshold) && window.contains (e); });
+    auto moved = moveMatching (shown.byStart, held.byStart, [&] (const NoteEvent& e) { return ! r->liesInWindow (e); });
+    moved += moveMatching (held.byStart, shown.byStart, [&] (const NoteEvent& e) { return r->showsNote (e); });
 
     if (moved > 0)
         rebuildIndexes (shown);

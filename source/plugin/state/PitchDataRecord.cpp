@@ -88,6 +88,23 @@ bool writeNote (juce::OutputStream& out, const NoteEvent& note)
         && out.writeFloat (note.strength);
 }
 
+/** Writes the count and the notes. Held-back notes lie in the order the filters moved
+    them, and notes equal in start, pitch and end in the order of their addresses: sorted
+    by value, the same notes always make the same bytes. */
+bool writeNotes (juce::OutputStream& out, std::vector<const NoteEvent*> notes)
+{
+    if (! out.writeInt64 (static_cast<juce::int64> (notes.size())))
+        return false;
+
+    std::sort (notes.begin(), notes.end(), writtenBefore);
+
+    for (const auto* note : notes)
+        if (! writeNote (out, *note))
+            return false;
+
+    return true;
+}
+
 /** Reads one matrix's values, row by row; false when the stream ends inside it. */
 bool readMatrixValues (CheckedStreamReader& in, Block2d<float>& matrix, int containerVersion)
 {
@@ -226,28 +243,13 @@ bool readTrailingValues (CheckedStreamReader& in, AAudioToPitch::OutputResults& 
 
 bool writeNoteList (juce::OutputStream& out, const NoteEventList* notes)
 {
-    if (notes == nullptr)
-        return out.writeInt64 (0);
+    std::vector<const NoteEvent*> all;
 
-    if (! out.writeInt64 (static_cast<juce::int64> (notes->byStart.size())))
-        return false;
+    if (notes != nullptr)
+        for (const auto& note : notes->byStart)
+            all.push_back (note.get());
 
-    // Held-back notes lie in the order the filters moved them, and notes equal in start,
-    // pitch and end in the order of their addresses: sorted by value, the same notes
-    // always make the same bytes.
-    std::vector<const NoteEvent*> ordered;
-    ordered.reserve (notes->byStart.size());
-
-    for (const auto& note : notes->byStart)
-        ordered.push_back (note.get());
-
-    std::sort (ordered.begin(), ordered.end(), writtenBefore);
-
-    for (const auto* note : ordered)
-        if (! writeNote (out, *note))
-            return false;
-
-    return true;
+    return writeNotes (out, std::move (all));
 }
 
 bool readNoteList (juce::InputStream& in, NoteEventList& notes)
@@ -275,8 +277,17 @@ bool writePitchDataRecord (juce::OutputStream& out, const std::shared_ptr<AAudio
     if (matrix != nullptr && ! writeMatrix (out, *matrix))
         return false;
 
-    return writeNoteList (out, results->notes.get())
-        && writeNoteList (out, results->parkedNotes.get())
+    // Each note is written in the list the filters give it from its values, as a restore
+    // places it: a list a damaged record left otherwise would change with every restore.
+    std::vector<const NoteEvent*> shown, heldBack;
+
+    for (const auto* list : { results->notes.get(), results->parkedNotes.get() })
+        if (list != nullptr)
+            for (const auto& note : list->byStart)
+                (results->showsNote (*note) ? shown : heldBack).push_back (note.get());
+
+    return writeNotes (out, std::move (shown))
+        && writeNotes (out, std::move (heldBack))
         && out.writeFloat (results->threshold)
         && out.writeDouble (results->playbackStart)
         && out.writeDouble (results->playbackEnd)

@@ -26,7 +26,9 @@ constexpr int pitchDataByteMatrixVersion = 5;
 bool holdsNoteMatrix (const AAudioToPitch::OutputResults& results);
 
 /** Writes the record. False for an empty result or when a write fails (writing stops at
-    the first failure). A result without note lists writes them as empty.
+    the first failure). A result without note lists writes them as empty. Each note is
+    written as shown or held back by what the filters make of its values (window and
+    threshold), whichever list holds it, so that a restored record saves as it was read.
 */
 bool writePitchDataRecord (juce::OutputStream& out, const std::shared_ptr<AAudioToPitch::OutputResults>& results);
 

@@ -17,7 +17,8 @@ namespace TreeText
     element's text), nor comments or CDATA, which no writer of ours produces; and every
     '&' begins one of the five predefined entities or a character reference closed by
     ';', all the framework's writer makes (the parser reads past the text's end after an
-    open reference, and parses an unknown entity's name as XML). */
+    open reference, and parses an unknown entity's name as XML); and no element nested
+    deeper than 256 levels (the parser recurses once per level). */
 bool isParsable (const std::string& text);
 
 /** The tree the text holds, or an invalid tree when the text is not parsable or not XML. */

@@ -2,6 +2,7 @@
 // line at most, never a crash, and what was read before the damage stays.
 
 #include "plugin/processor/PluginProcessor.h"
+#include "plugin/state/AraDocumentArchive.h"
 
 #include "support/LogCapture.h"
 #include "support/model/SongModelFixtures.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -212,6 +214,104 @@ TEST_F (PluginStateDamage, StateTextsWithReferencesTheParserMisreadsAreRefusedWi
             processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
             EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1) << form << ": " << text;
             EXPECT_TRUE ((bool) processor.getUiState().getProperty ("kept")) << form << ": " << text;
+        }
+    }
+}
+
+/** XML text of a tree `levels` elements deep: `outer` names its outermost elements, the
+    last of which carries the depth as "levels", and plain elements nest below them. */
+std::string nestedTree (const std::vector<std::string>& outer, int levels)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+    for (const auto& name : outer)
+        text += "<" + name + (&name == &outer.back() ? " levels=\"" + std::to_string (levels) + "\">" : ">");
+
+    for (auto level = (int) outer.size(); level < levels; ++level)
+        text += "<a>";
+
+    for (auto level = (int) outer.size(); level < levels; ++level)
+        text += "</a>";
+
+    for (auto name = outer.rbegin(); name != outer.rend(); ++name)
+        text += "</" + *name + ">";
+
+    return text;
+}
+
+/** One of the readers of XML from outside: the depth of the tree it took, 0 when it took
+    none, and the error lines it logged. */
+struct NestingReader
+{
+    const char* name;
+    std::function<int (int levels, juce::StringArray& errors)> read;
+};
+
+int uiLevels (const juce::MemoryBlock& state, juce::StringArray& errors)
+{
+    ZernoPluginProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    testsupport::LogCapture log;
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    errors = log.linesStartingWith ("ERROR");
+    return processor.getUiState()["levels"];
+}
+
+TEST_F (PluginStateDamage, TreesAreReadUpTo256LevelsDeepAndRefusedBeyondWithOneError)
+{
+    const auto stateTree = [] (int levels) { return nestedTree ({ "pluginState", "ui" }, levels); };
+
+    const NestingReader readers[] = {
+        { "text state",
+          [=] (int levels, juce::StringArray& errors)
+          {
+              const auto text = stateTree (levels);
+              StateWriter w;
+              w.out.write (text.c_str(), text.size() + 1);
+              NonAraGlobalState::writeEmptyState (w.out);
+              return uiLevels (w.finish(), errors);
+          } },
+        { "binary XML",
+          [=] (int levels, juce::StringArray& errors)
+          {
+              const auto text = stateTree (levels);
+              juce::MemoryOutputStream out;
+              out.write ("VC2!", 4);
+              out.writeInt ((int) text.size() + 1);
+              out.write (text.c_str(), text.size() + 1);
+              return uiLevels (out.getMemoryBlock(), errors);
+          } },
+        { "ARA archive",
+          [] (int levels, juce::StringArray& errors)
+          {
+              juce::MemoryOutputStream out;
+              out.writeInt (AraDocumentArchive::currentVersion);
+              out.writeInt (1);
+              const auto text = nestedTree ({ "PitchViewer" }, levels);
+              out.write (text.c_str(), text.size() + 1);
+              out.writeInt64 (0);
+
+              juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+              AraDocumentArchive::ReadCallbacks callbacks;
+              int taken = 0;
+              callbacks.groupTree = [&] (const juce::ValueTree& tree) { taken = tree["levels"]; };
+              testsupport::LogCapture log;
+              EXPECT_TRUE (AraDocumentArchive::read (in, true, callbacks));
+              errors = log.linesStartingWith ("ERROR");
+              return taken;
+          } },
+    };
+
+    // 200,000 levels overflowed the parser's stack.
+    for (const auto levels : { 2, 256, 257, 200000 })
+    {
+        for (const auto& reader : readers)
+        {
+            juce::StringArray errors;
+            const auto taken = reader.read (levels, errors);
+            const auto readable = levels <= 256;
+            EXPECT_EQ (taken, readable ? levels : 0) << reader.name << ", " << levels;
+            EXPECT_EQ (errors.size(), readable ? 0 : 1) << reader.name << ", " << levels << ": " << errors.joinIntoString ("\n");
         }
     }
 }

@@ -371,17 +371,22 @@ TEST (PluginState, RestoredNotesAreFilteredAtTheSavedSensitivityAlsoWhenItIsTheP
 
 TEST (PluginState, ARestoredStateSavesTheBytesItCameFrom)
 {
-    // Found by the state fuzzer: its notes came back from a restore in another order than
-    // they were saved in, decided by where the events lay in memory; so the trip is made
-    // several times.
-    juce::MemoryBlock input;
-    ASSERT_TRUE (testsupport::sourceDirectory().getChildFile ("tests/plugin/processor/fixtures/held-back-notes-alike.bin").loadFileAsData (input));
-
-    for (int pass = 0; pass < 20; ++pass)
+    // Found by the state fuzzer. The first one's notes came back from a restore in another
+    // order than they were saved in, decided by where the events lay in memory; so each
+    // trip is made several times. The second one's shown note lies below its threshold,
+    // where a restore after the first holds it back.
+    for (const auto* path : { "tests/plugin/processor/fixtures/held-back-notes-alike.bin",
+                              "tests/fuzz/seeds/plugin_state_fuzzer/shown-note-below-threshold.bin" })
     {
-        const auto trip = testsupport::StateRoundTrip::of (input.getData(), input.getSize());
-        ASSERT_GT (trip.saved.getSize(), 0u);
-        ASSERT_EQ (trip.savedAgain, trip.saved) << "pass " << pass;
+        juce::MemoryBlock input;
+        ASSERT_TRUE (testsupport::sourceDirectory().getChildFile (path).loadFileAsData (input)) << path;
+
+        for (int pass = 0; pass < 20; ++pass)
+        {
+            const auto trip = testsupport::StateRoundTrip::of (input.getData(), input.getSize());
+            ASSERT_GT (trip.saved.getSize(), 0u) << path;
+            ASSERT_EQ (trip.savedAgain, trip.saved) << path << ", pass " << pass;
+        }
     }
 }
 

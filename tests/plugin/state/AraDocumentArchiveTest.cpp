@@ -14,6 +14,7 @@ std::shared_ptr<AAudioToPitch::OutputResults> recordWithNotes (int pitch)
     auto record = std::make_shared<AAudioToPitch::OutputResults>();
     record->notes = testplayback::makeNoteList ({ { 1.0f, 1.5f, pitch } });
     record->parkedNotes = std::make_shared<NoteEventList>();
+    record->playbackEnd = record->sourceEnd = 2.0; // a window that holds the note
     return record;
 }
 

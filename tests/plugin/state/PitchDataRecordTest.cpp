@@ -226,6 +226,42 @@ TEST (PitchDataRecord, NotesEqualInStartPitchAndEndWriteTheSameBytesInWhateverOr
     }
 }
 
+TEST (PitchDataRecord, EachNoteIsWrittenInTheListItsValuesGiveItWhicheverListHoldsIt)
+{
+    // Where a restore's filters place it, so that a restored record saves as it was read.
+    // The record's window: song 10 to 70.5 s from source 0.25 s; its threshold 0.3.
+    struct Case { const char* what; float start, end, strength; bool shown; };
+
+    const Case cases[] = {
+        { "below the threshold", 1.0f, 1.5f, 0.2f, false },
+        { "at the threshold", 1.0f, 1.5f, 0.3f, true },
+        { "past the window's end", 70.0f, 70.5f, 0.9f, false },
+        { "touching the window's end", 60.75f, 61.0f, 0.9f, false },
+        { "within the window", 60.5f, 61.0f, 0.9f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto heldBack : { false, true })
+        {
+            auto r = makeRecord();
+            auto note = testnotes::makeNote (c.start, c.end, 64);
+            note->strength = c.strength;
+            (heldBack ? r->parkedNotes : r->notes)->insert (std::move (note));
+
+            const auto restored = read (write (r), 5);
+            ASSERT_NE (restored, nullptr) << c.what;
+            const auto holds = [] (const NoteEventList& list)
+            {
+                return std::any_of (list.byStart.begin(), list.byStart.end(), [] (const auto& n) { return n->pitch == 64; });
+            };
+
+            EXPECT_EQ (holds (*restored->notes), c.shown) << c.what << (heldBack ? ", held back" : ", shown");
+            EXPECT_EQ (holds (*restored->parkedNotes), ! c.shown) << c.what << (heldBack ? ", held back" : ", shown");
+        }
+    }
+}
+
 // The notes' start order holds in the bytes too: of notes equal in start and pitch the one
 // with the later end comes first.
 TEST (PitchDataRecord, OfNotesEqualInStartAndPitchTheLaterEndIsWrittenFirst)

@@ -69,3 +69,44 @@ TEST (TreeText, WhatTheFrameworksWriterMakesOfAnyNameReadsBack)
         EXPECT_TRUE (TreeText::parse (utf8).isEquivalentTo (tree)) << utf8;
     }
 }
+
+TEST (TreeText, NestingIsCountedAsTheParserReadsTheText)
+{
+    const auto repeat = [] (const std::string& s, int times)
+    {
+        std::string text;
+
+        for (int i = 0; i < times; ++i)
+            text += s;
+
+        return text;
+    };
+
+    const auto deep = repeat ("<a>", 300);
+
+    // Where the parser takes no quoted value, what follows still nests; where it does,
+    // markup inside the value is text. Without a name the parser ends the parent element.
+    const std::pair<std::string, bool> cases[] = {
+        { "<r>" + repeat ("<a>", 255) + repeat ("</a>", 255) + "</r>", true },
+        { "<r>" + repeat ("<a>", 256) + repeat ("</a>", 256) + "</r>", false },
+        { "<r>" + repeat ("<a/>", 300) + "</r>", true },
+        { "<r>" + repeat ("<a></a>", 300) + "</r>", true },
+        { "<r>" + repeat ("<a>x</>", 300) + "</r>", true },
+        { "<r>" + repeat ("<a>", 255) + "<a/></r>", false },
+        { "<r>" + repeat ("<a b=\"</a>\" c='/>'>", 300), false },
+        { "<r>" + repeat ("<a  b = \"v\"\t>", 300), false },
+        { "<r><a b=c \">" + deep + "\"/></r>", false },
+        { "<r><a b c=\">" + deep + "\"/></r>", false },
+        { "<r><a b=\"\"c=\">" + deep + "\"/></r>", true },
+        { "<r>" + repeat ("<a>< >", 300), true },
+        { "<r>" + repeat ("<a><", 300), true },
+        { "<r>x > y\"" + deep, false },
+        { "<r a=\"" + deep, true },
+        { "<r/>" + deep, true },
+        { "<?xml version=\"1.0\"?>" + deep, false },
+        { "<?xml version=\"1.0\"" + deep, true },
+    };
+
+    for (const auto& [text, parsable] : cases)
+        EXPECT_EQ (TreeText::isParsable (text), parsable) << text.substr (0, 60);
+}
