@@ -34,12 +34,9 @@ fi
 jobs="$(nproc)"
 status=0
 
-# A warning in our own files is a fault; those of the framework and the VST3 SDK it bundles
-# are not ours to fix, so they are told apart by where the compiler places them.
-if grep -hE '^([^ :]*/)?(source|tests|tools|bench)/[^ :]+:[0-9]+:[0-9]+: warning:' build/*-build.log | grep -v 'juce-modules/'; then
-    echo "ERROR the project's own files build with warnings (above)"
-    status=1
-fi
+# A warning in our own files is a fault, also one from an earlier run that this one's builds
+# did not compile again.
+tools/check-warnings.sh build/*-build.log build/release build/asan build/tsan || status=1
 phase "ASan tests" ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
 if [ -n "$stress" ]; then
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

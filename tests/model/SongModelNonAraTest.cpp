@@ -673,6 +673,45 @@ TEST (SongModelNonAra, HugeBarNumbersAndNumeratorsStayBounded)
     EXPECT_EQ (beats.size(), 128u);
 }
 
+// The grid reaches the last record's bar, but never beyond its bound of bars: a record far
+// along the timeline at a sound tempo would otherwise ask for millions.
+TEST (SongModelNonAra, TheGridReachesTheLastRecordWithinItsBoundOfBars)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<TransportSnapshot> records;
+        double lastTime;
+        bool reachesIt;
+    };
+
+    const Case cases[] {
+        // Bars numbered as if 4/4 had held from quarter 0 after 8 bars of 2/4: the last
+        // record lies exactly on the line of bar 11, which it numbers 7.
+        { "a last record on a bar line past its numbered bar",
+          { snapshotAtBarStart (0.0, 0.0, 120.0, 2, 4, 1), snapshotAtBarStart (8.0, 16.0, 120.0, 4, 4, 5),
+            snapshotAtBarStart (12.0, 24.0, 120.0, 4, 4, 7) },
+          12.0, true },
+        { "a record at 0 s and one at 9,000,000 s",
+          { snapshotAtBarStart (0.0, 0.0, 120.0, 4, 4, 1), snapshotAtBarStart (9.0e6, 1.8e7, 120.0, 4, 4, 2) },
+          9.0e6, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SongModelNonAra model;
+        model.addTransportSnapshots (c.records);
+        ASSERT_EQ (model.getSnapshots().size(), c.records.size());
+
+        const auto& grid = model.getBarGrid();
+        EXPECT_LE (grid.size(), 100002u);
+        EXPECT_EQ (std::any_of (grid.begin(), grid.end(), [&c] (const BarGridEntry& bar)
+                                { return bar.start <= c.lastTime && c.lastTime < bar.end; }),
+                   c.reachesIt);
+    }
+}
+
 // Bar 0 lies no further back than the grid's bars reach: a first record claiming the largest
 // bar a host can give still leaves bar lines over the song.
 TEST (SongModelNonAra, AFirstRecordClaimingAHugeBarStillLeavesBarLinesOverTheSong)

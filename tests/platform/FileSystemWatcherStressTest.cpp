@@ -33,11 +33,14 @@ TEST (FileSystemWatcherStressTest, WatchersStopCleanlyWhileFilesKeepChanging)
     });
 
     CountingListener listener;
+    int rounds = 0, callsInTheShortRounds = 0;
 
     // On a loaded machine the twenty short rounds may all be over before a save reached the
     // listener, so one more round then waits for one.
     for (int i = 0; i < 20 || (i == 20 && listener.calls == 0); ++i)
     {
+        ++rounds;
+
         FileSystemWatcher watcher;
         ASSERT_TRUE (watcher.addFolder (folder));
         watcher.coalesceEvents (i % 2 == 0 ? 0 : 5);
@@ -49,6 +52,9 @@ TEST (FileSystemWatcherStressTest, WatchersStopCleanlyWhileFilesKeepChanging)
             support::pumpMessagesUntil ([&listener] { return listener.calls > 0; }, 30000);
 
         watcher.removeListener (&listener);
+
+        if (i == 19)
+            callsInTheShortRounds = listener.calls;
     }
 
     running = false;
@@ -56,5 +62,6 @@ TEST (FileSystemWatcherStressTest, WatchersStopCleanlyWhileFilesKeepChanging)
     folder.deleteRecursively();
 
     EXPECT_GT (listener.calls, 0);
+    EXPECT_EQ (rounds, callsInTheShortRounds > 0 ? 20 : 21) << "twenty short rounds, and one that waits only when they heard nothing";
 }
 } // namespace

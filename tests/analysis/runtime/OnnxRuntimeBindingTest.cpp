@@ -233,6 +233,23 @@ TEST (OnnxRuntimeBinding, EnvironmentLastsWhileUsedAndEndsWithItsLastSession)
     EXPECT_EQ (binding.getNumEnvironmentsCreated(), 2);
 }
 
+// A document ends while its analysis still holds a session, and another opens and loads
+// a model: it finds the environment that session keeps, and the runtime has one in all.
+TEST (OnnxRuntimeBinding, ADocumentOpenedWhileAnEndedOnesSessionLivesSharesItsEnvironment)
+{
+    OnnxRuntimeBinding binding (bundledRuntime());
+    auto ended = std::make_unique<OnnxRuntimeBinding::Use> (binding);
+    OnnxModelRunner held (binding);
+    ASSERT_TRUE (loadAndRun (held));
+    ended.reset();
+
+    OnnxRuntimeBinding::Use opened (binding);
+    OnnxModelRunner next (binding);
+    ASSERT_TRUE (loadAndRun (next));
+    EXPECT_EQ (binding.getNumEnvironmentsCreated(), 1);
+    EXPECT_TRUE (runOnce (held));
+}
+
 // In a process of its own: the runtime's threads belong to the whole process, and an
 // earlier test may have started them. A thread left running would still be at work
 // while the exit handlers destroy static objects.

@@ -1,5 +1,6 @@
 #include "noteeditor/notelayer/NoteLayerRandomEdits.h"
 #include "support/PlaybackFixtures.h"
+#include "support/StressLoop.h"
 
 using namespace noteeditortest;
 
@@ -36,10 +37,11 @@ TEST_F (NoteLayerEditStressTest, EditsWhileThePlayerPlaysTheList)
     std::mt19937 random (11);
     const auto started = juce::Time::getMillisecondCounter();
     const auto elapsed = [started] { return juce::Time::getMillisecondCounter() - started; };
+    support::StressLoop loop;
     int edits = 0;
 
     // Two seconds, and on a loaded machine on until both threads have done enough.
-    while (elapsed() < 2000 || ((edits <= 100 || audio.getRenderedBlocks() <= 10) && elapsed() < 30000))
+    while (loop.goesOn (elapsed() >= 2000, edits > 100 && audio.getRenderedBlocks() > 10))
     {
         applyRandomEdit (*this, random);
         ++edits;
@@ -54,4 +56,5 @@ TEST_F (NoteLayerEditStressTest, EditsWhileThePlayerPlaysTheList)
 
     EXPECT_GT (audio.getRenderedBlocks(), 10);
     EXPECT_GT (edits, 100);
+    EXPECT_TRUE (loop.endedSoonAfterItsMinimum());
 }

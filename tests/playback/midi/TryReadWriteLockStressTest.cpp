@@ -1,9 +1,9 @@
 #include "playback/midi/TryReadWriteLock.h"
+#include "support/StressLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -58,18 +58,16 @@ TEST (TryReadWriteLockStress, WritersAndReadersNeverMeetAndReadersSeeWholeWrites
     }
 
     std::vector<std::thread> writers;
+    std::vector<support::StressLoop> writerLoops (2);
 
     for (int w = 0; w < 2; ++w)
     {
-        writers.emplace_back ([&, w]
+        writers.emplace_back ([&, w, &loop = writerLoops[(size_t) w]]
         {
             while (readersStarted.load() < readerCount)
                 std::this_thread::yield();
 
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-            const auto bothSidesSeen = [&] { return reads.load() > 0 && refusals.load() > 0; };
-
-            for (int i = 1; i <= 2000 || (! bothSidesSeen() && std::chrono::steady_clock::now() < deadline); ++i)
+            for (int i = 1; loop.goesOn (i > 2000, reads.load() > 0 && refusals.load() > 0); ++i)
             {
                 lock.enterWrite();
 
@@ -97,4 +95,7 @@ TEST (TryReadWriteLockStress, WritersAndReadersNeverMeetAndReadersSeeWholeWrites
     EXPECT_EQ (tornReads.load(), 0);
     EXPECT_GT (reads.load(), 0);
     EXPECT_GT (refusals.load(), 0);
+
+    for (const auto& loop : writerLoops)
+        EXPECT_TRUE (loop.endedSoonAfterItsMinimum());
 }

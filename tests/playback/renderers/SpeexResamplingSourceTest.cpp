@@ -134,11 +134,12 @@ TEST (SpeexResamplingSource, UnusableRatesRenderSilence)
 
     // From 1e12 on: a rate beyond what speex takes, then rates it takes whose input for a
     // long block would be hundreds of megabytes (1e8), gigabytes (3e9, still within an int)
-    // or beyond an int (4e9).
+    // or beyond an int (4e9). Last, a block whose input is exactly the bound before the
+    // filter's history is added (128 times 32,768 samples).
     for (const auto& [in, out, channels, block] : { std::tuple { 0.0, 48000.0, 1, 64 }, std::tuple { 48000.0, 0.5, 1, 64 },
                                                     std::tuple { 48000.0, 48000.0, 0, 64 }, std::tuple { 1.0e12, 48000.0, 1, 512 },
                                                     std::tuple { 1.0e8, 48000.0, 1, 32768 }, std::tuple { 3.0e9, 48000.0, 1, 32768 },
-                                                    std::tuple { 4.0e9, 48000.0, 1, 32768 } })
+                                                    std::tuple { 4.0e9, 48000.0, 1, 32768 }, std::tuple { 5644800.0, 44100.0, 1, 32768 } })
     {
         juce::MemoryAudioSource memory (audio, false);
         SpeexResamplingSource resampler (&memory, false, channels, in, out, 4);

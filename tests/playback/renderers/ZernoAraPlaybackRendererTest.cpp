@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <thread>
 
@@ -49,6 +50,25 @@ struct ToneDocument
         return out;
     }
 
+    /** Plays from a position until each tone is heard there. A realtime chain reads through
+        a buffer that a background thread fills from the region's start, and on a loaded
+        machine the first reads may come before it: once heard, the stretch stays buffered
+        for the blocks a test compares. */
+    void waitUntilHeard (juce::int64 position, std::initializer_list<double> frequencies)
+    {
+        const auto heard = [&]
+        {
+            const auto out = render (position, 4);
+            return std::all_of (frequencies.begin(), frequencies.end(), [&out] (double frequency)
+            {
+                return AudioProbe::toneMagnitude (out.getReadPointer (0), out.getNumSamples(), frequency, 48000.0) > 0.1;
+            });
+        };
+
+        for (const auto giveUp = juce::Time::getMillisecondCounter() + 30000; ! heard(); juce::Thread::sleep (5))
+            ASSERT_LT (juce::Time::getMillisecondCounter(), giveUp) << "the source was never buffered";
+    }
+
     SimulatedAraHost host { ZernoAraFactory::getPlugInEntry() };
     ara::ARARegionSequence* track = (host.addMusicalContext(), host.addRegionSequence ("Tones"));
     Instance instance;
@@ -68,7 +88,9 @@ TEST (ZernoAraPlaybackRenderer, RegionsPlayAtTheirPlaceAndPitchMixedWhenTheyOver
     // source overlapping it from 0.5 s.
     doc.addRegion (441.0, 44100.0, 0.1 + 100.0 / 48000.0, 1.0);
     doc.addRegion (1000.0, 16000.0, 0.5, 1.0);
-    doc.host.prepare (doc.instance, 48000.0, 512, 2);
+    // Rendered offline: the stretch reaches past what a realtime chain buffers at first,
+    // and on a loaded machine a realtime read there may come before the buffer is filled.
+    doc.host.prepare (doc.instance, 48000.0, 512, 2, true);
 
     const auto out = doc.render (0, 150);
     const auto regionStart = 4800 + 100;
@@ -199,6 +221,7 @@ TEST (ZernoAraPlaybackRenderer, SilenceWhileStoppedOrWhileTheHostEditsAndBlockZe
         host.join();
     }
 
+    doc.waitUntilHeard (0, { 441.0 });
     juce::AudioPlayHead::PositionInfo noTime;
     noTime.setIsPlaying (true);
     block.clear();
@@ -215,10 +238,11 @@ TEST (ZernoAraPlaybackRenderer, ANewHostRateRebuildsTheReadingChains)
     ToneDocument doc;
     doc.addRegion (441.0, 44100.0, 0.0, 3.0);
 
-    // Prepared again at another rate, with or without a release between.
+    // Prepared again at another rate, with or without a release between; offline, as a
+    // second of realtime reads may outrun what the chain has buffered.
     for (const auto& [rate, releaseAfter] : { std::pair { 48000.0, false }, std::pair { 96000.0, true }, std::pair { 44100.0, false } })
     {
-        doc.host.prepare (doc.instance, rate, 512, 2);
+        doc.host.prepare (doc.instance, rate, 512, 2, true);
         const auto out = doc.render (0, (int) (rate / 512));
         EXPECT_GT (magnitudeAt (out, (int) rate / 2, 4096, 441.0, rate), 0.2) << rate;
 
@@ -338,6 +362,7 @@ TEST (ZernoAraPlaybackRenderer, AFirstRegionMovedToAnotherSequenceMakesThatSeque
     juce::String otherName ("Other");
     model.setPlayAudio (model.findGroupIndex (otherName), false);
     doc.host.prepare (doc.instance, 48000.0, 512, 2);
+    doc.waitUntilHeard (0, { 441.0 });
     EXPECT_GT (magnitudeAt (doc.render (0, 40), 4800, 4800, 441.0), 0.2);
 
     doc.host.updatePlaybackRegion (region, [other] (auto& p) { p.regionSequence = other; });
@@ -400,6 +425,7 @@ TEST (ZernoAraPlaybackRenderer, ARegionOfAnotherSequenceAddedLaterLeavesTheRende
     doc.host.enableSamplesAccess (source, true);
     doc.host.addToPlaybackRenderer (doc.instance, doc.host.addPlaybackRegion (doc.host.addAudioModification (source), other, 0.0, 2.0));
     doc.host.prepare (doc.instance, 48000.0, 512, 2);
+    doc.waitUntilHeard (0, { 441.0, 1000.0 });
 
     // The renderer's track is the first region's: its audio plays, with the other region's.
     const auto out = doc.render (0, 40);

@@ -1,3 +1,4 @@
+#include "support/StressLoop.h"
 #include "support/plugin/PlayingAraDocument.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +48,9 @@ TEST (ProcessingLockStress, BlocksDuringHostEditsAreSilentAndTheOthersPlay)
 
     // On a loaded machine the 150 edits may be over before the audio thread ran a block
     // inside one, or one that sounds, so the edits go on until both were seen.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-    const auto bothSeen = [&] { return blocksInEdits.load() > 0 && sounding.load() > 0; };
+    support::StressLoop loop;
 
-    for (int i = 0; i < 150 || (! bothSeen() && std::chrono::steady_clock::now() < deadline); ++i)
+    for (int i = 0; loop.goesOn (i >= 150, blocksInEdits.load() > 0 && sounding.load() > 0); ++i)
     {
         doc.host.beginEditing();
         ++editsBegun;
@@ -78,4 +78,5 @@ TEST (ProcessingLockStress, BlocksDuringHostEditsAreSilentAndTheOthersPlay)
     EXPECT_GT (blocksInEdits.load(), 0);
     EXPECT_EQ (soundingInEdits.load(), 0);
     EXPECT_GT (sounding.load(), 0);
+    EXPECT_TRUE (loop.endedSoonAfterItsMinimum());
 }

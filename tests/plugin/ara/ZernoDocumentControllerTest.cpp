@@ -109,7 +109,9 @@ TEST_F (AnalysedPiano, PlaybackRendersTheSourceAudioAndTheNotes)
     Instance instance;
     ASSERT_TRUE (doc.host.bind (instance, PlugInInstanceRole::playbackRenderer));
     ASSERT_TRUE (doc.host.addToPlaybackRenderer (instance, doc.pianoRegion));
-    doc.host.prepare (instance, 48000.0, 512, 2);
+    // Offline: two seconds read faster than real time may outrun what a realtime chain has
+    // buffered on a loaded machine, and the renders are compared sample by sample.
+    doc.host.prepare (instance, 48000.0, 512, 2, true);
 
     // Two seconds from 1 s, as the host plays them.
     const auto render = [&] (bool audio, bool midi)

@@ -1,12 +1,12 @@
 #include "plugin/globalstate/GlobalState.h"
 
 #include "analysis/runtime/OnnxRuntimeBinding.h"
+#include "support/StressLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -42,9 +42,9 @@ TEST (GlobalStateStressTest, DocumentsComeAndGoWhileThreadsAskForTheRuntimeBindi
 
     // On a loaded machine the six documents may be gone before any worker asked a second
     // time, so documents go on coming and going until one has.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    support::StressLoop loop;
 
-    for (int i = 0; i < 6 || (requests.load() <= 4 && std::chrono::steady_clock::now() < deadline); ++i)
+    for (int i = 0; loop.goesOn (i >= 6, requests.load() > 4); ++i)
     {
         auto first = std::make_unique<GlobalState>();
         GlobalState second;
@@ -62,6 +62,7 @@ TEST (GlobalStateStressTest, DocumentsComeAndGoWhileThreadsAskForTheRuntimeBindi
         bindings.insert (list.begin(), list.end());
 
     EXPECT_GT (requests.load(), 4);
+    EXPECT_TRUE (loop.endedSoonAfterItsMinimum());
     ASSERT_EQ (bindings.size(), 1u);
     EXPECT_TRUE ((*bindings.begin())->isAvailable());
     EXPECT_LE ((*bindings.begin())->getNumEnvironmentsCreated() - *std::min_element (environmentsBefore.begin(), environmentsBefore.end()), 1);
