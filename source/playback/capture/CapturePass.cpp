@@ -38,7 +38,17 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
     // The song from host time 0 on: a clip never starts below 0.
     Take taken { samplesUntil (0.0, startSeconds, numSamples, sampleRate), true };
 
-    if (resuming && placed)
+    if (resuming && ! placed)
+    {
+        // A block read as 0 s lies at or before the song's start: a resume there after a
+        // pass that ended later is a locate back (a return to the start after a stop).
+        if (passEnd > jumpToleranceSeconds)
+            return end (passEnd, startSeconds, numSamples);
+
+        // Its record would repeat the pass's first one.
+        taken.takesRecord = false;
+    }
+    else if (resuming)
     {
         if (startSeconds < passEnd - resumePreRollSeconds || startSeconds > passEnd + jumpToleranceSeconds)
             return end (passEnd, startSeconds, numSamples);

@@ -390,6 +390,8 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
         double clipStart, clipLength;
         juce::int64 fileStart; // the song sample the file begins with
         std::optional<std::pair<double, double>> jump;
+        // Where the file leaves the song: at this frame it goes on with this song sample.
+        std::optional<std::pair<juce::int64, juce::int64>> seam {};
     };
 
     const auto all = HostGives::secondsAndQuarters;
@@ -406,6 +408,9 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
         { "a resume 0.2 s before the stop", all, { { 0, at (3) }, { at (2.8), at (5), 10 } }, 0.0, 3.0, 0, std::pair { 3.0, 2.8 } },
         { "a host without seconds", HostGives::noSeconds, { { at (2), at (3) }, { at (3), at (4), 10 } }, 0.0, 2.0, at (2), std::nullopt },
         { "a pre-roll without quarters", HostGives::secondsOnly, { { -preRoll, at (3) } }, 0.0, 3.0 + preRollSeconds, -preRoll, std::nullopt },
+        { "stop, locate to 0 and play", all, { { 0, at (3) }, { 0, at (2), 10 } }, 0.0, 3.0, 0, std::pair { 3.0, 0.0 } },
+        { "stop, locate to 0 and play, without quarters", HostGives::secondsOnly, { { 0, at (3) }, { 0, at (2), 10 } }, 0.0, 3.0, 0, std::pair { 3.0, 0.0 } },
+        { "a stop within the tolerance of 0 and a resume at 0", all, { { 0, 64 }, { 0, at (1), 10 } }, 0.0, 1.0 + 64 / rate, 0, std::nullopt, std::pair { juce::int64 { 64 }, juce::int64 { 0 } } },
     };
 
     renderer.prepareToPlay (rate, 1024, 2);
@@ -424,8 +429,11 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
 
         const auto audio = readWav (juce::File (result.filePath)).audio;
         EXPECT_EQ (audio.getNumSamples(), songSample (c.clipLength));
-        EXPECT_EQ (firstMismatch (audio, 0, audio.getNumSamples(), c.fileStart), audio.getNumSamples())
+        const auto seam = c.seam.value_or (std::pair { (juce::int64) audio.getNumSamples(), juce::int64 {} });
+        EXPECT_EQ (firstMismatch (audio, 0, (int) seam.first, c.fileStart), seam.first)
             << "the file holds the song's samples in order";
+        EXPECT_EQ (firstMismatch (audio, (int) seam.first, audio.getNumSamples(), seam.second - seam.first), audio.getNumSamples())
+            << "after the seam";
 
         const auto& snapshots = renderer.getTransportSnapshots();
 
