@@ -411,6 +411,8 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
         { "stop, locate to 0 and play", all, { { 0, at (3) }, { 0, at (2), 10 } }, 0.0, 3.0, 0, std::pair { 3.0, 0.0 } },
         { "stop, locate to 0 and play, without quarters", HostGives::secondsOnly, { { 0, at (3) }, { 0, at (2), 10 } }, 0.0, 3.0, 0, std::pair { 3.0, 0.0 } },
         { "a stop within the tolerance of 0 and a resume at 0", all, { { 0, 64 }, { 0, at (1), 10 } }, 0.0, 1.0 + 64 / rate, 0, std::nullopt, std::pair { juce::int64 { 64 }, juce::int64 { 0 } } },
+        { "a locate 10 ms forward while playing", all, { { 0, at (1) }, { at (1.01), at (2) } }, 0.0, 1.0, 0, std::pair { 1.0, 1.01 } },
+        { "a gap of 1 ms while playing", all, { { 0, at (1) }, { at (1.001), at (1.5) } }, 0.0, 1.499, 0, std::nullopt, std::pair { at (1), at (1.001) } },
     };
 
     renderer.prepareToPlay (rate, 1024, 2);
