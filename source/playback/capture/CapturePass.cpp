@@ -23,11 +23,21 @@ void CapturePass::reset() noexcept
 CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double sampleRate) noexcept
 {
     if (ended.load (std::memory_order_relaxed))
-        return { numSamples, false };
+        return { numSamples, false, startSeconds };
 
     // A block without samples (a host passing parameter changes) has no place to keep.
     if (numSamples <= 0)
-        return {};
+        return { 0, true, startSeconds };
+
+    Take taken;
+
+    // A block without a usable time (JUCE 7.0.5's VST3 client divides by a sample rate of 0)
+    // follows on where the last one ended; its record has no place.
+    if (! std::isfinite (startSeconds))
+    {
+        startSeconds = haveExpectedStart ? expectedStart : (resuming ? passEnd : 0.0);
+        taken.takesRecord = false;
+    }
 
     // Exactly 0 is what a host without seconds reads for every block, and what JUCE 7.0.5's
     // VST3 client clamps a pre-roll without quarters to: it places the block nowhere, and
@@ -36,7 +46,8 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
     const auto endSeconds = startSeconds + numSamples / sampleRate;
 
     // The song from host time 0 on: a clip never starts below 0.
-    Take taken { samplesUntil (0.0, startSeconds, numSamples, sampleRate), true };
+    taken.firstSample = samplesUntil (0.0, startSeconds, numSamples, sampleRate);
+    taken.startSeconds = startSeconds;
 
     if (resuming && ! placed)
     {
@@ -101,5 +112,5 @@ CapturePass::Take CapturePass::end (double fromSeconds, double toSeconds, int nu
     jumpFrom = fromSeconds;
     jumpTo = toSeconds;
     ended.store (true);
-    return { numSamples, false };
+    return { numSamples, false, toSeconds };
 }

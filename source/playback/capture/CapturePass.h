@@ -25,6 +25,7 @@ public:
     {
         int firstSample = 0;     // the samples before it lie outside the pass
         bool takesRecord = true; // the block's transport record belongs to the pass
+        double startSeconds = 0.0; // where the block begins in the pass
     };
 
     /** Where the host left the pass: from the end of the pass to the next block's host time. */
@@ -38,7 +39,8 @@ public:
     void reset() noexcept;
 
     /** A playing block of numSamples beginning at this host time: what of it lies in the
-        pass (nothing once the pass has ended). Audio thread; real-time safe.
+        pass (nothing once the pass has ended). A time that is not a finite number places
+        the block where the last one ended. Audio thread; real-time safe.
     */
     Take take (double startSeconds, int numSamples, double sampleRate) noexcept;
 

@@ -1,5 +1,6 @@
 #include "playback/renderers/ZernoNonAraPlaybackRenderer.h"
 
+#include "playback/capture/HostTime.h"
 #include "playback/synth/InstrumentTable.h"
 #include "playback/synth/SynthFactory.h"
 #include "plugin/logging/Logging.h"
@@ -102,9 +103,18 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
 }
 
 void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead,
-                                                double blockSeconds) noexcept
+                                                double playPosition) noexcept
 {
     const auto length = buffer.getNumSamples();
+    const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+
+    // A capture stopped while the host gave the position takes neither the audio nor the record.
+    if (! capture->isRunning())
+        return;
+
+    // The block's own time: the play position keeps the last finite one, which would place
+    // a block without a usable time where the block before it began.
+    const auto blockSeconds = position.hasValue() ? getHostTimeSeconds (*position).orFallback (0.0) : playPosition;
     const auto taken = capturePass.take (blockSeconds, length, sampleRate);
     const auto samplesBefore = capture->getTotalSamples();
 
@@ -112,17 +122,13 @@ void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& 
     {
         // A negative start is what a failed capture reports.
         if (captureStartTime.load() < 0.0)
-            captureStartTime = std::max (0.0, blockSeconds + taken.firstSample / sampleRate);
+            captureStartTime = std::max (0.0, taken.startSeconds + taken.firstSample / sampleRate);
 
         capture->pushBlock (buffer, taken.firstSample);
     }
 
-    if (! taken.takesRecord)
-        return;
-
-    if (playHead != nullptr)
-        if (const auto position = playHead->getPosition())
-            pushTransportSnapshot (*position, samplesBefore, length);
+    if (taken.takesRecord && position.hasValue())
+        pushTransportSnapshot (*position, samplesBefore, length);
 }
 
 void ZernoNonAraPlaybackRenderer::addKeyboardSynth (juce::AudioBuffer<float>& buffer) noexcept

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -460,6 +461,41 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
     }
 }
 
+// One block whose host time is not a finite number follows on where the last one ended:
+// the take stays whole and no jump is seen.
+TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
+{
+    renderer.prepareToPlay (rate, blockSize, 2);
+    const Transport transport;
+
+    for (const auto badTime : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        SCOPED_TRACE (badTime);
+        testsupport::LogCapture log;
+        renderer.startCapture (folder.getChildFile ("time.wav").getNonexistentSibling());
+        juce::int64 signal = 0;
+
+        for (int b = 0; b < 200; ++b)
+        {
+            auto position = transport.at (b * blockSeconds);
+
+            if (b == 85)
+                position.setTimeInSeconds (badTime);
+
+            playBlock (position, signal);
+            signal += blockSize;
+        }
+
+        EXPECT_FALSE (renderer.reportHostJump().has_value());
+        const auto result = renderer.stopCapture();
+        EXPECT_DOUBLE_EQ (result.lengthSeconds, 2.0);
+        const auto audio = readWav (juce::File (result.filePath)).audio;
+        ASSERT_EQ (audio.getNumSamples(), songSample (2.0));
+        EXPECT_EQ (firstMismatch (audio, 0, audio.getNumSamples(), 0), audio.getNumSamples());
+        EXPECT_TRUE (log.linesStartingWith ("Capture took no more audio").isEmpty());
+    }
+}
+
 // Starting while the host already plays takes the start from the next block; a host that
 // gives no time in seconds is placed by the captured sample count; one that gives no
 // position at all yields no snapshots, but its audio is still written.
@@ -676,9 +712,10 @@ TEST_F (NonAraRendererTest, ASecondCaptureReplacesTheTimelineOverItsSpan)
     }
 }
 
-// A stop that comes while the last captured block is still asking the host for its position
-// waits for that block's snapshot: its audio is in the file, so its transport is kept too.
-TEST_F (NonAraRendererTest, StopKeepsTheSnapshotOfTheLastCapturedBlock)
+// A stop that comes while a block is still asking the host for its position, which places
+// the block in the pass, ends the capture before that block: the file and the transport
+// records agree, holding neither its audio nor its record.
+TEST_F (NonAraRendererTest, AStopWhileABlockAsksForItsPositionKeepsFileAndRecordsAlike)
 {
     /** Holds the audio thread inside getPosition until the test lets it go. */
     class GatedPlayHead final : public juce::AudioPlayHead
@@ -720,11 +757,10 @@ TEST_F (NonAraRendererTest, StopKeepsTheSnapshotOfTheLastCapturedBlock)
     audio.join();
     host.join();
 
-    EXPECT_DOUBLE_EQ (result.lengthSeconds, (double) (played + blockSize) / rate);
+    EXPECT_DOUBLE_EQ (result.lengthSeconds, (double) played / rate);
     const auto& snapshots = renderer.getTransportSnapshots();
-    ASSERT_EQ (snapshots.size(), 2u);
-    EXPECT_DOUBLE_EQ (snapshots.back().bpm, 90.0);
-    EXPECT_DOUBLE_EQ (snapshots.back().timeSeconds, 0.1);
+    ASSERT_EQ (snapshots.size(), 1u);
+    EXPECT_DOUBLE_EQ (snapshots.back().bpm, 120.0);
 }
 
 // A capture whose file cannot be written stays flagged (the view shows it running) but
