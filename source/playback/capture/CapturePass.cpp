@@ -12,8 +12,9 @@ int samplesUntil (double time, double start, int numSamples, double sampleRate) 
 }
 } // namespace
 
-void CapturePass::reset() noexcept
+void CapturePass::reset (double sampleRate) noexcept
 {
+    passSampleRate = sampleRate;
     haveExpectedStart = false;
     havePassEnd = false;
     resuming = false;
@@ -28,6 +29,10 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
     // A block without samples (a host passing parameter changes) has no place to keep.
     if (numSamples <= 0)
         return { 0, true, startSeconds };
+
+    // The file holds the pass's rate: a block at another would play at the wrong speed.
+    if (sampleRate != passSampleRate)
+        return end (passEnd, startSeconds, sampleRate, numSamples);
 
     Take taken;
 
@@ -54,7 +59,7 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
         // A block read as 0 s lies at or before the song's start: a resume there after a
         // pass that ended later is a locate back (a return to the start after a stop).
         if (passEnd > jumpToleranceSeconds)
-            return end (passEnd, startSeconds, numSamples);
+            return end (passEnd, startSeconds, sampleRate, numSamples);
 
         // Its record would repeat the pass's first one.
         taken.takesRecord = false;
@@ -62,7 +67,7 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
     else if (resuming)
     {
         if (startSeconds < passEnd - resumePreRollSeconds || startSeconds > passEnd + jumpToleranceSeconds)
-            return end (passEnd, startSeconds, numSamples);
+            return end (passEnd, startSeconds, sampleRate, numSamples);
 
         // The host's pre-roll before the place where it stopped was captured already.
         if (startSeconds < passEnd)
@@ -77,7 +82,7 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
     {
         // A block read as 0 s lies at or before the song's start whatever its real time:
         // after one that ended later, the host went back (a loop over the song's start).
-        return end (expectedStart, startSeconds, numSamples);
+        return end (expectedStart, startSeconds, sampleRate, numSamples);
     }
 
     expectedStart = endSeconds;
@@ -104,13 +109,12 @@ std::optional<CapturePass::Jump> CapturePass::getJump() const noexcept
     if (! ended.load())
         return {};
 
-    return Jump { jumpFrom, jumpTo };
+    return jump;
 }
 
-CapturePass::Take CapturePass::end (double fromSeconds, double toSeconds, int numSamples) noexcept
+CapturePass::Take CapturePass::end (double fromSeconds, double toSeconds, double sampleRate, int numSamples) noexcept
 {
-    jumpFrom = fromSeconds;
-    jumpTo = toSeconds;
+    jump = { fromSeconds, toSeconds, passSampleRate, sampleRate };
     ended.store (true);
     return { numSamples, false, toSeconds };
 }

@@ -3,11 +3,12 @@
 #include <atomic>
 #include <optional>
 
-/** Keeps a capture to one continuous pass of the host's song. Each playing block's host
-    time is compared with where the block before it ended: once the host plays elsewhere
-    (a loop, a locate, a resume at another place) the pass has ended and the capture takes
-    nothing more. After the host stopped, blocks that begin shortly before the place where
-    the capture paused are a host's pre-roll: the pass goes on from that place.
+/** Keeps a capture to one continuous pass of the host's song at one sample rate. Each
+    playing block's host time is compared with where the block before it ended: once the
+    host plays elsewhere (a loop, a locate, a resume at another place) or at another rate,
+    the pass has ended and the capture takes nothing more. After the host stopped, blocks
+    that begin shortly before the place where the capture paused are a host's pre-roll: the
+    pass goes on from that place.
 
     The audio thread feeds the blocks; any thread may ask where the pass ended.
 */
@@ -28,15 +29,22 @@ public:
         double startSeconds = 0.0; // where the block begins in the pass
     };
 
-    /** Where the host left the pass: from the end of the pass to the next block's host time. */
+    /** Where the host left the pass: from the end of the pass to the next block's host
+        time, and the pass's sample rate and that block's, which differ when the host
+        changed its rate.
+    */
     struct Jump
     {
         double fromSeconds = 0.0;
         double toSeconds = 0.0;
+        double fromSampleRate = 0.0;
+        double toSampleRate = 0.0;
+
+        bool changedSampleRate() const noexcept { return fromSampleRate != toSampleRate; }
     };
 
-    /** Starts a new pass. Message thread, while no capture runs. */
-    void reset() noexcept;
+    /** Starts a new pass at this rate. Message thread, while no capture runs. */
+    void reset (double sampleRate) noexcept;
 
     /** A playing block of numSamples beginning at this host time: what of it lies in the
         pass (nothing once the pass has ended). A time that is not a finite number places
@@ -51,9 +59,10 @@ public:
     std::optional<Jump> getJump() const noexcept;
 
 private:
-    Take end (double fromSeconds, double toSeconds, int numSamples) noexcept;
+    Take end (double fromSeconds, double toSeconds, double sampleRate, int numSamples) noexcept;
 
     // Audio thread's own between reset and the capture's stop.
+    double passSampleRate = 0.0;
     double expectedStart = 0.0;
     bool haveExpectedStart = false;
     double passEnd = 0.0;
@@ -61,6 +70,6 @@ private:
     bool resuming = false;
 
     // Written before ended is set, read after it.
-    double jumpFrom = 0.0, jumpTo = 0.0;
+    Jump jump;
     std::atomic<bool> ended { false };
 };

@@ -180,7 +180,7 @@ void ZernoNonAraPlaybackRenderer::startCapture (const juce::File& file)
 
     // Reset before the capture runs, so the first captured block's snapshot is kept.
     captureStartTime = -1.0;
-    capturePass.reset();
+    capturePass.reset (sampleRate);
     hostJumpLogged = false;
     spanStart = std::numeric_limits<double>::infinity();
     spanEnd = -std::numeric_limits<double>::infinity();
@@ -227,8 +227,12 @@ std::optional<CapturePass::Jump> ZernoNonAraPlaybackRenderer::reportHostJump()
     if (jump.has_value() && ! hostJumpLogged)
     {
         hostJumpLogged = true;
-        logLine ("Capture took no more audio: the host jumped from " + juce::String (jump->fromSeconds, 3) + " s to "
-                 + juce::String (jump->toSeconds, 3) + " s; Stop Capture keeps what came before");
+        const auto where = jump->changedSampleRate()
+                               ? "the host's sample rate changed from " + juce::String (juce::roundToInt (jump->fromSampleRate))
+                                     + " Hz to " + juce::String (juce::roundToInt (jump->toSampleRate)) + " Hz"
+                               : "the host jumped from " + juce::String (jump->fromSeconds, 3) + " s to "
+                                     + juce::String (jump->toSeconds, 3) + " s";
+        logLine ("Capture took no more audio: " + where + "; Stop Capture keeps what came before");
     }
 
     return jump;

@@ -461,6 +461,42 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
     }
 }
 
+// The host changes its sample rate while the capture waits at a stop and resumes in place:
+// the file keeps the rate it began with and only what came before; the change is logged
+// and reported as the pass's end, which the editor's overlay shows.
+TEST_F (NonAraRendererTest, ASampleRateChangeEndsThePass)
+{
+    testsupport::LogCapture log;
+    renderer.prepareToPlay (rate, blockSize, 2);
+    const auto file = folder.getChildFile ("rates.wav");
+    renderer.startCapture (file);
+
+    const Transport transport;
+    auto signal = play (transport, 0.0, 2.0, 0);
+    playBlock (transport.at (2.0, false), signal);
+
+    constexpr double otherRate = 44100.0;
+    constexpr int otherBlock = 441;
+    renderer.prepareToPlay (otherRate, otherBlock, 2);
+
+    for (int b = 0; b < 100; ++b)
+        playBlock (transport.at (2.0 + b * otherBlock / otherRate), signal + b * otherBlock, otherBlock);
+
+    EXPECT_TRUE (renderer.reportHostJump().has_value());
+    const auto result = renderer.stopCapture();
+    const auto wav = readWav (file);
+    EXPECT_EQ (wav.sampleRate, rate);
+    ASSERT_EQ (wav.audio.getNumSamples(), songSample (2.0));
+    EXPECT_EQ (firstMismatch (wav.audio, 0, wav.audio.getNumSamples(), 0), wav.audio.getNumSamples());
+    EXPECT_DOUBLE_EQ (result.lengthSeconds, 2.0);
+
+    const auto logged = log.linesStartingWith ("Capture took no more audio");
+    ASSERT_EQ (logged.size(), 1);
+    EXPECT_TRUE (logged[0].contains ("Capture took no more audio: the host's sample rate changed from 48000 Hz to "
+                                     "44100 Hz; Stop Capture keeps what came before"))
+        << logged[0];
+}
+
 // One block whose host time is not a finite number follows on where the last one ended:
 // the take stays whole and no jump is seen.
 TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
