@@ -21,18 +21,19 @@ void CapturePass::reset (double sampleRate) noexcept
     ended.store (false);
 }
 
-CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double sampleRate) noexcept
+CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double sampleRate,
+                                     std::optional<double> secondsToLoopEnd) noexcept
 {
     if (ended.load (std::memory_order_relaxed))
-        return { numSamples, false, startSeconds };
+        return { numSamples, numSamples, false, false, false, startSeconds };
 
     // A block without samples (a host passing parameter changes) has no place to keep.
     if (numSamples <= 0)
-        return { 0, true, startSeconds };
+        return { 0, 0, true, false, false, startSeconds };
 
     // The file holds the pass's rate: a block at another would play at the wrong speed.
     if (sampleRate != passSampleRate)
-        return end (passEnd, startSeconds, sampleRate, numSamples);
+        return end (passEnd, startSeconds, sampleRate, numSamples, false);
 
     Take taken;
 
@@ -48,10 +49,11 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
     // VST3 client clamps a pre-roll without quarters to: it places the block nowhere, and
     // where the block ends is then unknown too.
     const auto placed = startSeconds != 0.0;
-    const auto endSeconds = startSeconds + numSamples / sampleRate;
+    auto endSeconds = startSeconds + numSamples / sampleRate;
 
     // The song from host time 0 on: a clip never starts below 0.
     taken.firstSample = samplesUntil (0.0, startSeconds, numSamples, sampleRate);
+    taken.endSample = numSamples;
     taken.startSeconds = startSeconds;
 
     if (resuming && ! placed)
@@ -59,7 +61,7 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
         // A block read as 0 s lies at or before the song's start: a resume there after a
         // pass that ended later is a locate back (a return to the start after a stop).
         if (passEnd > jumpToleranceSeconds)
-            return end (passEnd, startSeconds, sampleRate, numSamples);
+            return end (passEnd, startSeconds, sampleRate, numSamples, false);
 
         // Its record would repeat the pass's first one.
         taken.takesRecord = false;
@@ -67,7 +69,7 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
     else if (resuming)
     {
         if (startSeconds < passEnd - resumePreRollSeconds || startSeconds > passEnd + jumpToleranceSeconds)
-            return end (passEnd, startSeconds, sampleRate, numSamples);
+            return end (passEnd, startSeconds, sampleRate, numSamples, false);
 
         // The host's pre-roll before the place where it stopped was captured already.
         if (startSeconds < passEnd)
@@ -76,19 +78,36 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
             taken.takesRecord = false;
         }
     }
-    else if (! resuming && haveExpectedStart
+    else if (haveExpectedStart
              && (placed ? std::abs (startSeconds - expectedStart) > jumpToleranceSeconds
                         : expectedStart > jumpToleranceSeconds))
     {
         // A block read as 0 s lies at or before the song's start whatever its real time:
         // after one that ended later, the host went back (a loop over the song's start).
-        return end (expectedStart, startSeconds, sampleRate, numSamples);
+        // A block held back then ended in a wrap to this place.
+        const auto wentBack = ! placed || startSeconds < expectedStart;
+        return end (expectedStart, startSeconds, sampleRate, numSamples, wentBack);
+    }
+
+    if (secondsToLoopEnd.has_value())
+    {
+        // The host wraps to its loop's start within this block: what follows the loop's
+        // end comes from elsewhere.
+        if (const auto loopEnd = startSeconds + *secondsToLoopEnd; loopEnd > startSeconds && loopEnd < endSeconds)
+        {
+            taken.endSample = std::max (taken.firstSample, samplesUntil (loopEnd, startSeconds, numSamples, sampleRate));
+            endSeconds = startSeconds + taken.endSample / sampleRate;
+        }
+    }
+    else
+    {
+        taken.holdsBack = true;
     }
 
     expectedStart = endSeconds;
     haveExpectedStart = placed;
 
-    if (taken.firstSample < numSamples)
+    if (taken.firstSample < taken.endSample)
     {
         resuming = false;
         passEnd = endSeconds;
@@ -112,9 +131,10 @@ std::optional<CapturePass::Jump> CapturePass::getJump() const noexcept
     return jump;
 }
 
-CapturePass::Take CapturePass::end (double fromSeconds, double toSeconds, double sampleRate, int numSamples) noexcept
+CapturePass::Take CapturePass::end (double fromSeconds, double toSeconds, double sampleRate, int numSamples,
+                                    bool dropsHeldBlock) noexcept
 {
     jump = { fromSeconds, toSeconds, passSampleRate, sampleRate };
     ended.store (true);
-    return { numSamples, false, toSeconds };
+    return { numSamples, numSamples, false, false, dropsHeldBlock, toSeconds };
 }

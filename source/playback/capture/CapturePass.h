@@ -10,6 +10,10 @@
     that begin shortly before the place where the capture paused are a host's pre-roll: the
     pass goes on from that place.
 
+    A host that wraps to its loop's start inside a block leaves audio from elsewhere at the
+    block's end. Where the block says where the loop ends, the take stops there; where it
+    does not, the block is held back until the next one shows the song went on.
+
     The audio thread feeds the blocks; any thread may ask where the pass ended.
 */
 class CapturePass
@@ -24,9 +28,12 @@ public:
     /** What the capture takes of a playing block. */
     struct Take
     {
-        int firstSample = 0;     // the samples before it lie outside the pass
-        bool takesRecord = true; // the block's transport record belongs to the pass
-        double startSeconds = 0.0; // where the block begins in the pass
+        int firstSample = 0;         // the samples before it lie outside the pass
+        int endSample = 0;           // and so do those from here on
+        bool takesRecord = true;     // the block's transport record belongs to the pass
+        bool holdsBack = false;      // kept only once the next block shows the song went on
+        bool dropsHeldBlock = false; // the block held back before this one is from after a loop's end
+        double startSeconds = 0.0;   // where the block begins in the pass
     };
 
     /** Where the host left the pass: from the end of the pass to the next block's host
@@ -48,9 +55,11 @@ public:
 
     /** A playing block of numSamples beginning at this host time: what of it lies in the
         pass (nothing once the pass has ended). A time that is not a finite number places
-        the block where the last one ended. Audio thread; real-time safe.
+        the block where the last one ended. secondsToLoopEnd is given when the block's
+        position carries the host's loop range. Audio thread; real-time safe.
     */
-    Take take (double startSeconds, int numSamples, double sampleRate) noexcept;
+    Take take (double startSeconds, int numSamples, double sampleRate,
+               std::optional<double> secondsToLoopEnd = std::nullopt) noexcept;
 
     /** A block during which the host did not play. Audio thread; real-time safe. */
     void hostStopped() noexcept;
@@ -59,7 +68,7 @@ public:
     std::optional<Jump> getJump() const noexcept;
 
 private:
-    Take end (double fromSeconds, double toSeconds, double sampleRate, int numSamples) noexcept;
+    Take end (double fromSeconds, double toSeconds, double sampleRate, int numSamples, bool dropsHeldBlock) noexcept;
 
     // Audio thread's own between reset and the capture's stop.
     double passSampleRate = 0.0;

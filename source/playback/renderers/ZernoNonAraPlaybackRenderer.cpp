@@ -85,9 +85,14 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
     if (capture != nullptr && capture->isRunning())
     {
         if (playing)
+        {
             captureBlock (buffer, playHead, playHeadState.getPlayPosition());
+        }
         else
+        {
             capturePass.hostStopped();
+            capture->keepHeldBlock();
+        }
 
         inCaptureBlock = false;
     }
@@ -115,16 +120,26 @@ void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& 
     // The block's own time: the play position keeps the last finite one, which would place
     // a block without a usable time where the block before it began.
     const auto blockSeconds = position.hasValue() ? getHostTimeSeconds (*position).orFallback (0.0) : playPosition;
-    const auto taken = capturePass.take (blockSeconds, length, sampleRate);
+    const auto taken = capturePass.take (blockSeconds, length, sampleRate,
+                                         position.hasValue() ? getSecondsToLoopEnd (*position) : std::nullopt);
+
+    if (taken.dropsHeldBlock)
+        capture->dropHeldBlock();
+    else if (length > 0)
+        capture->keepHeldBlock();
+
     const auto samplesBefore = capture->getTotalSamples();
 
-    if (taken.firstSample < length)
+    if (taken.firstSample < taken.endSample)
     {
         // A negative start is what a failed capture reports.
         if (captureStartTime.load() < 0.0)
             captureStartTime = std::max (0.0, taken.startSeconds + taken.firstSample / sampleRate);
 
-        capture->pushBlock (buffer, taken.firstSample);
+        if (taken.holdsBack)
+            capture->holdBlock (buffer, taken.firstSample, taken.endSample);
+        else
+            capture->pushBlock (buffer, taken.firstSample, taken.endSample);
     }
 
     if (taken.takesRecord && position.hasValue())

@@ -8,6 +8,7 @@
 #include "support/CerrCapture.h"
 #include "support/LogCapture.h"
 #include "support/PlaybackFixtures.h"
+#include "support/TransportPlayHead.h"
 #include "support/analysis/NoteListFixtures.h"
 #include "support/model/MidiFileParsing.h"
 
@@ -99,10 +100,19 @@ enum class HostGives
     noSeconds
 };
 
-PositionInfo hostPosition (HostGives gives, juce::int64 songSample, bool playing)
+/** A loop range in seconds, which a host that cycles reports with each block. */
+using LoopRange = std::optional<std::pair<double, double>>;
+
+PositionInfo hostPosition (HostGives gives, juce::int64 songSample, bool playing, const LoopRange& loop = {})
 {
     auto position = ardourPosition (songSample, 120.0);
     position.setIsPlaying (playing);
+
+    if (loop.has_value())
+    {
+        position.setIsLooping (true);
+        position.setLoopPoints (juce::AudioPlayHead::LoopPoints { loop->first * 2.0, loop->second * 2.0 });
+    }
 
     if (gives != HostGives::secondsAndQuarters)
     {
@@ -205,7 +215,7 @@ protected:
     /** Plays the stretches as a host with 1,024-sample blocks that ends a block at a loop's
         end; every block holds the test signal at its song samples.
     */
-    void playHost (HostGives gives, const std::vector<Stretch>& stretches)
+    void playHost (HostGives gives, const std::vector<Stretch>& stretches, const LoopRange& loop = {})
     {
         constexpr int hostBlock = 1024;
         juce::int64 stoppedAt = 0;
@@ -213,10 +223,10 @@ protected:
         for (const auto& stretch : stretches)
         {
             for (int b = 0; b < stretch.stoppedBlocksBefore; ++b)
-                playBlock (hostPosition (gives, stoppedAt, false), stoppedAt, hostBlock);
+                playBlock (hostPosition (gives, stoppedAt, false, loop), stoppedAt, hostBlock);
 
             for (auto sample = stretch.from; sample < stretch.to; sample += hostBlock)
-                playBlock (hostPosition (gives, sample, true), sample, (int) std::min<juce::int64> (hostBlock, stretch.to - sample));
+                playBlock (hostPosition (gives, sample, true, loop), sample, (int) std::min<juce::int64> (hostBlock, stretch.to - sample));
 
             stoppedAt = stretch.to;
         }
@@ -393,15 +403,17 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
         std::optional<std::pair<double, double>> jump;
         // Where the file leaves the song: at this frame it goes on with this song sample.
         std::optional<std::pair<juce::int64, juce::int64>> seam {};
+        LoopRange loop {};
     };
 
     const auto all = HostGives::secondsAndQuarters;
     const auto at = songSample;
 
     const Case cases[] {
-        { "a loop over 2-6 s", all, { { 0, at (6) }, { at (2), at (6) }, { at (2), at (6) }, { at (2), at (2.7) } }, 0.0, 6.0, 0, std::pair { 6.0, 2.0 } },
-        { "a loop over the song's start", all, { { 0, at (4) }, { 0, at (4) }, { 0, at (1) } }, 0.0, 4.0, 0, std::pair { 4.0, 0.0 } },
-        { "a loop over the song's start, without quarters", HostGives::secondsOnly, { { 0, at (4) }, { 0, at (2) } }, 0.0, 4.0, 0, std::pair { 4.0, 0.0 } },
+        { "a loop over 2-6 s", all, { { 0, at (6) }, { at (2), at (6) }, { at (2), at (6) }, { at (2), at (2.7) } }, 0.0, 6.0, 0, std::pair { 6.0, 2.0 }, {}, std::pair { 2.0, 6.0 } },
+        { "a loop over 2-6 s without its range: the block before the loop back is dropped", all, { { 0, at (6) }, { at (2), at (6) }, { at (2), at (2.7) } }, 0.0, 6.0 - 256 / rate, 0, std::pair { 6.0, 2.0 } },
+        { "a loop over the song's start", all, { { 0, at (4) }, { 0, at (4) }, { 0, at (1) } }, 0.0, 4.0, 0, std::pair { 4.0, 0.0 }, {}, std::pair { 0.0, 4.0 } },
+        { "a loop over the song's start, without quarters", HostGives::secondsOnly, { { 0, at (4) }, { 0, at (2) } }, 0.0, 4.0 - 512 / rate, 0, std::pair { 4.0, 0.0 } },
         { "a locate forward while playing", all, { { at (1), at (3) }, { at (8), at (10) } }, 1.0, 2.0, at (1), std::pair { 3.0, 8.0 } },
         { "a resume in place after a pre-roll from the bar before", all, { { -preRoll, at (4.03) }, { at (4.03) - preRoll, at (6), 10 } }, 0.0, 6.0, 0, std::nullopt },
         { "a resume in place without a pre-roll", all, { { 0, at (3) }, { at (3), at (5), 10 } }, 0.0, 5.0, 0, std::nullopt },
@@ -423,7 +435,7 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
         SCOPED_TRACE (c.what);
         testsupport::LogCapture log;
         renderer.startCapture (folder.getChildFile ("pass.wav").getNonexistentSibling());
-        playHost (c.gives, c.stretches);
+        playHost (c.gives, c.stretches, c.loop);
         const auto jump = renderer.reportHostJump();
         const auto result = renderer.stopCapture();
 
@@ -458,6 +470,69 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
                                              + juce::String (c.jump->second, 3) + " s"))
                 << logged[0];
         }
+    }
+}
+
+// A host that wraps to its loop's start inside a block hands over audio from the loop's
+// start at the block's end. Where the block carries the loop range the take ends at the
+// loop's end; where it does not, the block is held back and dropped once the next one
+// shows the loop back. A block that nothing follows (a host stop, Stop Capture) stays.
+TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
+{
+    constexpr int hostBlock = 1024;
+    const auto from = songSample (5.0);
+
+    struct Case
+    {
+        const char* what;
+        LoopRange loop;
+        bool reportsLoop;
+        int blocks;
+        bool hostStops;
+        juce::int64 frames; // the song's samples from 5 s on that the file holds
+        bool jumps;
+    };
+
+    const Case cases[] {
+        { "the block carries the loop range", std::pair { 2.0, 6.0 }, true, 60, false, songSample (1.0), true },
+        { "the block carries no loop range", std::pair { 2.0, 6.0 }, false, 60, false, 46 * hostBlock, true },
+        { "a host stop keeps the last block", std::nullopt, true, 24, true, 24 * hostBlock, false },
+        { "Stop Capture keeps the last block", std::nullopt, true, 24, false, 24 * hostBlock, false },
+    };
+
+    renderer.prepareToPlay (rate, hostBlock, 2);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        testsupport::LogCapture log;
+        testsupport::TransportPlayHead transport (rate, 120.0);
+        transport.loop = c.loop;
+        transport.reportsLoop = c.reportsLoop;
+        transport.moveTo (5.0);
+        renderer.startCapture (folder.getChildFile ("loop.wav").getNonexistentSibling());
+        juce::AudioBuffer<float> block (2, hostBlock);
+
+        for (int b = 0; b < c.blocks + (c.hostStops ? 1 : 0); ++b)
+        {
+            transport.playing = b < c.blocks;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < hostBlock; ++i)
+                    block.setSample (ch, i, signalSample (ch, transport.songSampleAt (i)));
+
+            playHeadState.update (*transport.getPosition(), false);
+            renderer.process (block, &transport, playHeadState);
+            transport.advance (hostBlock);
+        }
+
+        const auto result = renderer.stopCapture();
+        const auto audio = readWav (juce::File (result.filePath)).audio;
+        EXPECT_EQ (audio.getNumSamples(), c.frames);
+        EXPECT_EQ (firstMismatch (audio, 0, audio.getNumSamples(), from), audio.getNumSamples())
+            << "the file holds the song from 5 s on, nothing from the loop's start";
+        EXPECT_NEAR (result.lengthSeconds, (double) c.frames / rate, 1.0e-9);
+        EXPECT_EQ (log.linesStartingWith ("Capture took no more audio").size(), c.jumps ? 1 : 0);
     }
 }
 
