@@ -2,10 +2,15 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <optional>
+#include <utility>
+
 namespace testsupport
 {
 /** A host transport at a steady tempo in 4/4 that reports tempo, time signature, bar and
-    position, and moves on by one block per call of advance(). Real-time safe. */
+    position, and moves on by one block per call of advance(). With a loop it wraps to the
+    loop's start where it passes the loop's end, within a block as a host does, and reports
+    the loop range (in quarters, with the looping flag) only when asked to. Real-time safe. */
 class TransportPlayHead final : public juce::AudioPlayHead
 {
 public:
@@ -26,16 +31,42 @@ public:
         info.setPpqPosition (quarters);
         info.setPpqPositionOfLastBarStart (std::floor (quarters / 4.0) * 4.0);
         info.setBarCount ((int) (quarters / 4.0));
+
+        if (loop.has_value() && reportsLoop)
+        {
+            info.setIsLooping (true);
+            info.setLoopPoints (LoopPoints { loop->first * bpm / 60.0, loop->second * bpm / 60.0 });
+        }
+
         return info;
     }
 
-    void advance (int samples) noexcept { samplePosition += samples; }
-    void moveTo (double seconds) noexcept { samplePosition = (juce::int64) std::llround (seconds * sampleRate); }
+    /** The song sample heard at the given sample of a block starting now. */
+    juce::int64 songSampleAt (int offset) const noexcept
+    {
+        auto sample = samplePosition + offset;
+
+        if (! loop.has_value() || samplePosition >= toSamples (loop->second))
+            return sample;
+
+        const auto start = toSamples (loop->first), end = toSamples (loop->second);
+
+        while (sample >= end)
+            sample -= end - start;
+
+        return sample;
+    }
+
+    void advance (int samples) noexcept { samplePosition = songSampleAt (samples); }
+    void moveTo (double seconds) noexcept { samplePosition = toSamples (seconds); }
+    juce::int64 toSamples (double seconds) const noexcept { return (juce::int64) std::llround (seconds * sampleRate); }
     double getSeconds() const noexcept { return (double) samplePosition / sampleRate; }
 
     bool playing = true;
     juce::int64 samplePosition = 0;
     double sampleRate;
     double bpm;
+    std::optional<std::pair<double, double>> loop; // seconds
+    bool reportsLoop = true;
 };
 } // namespace testsupport

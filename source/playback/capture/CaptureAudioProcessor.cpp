@@ -110,6 +110,7 @@ void CaptureAudioProcessor::start (const juce::File& file)
     }
 
     totalSamples = 0;
+    heldSamples = 0;
     owedSilence = 0;
     droppedSamples = 0;
     writtenSamples = 0;
@@ -163,57 +164,111 @@ void CaptureAudioProcessor::openWriter (const juce::File& file)
 }
 
 //==============================================================================
-void CaptureAudioProcessor::pushBlock (const juce::AudioBuffer<float>& block, int startSample)
+void CaptureAudioProcessor::pushBlock (const juce::AudioBuffer<float>& block, int startSample, int endSample)
+{
+    store (block, startSample, endSample, false);
+}
+
+void CaptureAudioProcessor::holdBlock (const juce::AudioBuffer<float>& block, int startSample, int endSample)
+{
+    store (block, startSample, endSample, true);
+}
+
+void CaptureAudioProcessor::keepHeldBlock() noexcept
+{
+    pushing = true;
+
+    if (running.load())
+        commitHeldSamples();
+
+    pushing = false;
+}
+
+void CaptureAudioProcessor::dropHeldBlock() noexcept
+{
+    pushing = true;
+    heldSamples = 0;
+    pushing = false;
+}
+
+void CaptureAudioProcessor::store (const juce::AudioBuffer<float>& block, int startSample, int endSample, bool holdBack)
 {
     pushing = true;
 
     // The running flag is read first: the ring may only be touched while it is set.
     startSample = juce::jlimit (0, block.getNumSamples(), startSample);
-    const auto length = block.getNumSamples() - startSample;
+    const auto length = juce::jlimit (startSample, block.getNumSamples(), endSample) - startSample;
 
-    if (running.load() && length > 0 && ringIndex != nullptr && block.getNumChannels() >= 1)
+    if (running.load() && ringIndex != nullptr)
     {
-        const auto channels = juce::jmin (ring.getNumChannels(), block.getNumChannels());
-        // Once samples are owed, whole blocks are owed until the writer has written the
-        // silence, so nothing later can reach the file before it.
-        const auto stored = owedSilence.load() > 0 ? 0 : juce::jmin (length, ringIndex->getFreeSpace());
+        commitHeldSamples();
 
-        if (stored > 0)
+        if (length > 0 && block.getNumChannels() >= 1)
         {
-            int start1, size1, start2, size2;
-            ringIndex->prepareToWrite (stored, start1, size1, start2, size2);
+            // Once samples are owed, whole blocks are owed until the writer has written the
+            // silence, so nothing later can reach the file before it.
+            const auto stored = owedSilence.load() > 0 ? 0 : juce::jmin (length, ringIndex->getFreeSpace());
+            copyIntoRing (block, startSample, stored);
 
-            for (int c = 0; c < ring.getNumChannels(); ++c)
+            if (holdBack && stored == length)
             {
-                auto* dest = ring.getWritePointer (c);
-
-                if (c >= channels || block.hasBeenCleared())
-                {
-                    juce::FloatVectorOperations::clear (dest + start1, size1);
-                    juce::FloatVectorOperations::clear (dest + start2, size2);
-                }
-                else
-                {
-                    const auto* source = block.getReadPointer (c, startSample);
-                    juce::FloatVectorOperations::copy (dest + start1, source, size1);
-                    juce::FloatVectorOperations::copy (dest + start2, source + size1, size2);
-                }
+                heldSamples = stored;
             }
+            else
+            {
+                ringIndex->finishedWrite (stored);
 
-            ringIndex->finishedWrite (size1 + size2);
+                if (stored < length)
+                {
+                    droppedSamples += length - stored;
+                    owedSilence += length - stored;
+                }
+
+                totalSamples += length;
+                wakeUp.signal();
+            }
         }
-
-        if (stored < length)
-        {
-            droppedSamples += length - stored;
-            owedSilence += length - stored;
-        }
-
-        totalSamples += length;
-        wakeUp.signal();
     }
 
     pushing = false;
+}
+
+void CaptureAudioProcessor::copyIntoRing (const juce::AudioBuffer<float>& block, int startSample, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const auto channels = juce::jmin (ring.getNumChannels(), block.getNumChannels());
+    int start1, size1, start2, size2;
+    ringIndex->prepareToWrite (numSamples, start1, size1, start2, size2);
+
+    for (int c = 0; c < ring.getNumChannels(); ++c)
+    {
+        auto* dest = ring.getWritePointer (c);
+
+        if (c >= channels || block.hasBeenCleared())
+        {
+            juce::FloatVectorOperations::clear (dest + start1, size1);
+            juce::FloatVectorOperations::clear (dest + start2, size2);
+        }
+        else
+        {
+            const auto* source = block.getReadPointer (c, startSample);
+            juce::FloatVectorOperations::copy (dest + start1, source, size1);
+            juce::FloatVectorOperations::copy (dest + start2, source + size1, size2);
+        }
+    }
+}
+
+void CaptureAudioProcessor::commitHeldSamples() noexcept
+{
+    if (heldSamples <= 0)
+        return;
+
+    ringIndex->finishedWrite (heldSamples);
+    totalSamples += heldSamples;
+    heldSamples = 0;
+    wakeUp.signal();
 }
 
 void CaptureAudioProcessor::waitForPushToFinish() const noexcept
@@ -231,6 +286,9 @@ juce::String CaptureAudioProcessor::stop()
 
     running = false;
     waitForPushToFinish();
+
+    // Nothing showed that the song left the held block: it is the capture's last.
+    commitHeldSamples();
 
     writerThread.signalThreadShouldExit();
     wakeUp.signal();

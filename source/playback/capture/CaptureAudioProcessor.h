@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 
 /** Records the audio passing through the plug-in into a 16-bit WAV file.
@@ -47,11 +48,24 @@ public:
     */
     void start (const juce::File& file);
 
-    /** Appends the block from startSample on to the capture while one runs. Real-time
-        safe: no allocation, no file access and no lock apart from the writer's wake-up
-        event. Audio thread.
+    /** Appends the block's samples from startSample up to endSample to the capture while
+        one runs, after a block held back before it. Real-time safe: no allocation, no file
+        access and no lock apart from the writer's wake-up event. Audio thread.
     */
-    void pushBlock (const juce::AudioBuffer<float>& block, int startSample = 0);
+    void pushBlock (const juce::AudioBuffer<float>& block, int startSample = 0,
+                    int endSample = std::numeric_limits<int>::max());
+
+    /** As pushBlock, but the samples wait in the ring, neither counted nor written, until
+        keepHeldBlock, the next push or hold, or stop keeps them, or dropHeldBlock forgets
+        them. Samples the ring has no room for are pushed at once. Audio thread.
+    */
+    void holdBlock (const juce::AudioBuffer<float>& block, int startSample, int endSample);
+
+    /** The held samples join the capture. Audio thread. */
+    void keepHeldBlock() noexcept;
+
+    /** The held samples are forgotten. Audio thread. */
+    void dropHeldBlock() noexcept;
 
     /** Ends the capture: waits until everything pushed has been written and closes the
         file. Returns the file's full path, or an empty string when no capture ran.
@@ -100,6 +114,9 @@ private:
     void applyFormat (double newSampleRate, int numChannels);
     void openWriter (const juce::File& file);
     void waitForPushToFinish() const noexcept;
+    void store (const juce::AudioBuffer<float>& block, int startSample, int endSample, bool holdBack);
+    void copyIntoRing (const juce::AudioBuffer<float>& block, int startSample, int numSamples) noexcept;
+    void commitHeldSamples() noexcept;
     void writeChunk (int numSamples);
     void readRingIntoScratch (int start, int numSamples, int scratchOffset);
     void writeOwedSilence (juce::int64 owed);
@@ -126,6 +143,8 @@ private:
     // saw the capture running before the writer's last drain.
     std::atomic<bool> pushing { false };
     std::atomic<juce::int64> owedSilence { 0 };
+    // Written into the ring after its committed end; the audio thread's own while running.
+    int heldSamples = 0;
     std::atomic<juce::int64> droppedSamples { 0 };
 
     // Writer thread's own (the message thread reads them only once the thread has ended).

@@ -12,36 +12,64 @@ int samplesUntil (double time, double start, int numSamples, double sampleRate) 
 }
 } // namespace
 
-void CapturePass::reset() noexcept
+void CapturePass::reset (double sampleRate) noexcept
 {
+    passSampleRate = sampleRate;
     haveExpectedStart = false;
     havePassEnd = false;
     resuming = false;
     ended.store (false);
 }
 
-CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double sampleRate) noexcept
+CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double sampleRate,
+                                     std::optional<double> secondsToLoopEnd) noexcept
 {
     if (ended.load (std::memory_order_relaxed))
-        return { numSamples, false };
+        return { numSamples, numSamples, false, false, false, startSeconds };
 
     // A block without samples (a host passing parameter changes) has no place to keep.
     if (numSamples <= 0)
-        return {};
+        return { 0, 0, true, false, false, startSeconds };
+
+    // The file holds the pass's rate: a block at another would play at the wrong speed.
+    if (sampleRate != passSampleRate)
+        return end (passEnd, startSeconds, sampleRate, numSamples, false);
+
+    Take taken;
+
+    // A block without a usable time (JUCE 7.0.5's VST3 client divides by a sample rate of 0)
+    // follows on where the last one ended; its record has no place.
+    if (! std::isfinite (startSeconds))
+    {
+        startSeconds = haveExpectedStart ? expectedStart : (resuming ? passEnd : 0.0);
+        taken.takesRecord = false;
+    }
 
     // Exactly 0 is what a host without seconds reads for every block, and what JUCE 7.0.5's
     // VST3 client clamps a pre-roll without quarters to: it places the block nowhere, and
     // where the block ends is then unknown too.
     const auto placed = startSeconds != 0.0;
-    const auto endSeconds = startSeconds + numSamples / sampleRate;
+    auto endSeconds = startSeconds + numSamples / sampleRate;
 
     // The song from host time 0 on: a clip never starts below 0.
-    Take taken { samplesUntil (0.0, startSeconds, numSamples, sampleRate), true };
+    taken.firstSample = samplesUntil (0.0, startSeconds, numSamples, sampleRate);
+    taken.endSample = numSamples;
+    taken.startSeconds = startSeconds;
 
-    if (resuming && placed)
+    if (resuming && ! placed)
+    {
+        // A block read as 0 s lies at or before the song's start: a resume there after a
+        // pass that ended later is a locate back (a return to the start after a stop).
+        if (passEnd > jumpToleranceSeconds)
+            return end (passEnd, startSeconds, sampleRate, numSamples, false);
+
+        // Its record would repeat the pass's first one.
+        taken.takesRecord = false;
+    }
+    else if (resuming)
     {
         if (startSeconds < passEnd - resumePreRollSeconds || startSeconds > passEnd + jumpToleranceSeconds)
-            return end (passEnd, startSeconds, numSamples);
+            return end (passEnd, startSeconds, sampleRate, numSamples, false);
 
         // The host's pre-roll before the place where it stopped was captured already.
         if (startSeconds < passEnd)
@@ -50,19 +78,36 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
             taken.takesRecord = false;
         }
     }
-    else if (! resuming && haveExpectedStart
+    else if (haveExpectedStart
              && (placed ? std::abs (startSeconds - expectedStart) > jumpToleranceSeconds
                         : expectedStart > jumpToleranceSeconds))
     {
         // A block read as 0 s lies at or before the song's start whatever its real time:
         // after one that ended later, the host went back (a loop over the song's start).
-        return end (expectedStart, startSeconds, numSamples);
+        // A block held back then ended in a wrap to this place.
+        const auto wentBack = ! placed || startSeconds < expectedStart;
+        return end (expectedStart, startSeconds, sampleRate, numSamples, wentBack);
+    }
+
+    if (secondsToLoopEnd.has_value())
+    {
+        // The host wraps to its loop's start within this block: what follows the loop's
+        // end comes from elsewhere.
+        if (const auto loopEnd = startSeconds + *secondsToLoopEnd; loopEnd > startSeconds && loopEnd < endSeconds)
+        {
+            taken.endSample = std::max (taken.firstSample, samplesUntil (loopEnd, startSeconds, numSamples, sampleRate));
+            endSeconds = startSeconds + taken.endSample / sampleRate;
+        }
+    }
+    else
+    {
+        taken.holdsBack = true;
     }
 
     expectedStart = endSeconds;
     haveExpectedStart = placed;
 
-    if (taken.firstSample < numSamples)
+    if (taken.firstSample < taken.endSample)
     {
         resuming = false;
         passEnd = endSeconds;
@@ -83,13 +128,13 @@ std::optional<CapturePass::Jump> CapturePass::getJump() const noexcept
     if (! ended.load())
         return {};
 
-    return Jump { jumpFrom, jumpTo };
+    return jump;
 }
 
-CapturePass::Take CapturePass::end (double fromSeconds, double toSeconds, int numSamples) noexcept
+CapturePass::Take CapturePass::end (double fromSeconds, double toSeconds, double sampleRate, int numSamples,
+                                    bool dropsHeldBlock) noexcept
 {
-    jumpFrom = fromSeconds;
-    jumpTo = toSeconds;
+    jump = { fromSeconds, toSeconds, passSampleRate, sampleRate };
     ended.store (true);
-    return { numSamples, false };
+    return { numSamples, numSamples, false, false, dropsHeldBlock, toSeconds };
 }

@@ -3,11 +3,16 @@
 #include <atomic>
 #include <optional>
 
-/** Keeps a capture to one continuous pass of the host's song. Each playing block's host
-    time is compared with where the block before it ended: once the host plays elsewhere
-    (a loop, a locate, a resume at another place) the pass has ended and the capture takes
-    nothing more. After the host stopped, blocks that begin shortly before the place where
-    the capture paused are a host's pre-roll: the pass goes on from that place.
+/** Keeps a capture to one continuous pass of the host's song at one sample rate. Each
+    playing block's host time is compared with where the block before it ended: once the
+    host plays elsewhere (a loop, a locate, a resume at another place) or at another rate,
+    the pass has ended and the capture takes nothing more. After the host stopped, blocks
+    that begin shortly before the place where the capture paused are a host's pre-roll: the
+    pass goes on from that place.
+
+    A host that wraps to its loop's start inside a block leaves audio from elsewhere at the
+    block's end. Where the block says where the loop ends, the take stops there; where it
+    does not, the block is held back until the next one shows the song went on.
 
     The audio thread feeds the blocks; any thread may ask where the pass ended.
 */
@@ -23,24 +28,38 @@ public:
     /** What the capture takes of a playing block. */
     struct Take
     {
-        int firstSample = 0;     // the samples before it lie outside the pass
-        bool takesRecord = true; // the block's transport record belongs to the pass
+        int firstSample = 0;         // the samples before it lie outside the pass
+        int endSample = 0;           // and so do those from here on
+        bool takesRecord = true;     // the block's transport record belongs to the pass
+        bool holdsBack = false;      // kept only once the next block shows the song went on
+        bool dropsHeldBlock = false; // the block held back before this one is from after a loop's end
+        double startSeconds = 0.0;   // where the block begins in the pass
     };
 
-    /** Where the host left the pass: from the end of the pass to the next block's host time. */
+    /** Where the host left the pass: from the end of the pass to the next block's host
+        time, and the pass's sample rate and that block's, which differ when the host
+        changed its rate.
+    */
     struct Jump
     {
         double fromSeconds = 0.0;
         double toSeconds = 0.0;
+        double fromSampleRate = 0.0;
+        double toSampleRate = 0.0;
+
+        bool changedSampleRate() const noexcept { return fromSampleRate != toSampleRate; }
     };
 
-    /** Starts a new pass. Message thread, while no capture runs. */
-    void reset() noexcept;
+    /** Starts a new pass at this rate. Message thread, while no capture runs. */
+    void reset (double sampleRate) noexcept;
 
     /** A playing block of numSamples beginning at this host time: what of it lies in the
-        pass (nothing once the pass has ended). Audio thread; real-time safe.
+        pass (nothing once the pass has ended). A time that is not a finite number places
+        the block where the last one ended. secondsToLoopEnd is given when the block's
+        position carries the host's loop range. Audio thread; real-time safe.
     */
-    Take take (double startSeconds, int numSamples, double sampleRate) noexcept;
+    Take take (double startSeconds, int numSamples, double sampleRate,
+               std::optional<double> secondsToLoopEnd = std::nullopt) noexcept;
 
     /** A block during which the host did not play. Audio thread; real-time safe. */
     void hostStopped() noexcept;
@@ -49,9 +68,10 @@ public:
     std::optional<Jump> getJump() const noexcept;
 
 private:
-    Take end (double fromSeconds, double toSeconds, int numSamples) noexcept;
+    Take end (double fromSeconds, double toSeconds, double sampleRate, int numSamples, bool dropsHeldBlock) noexcept;
 
     // Audio thread's own between reset and the capture's stop.
+    double passSampleRate = 0.0;
     double expectedStart = 0.0;
     bool haveExpectedStart = false;
     double passEnd = 0.0;
@@ -59,6 +79,6 @@ private:
     bool resuming = false;
 
     // Written before ended is set, read after it.
-    double jumpFrom = 0.0, jumpTo = 0.0;
+    Jump jump;
     std::atomic<bool> ended { false };
 };

@@ -20,3 +20,19 @@ juce::Optional<double> getHostTimeSeconds (const juce::AudioPlayHead::PositionIn
 
     return reported;
 }
+
+std::optional<double> getSecondsToLoopEnd (const juce::AudioPlayHead::PositionInfo& position) noexcept
+{
+    const auto points = position.getLoopPoints();
+    const auto quarters = position.getPpqPosition();
+    const auto bpm = position.getBpm();
+
+    if (! position.getIsLooping() || ! points.hasValue() || ! quarters.hasValue() || ! bpm.hasValue())
+        return {};
+
+    if (! std::isfinite (points->ppqStart) || ! std::isfinite (points->ppqEnd) || ! std::isfinite (*quarters)
+        || ! std::isfinite (*bpm) || *bpm <= 0.0 || points->ppqEnd <= points->ppqStart)
+        return {};
+
+    return (points->ppqEnd - *quarters) * 60.0 / *bpm;
+}

@@ -1,5 +1,6 @@
 #include "playback/renderers/ZernoNonAraPlaybackRenderer.h"
 
+#include "playback/capture/HostTime.h"
 #include "playback/synth/InstrumentTable.h"
 #include "playback/synth/SynthFactory.h"
 #include "plugin/logging/Logging.h"
@@ -84,9 +85,14 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
     if (capture != nullptr && capture->isRunning())
     {
         if (playing)
+        {
             captureBlock (buffer, playHead, playHeadState.getPlayPosition());
+        }
         else
+        {
             capturePass.hostStopped();
+            capture->keepHeldBlock();
+        }
 
         inCaptureBlock = false;
     }
@@ -102,27 +108,42 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
 }
 
 void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead,
-                                                double blockSeconds) noexcept
+                                                double playPosition) noexcept
 {
     const auto length = buffer.getNumSamples();
-    const auto taken = capturePass.take (blockSeconds, length, sampleRate);
+    const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+
+    // A capture stopped while the host gave the position takes neither the audio nor the record.
+    if (! capture->isRunning())
+        return;
+
+    // The block's own time: the play position keeps the last finite one, which would place
+    // a block without a usable time where the block before it began.
+    const auto blockSeconds = position.hasValue() ? getHostTimeSeconds (*position).orFallback (0.0) : playPosition;
+    const auto taken = capturePass.take (blockSeconds, length, sampleRate,
+                                         position.hasValue() ? getSecondsToLoopEnd (*position) : std::nullopt);
+
+    if (taken.dropsHeldBlock)
+        capture->dropHeldBlock();
+    else if (length > 0)
+        capture->keepHeldBlock();
+
     const auto samplesBefore = capture->getTotalSamples();
 
-    if (taken.firstSample < length)
+    if (taken.firstSample < taken.endSample)
     {
         // A negative start is what a failed capture reports.
         if (captureStartTime.load() < 0.0)
-            captureStartTime = std::max (0.0, blockSeconds + taken.firstSample / sampleRate);
+            captureStartTime = std::max (0.0, taken.startSeconds + taken.firstSample / sampleRate);
 
-        capture->pushBlock (buffer, taken.firstSample);
+        if (taken.holdsBack)
+            capture->holdBlock (buffer, taken.firstSample, taken.endSample);
+        else
+            capture->pushBlock (buffer, taken.firstSample, taken.endSample);
     }
 
-    if (! taken.takesRecord)
-        return;
-
-    if (playHead != nullptr)
-        if (const auto position = playHead->getPosition())
-            pushTransportSnapshot (*position, samplesBefore, length);
+    if (taken.takesRecord && position.hasValue())
+        pushTransportSnapshot (*position, samplesBefore, length);
 }
 
 void ZernoNonAraPlaybackRenderer::addKeyboardSynth (juce::AudioBuffer<float>& buffer) noexcept
@@ -174,7 +195,7 @@ void ZernoNonAraPlaybackRenderer::startCapture (const juce::File& file)
 
     // Reset before the capture runs, so the first captured block's snapshot is kept.
     captureStartTime = -1.0;
-    capturePass.reset();
+    capturePass.reset (sampleRate);
     hostJumpLogged = false;
     spanStart = std::numeric_limits<double>::infinity();
     spanEnd = -std::numeric_limits<double>::infinity();
@@ -221,8 +242,12 @@ std::optional<CapturePass::Jump> ZernoNonAraPlaybackRenderer::reportHostJump()
     if (jump.has_value() && ! hostJumpLogged)
     {
         hostJumpLogged = true;
-        logLine ("Capture took no more audio: the host jumped from " + juce::String (jump->fromSeconds, 3) + " s to "
-                 + juce::String (jump->toSeconds, 3) + " s; Stop Capture keeps what came before");
+        const auto where = jump->changedSampleRate()
+                               ? "the host's sample rate changed from " + juce::String (juce::roundToInt (jump->fromSampleRate))
+                                     + " Hz to " + juce::String (juce::roundToInt (jump->toSampleRate)) + " Hz"
+                               : "the host jumped from " + juce::String (jump->fromSeconds, 3) + " s to "
+                                     + juce::String (jump->toSeconds, 3) + " s";
+        logLine ("Capture took no more audio: " + where + "; Stop Capture keeps what came before");
     }
 
     return jump;

@@ -8,11 +8,13 @@
 #include "support/CerrCapture.h"
 #include "support/LogCapture.h"
 #include "support/PlaybackFixtures.h"
+#include "support/TransportPlayHead.h"
 #include "support/analysis/NoteListFixtures.h"
 #include "support/model/MidiFileParsing.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -98,10 +100,19 @@ enum class HostGives
     noSeconds
 };
 
-PositionInfo hostPosition (HostGives gives, juce::int64 songSample, bool playing)
+/** A loop range in seconds, which a host that cycles reports with each block. */
+using LoopRange = std::optional<std::pair<double, double>>;
+
+PositionInfo hostPosition (HostGives gives, juce::int64 songSample, bool playing, const LoopRange& loop = {})
 {
     auto position = ardourPosition (songSample, 120.0);
     position.setIsPlaying (playing);
+
+    if (loop.has_value())
+    {
+        position.setIsLooping (true);
+        position.setLoopPoints (juce::AudioPlayHead::LoopPoints { loop->first * 2.0, loop->second * 2.0 });
+    }
 
     if (gives != HostGives::secondsAndQuarters)
     {
@@ -204,7 +215,7 @@ protected:
     /** Plays the stretches as a host with 1,024-sample blocks that ends a block at a loop's
         end; every block holds the test signal at its song samples.
     */
-    void playHost (HostGives gives, const std::vector<Stretch>& stretches)
+    void playHost (HostGives gives, const std::vector<Stretch>& stretches, const LoopRange& loop = {})
     {
         constexpr int hostBlock = 1024;
         juce::int64 stoppedAt = 0;
@@ -212,10 +223,10 @@ protected:
         for (const auto& stretch : stretches)
         {
             for (int b = 0; b < stretch.stoppedBlocksBefore; ++b)
-                playBlock (hostPosition (gives, stoppedAt, false), stoppedAt, hostBlock);
+                playBlock (hostPosition (gives, stoppedAt, false, loop), stoppedAt, hostBlock);
 
             for (auto sample = stretch.from; sample < stretch.to; sample += hostBlock)
-                playBlock (hostPosition (gives, sample, true), sample, (int) std::min<juce::int64> (hostBlock, stretch.to - sample));
+                playBlock (hostPosition (gives, sample, true, loop), sample, (int) std::min<juce::int64> (hostBlock, stretch.to - sample));
 
             stoppedAt = stretch.to;
         }
@@ -390,15 +401,19 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
         double clipStart, clipLength;
         juce::int64 fileStart; // the song sample the file begins with
         std::optional<std::pair<double, double>> jump;
+        // Where the file leaves the song: at this frame it goes on with this song sample.
+        std::optional<std::pair<juce::int64, juce::int64>> seam {};
+        LoopRange loop {};
     };
 
     const auto all = HostGives::secondsAndQuarters;
     const auto at = songSample;
 
     const Case cases[] {
-        { "a loop over 2-6 s", all, { { 0, at (6) }, { at (2), at (6) }, { at (2), at (6) }, { at (2), at (2.7) } }, 0.0, 6.0, 0, std::pair { 6.0, 2.0 } },
-        { "a loop over the song's start", all, { { 0, at (4) }, { 0, at (4) }, { 0, at (1) } }, 0.0, 4.0, 0, std::pair { 4.0, 0.0 } },
-        { "a loop over the song's start, without quarters", HostGives::secondsOnly, { { 0, at (4) }, { 0, at (2) } }, 0.0, 4.0, 0, std::pair { 4.0, 0.0 } },
+        { "a loop over 2-6 s", all, { { 0, at (6) }, { at (2), at (6) }, { at (2), at (6) }, { at (2), at (2.7) } }, 0.0, 6.0, 0, std::pair { 6.0, 2.0 }, {}, std::pair { 2.0, 6.0 } },
+        { "a loop over 2-6 s without its range: the block before the loop back is dropped", all, { { 0, at (6) }, { at (2), at (6) }, { at (2), at (2.7) } }, 0.0, 6.0 - 256 / rate, 0, std::pair { 6.0, 2.0 } },
+        { "a loop over the song's start", all, { { 0, at (4) }, { 0, at (4) }, { 0, at (1) } }, 0.0, 4.0, 0, std::pair { 4.0, 0.0 }, {}, std::pair { 0.0, 4.0 } },
+        { "a loop over the song's start, without quarters", HostGives::secondsOnly, { { 0, at (4) }, { 0, at (2) } }, 0.0, 4.0 - 512 / rate, 0, std::pair { 4.0, 0.0 } },
         { "a locate forward while playing", all, { { at (1), at (3) }, { at (8), at (10) } }, 1.0, 2.0, at (1), std::pair { 3.0, 8.0 } },
         { "a resume in place after a pre-roll from the bar before", all, { { -preRoll, at (4.03) }, { at (4.03) - preRoll, at (6), 10 } }, 0.0, 6.0, 0, std::nullopt },
         { "a resume in place without a pre-roll", all, { { 0, at (3) }, { at (3), at (5), 10 } }, 0.0, 5.0, 0, std::nullopt },
@@ -406,6 +421,11 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
         { "a resume 0.2 s before the stop", all, { { 0, at (3) }, { at (2.8), at (5), 10 } }, 0.0, 3.0, 0, std::pair { 3.0, 2.8 } },
         { "a host without seconds", HostGives::noSeconds, { { at (2), at (3) }, { at (3), at (4), 10 } }, 0.0, 2.0, at (2), std::nullopt },
         { "a pre-roll without quarters", HostGives::secondsOnly, { { -preRoll, at (3) } }, 0.0, 3.0 + preRollSeconds, -preRoll, std::nullopt },
+        { "stop, locate to 0 and play", all, { { 0, at (3) }, { 0, at (2), 10 } }, 0.0, 3.0, 0, std::pair { 3.0, 0.0 } },
+        { "stop, locate to 0 and play, without quarters", HostGives::secondsOnly, { { 0, at (3) }, { 0, at (2), 10 } }, 0.0, 3.0, 0, std::pair { 3.0, 0.0 } },
+        { "a stop within the tolerance of 0 and a resume at 0", all, { { 0, 64 }, { 0, at (1), 10 } }, 0.0, 1.0 + 64 / rate, 0, std::nullopt, std::pair { juce::int64 { 64 }, juce::int64 { 0 } } },
+        { "a locate 10 ms forward while playing", all, { { 0, at (1) }, { at (1.01), at (2) } }, 0.0, 1.0, 0, std::pair { 1.0, 1.01 } },
+        { "a gap of 1 ms while playing", all, { { 0, at (1) }, { at (1.001), at (1.5) } }, 0.0, 1.499, 0, std::nullopt, std::pair { at (1), at (1.001) } },
     };
 
     renderer.prepareToPlay (rate, 1024, 2);
@@ -415,7 +435,7 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
         SCOPED_TRACE (c.what);
         testsupport::LogCapture log;
         renderer.startCapture (folder.getChildFile ("pass.wav").getNonexistentSibling());
-        playHost (c.gives, c.stretches);
+        playHost (c.gives, c.stretches, c.loop);
         const auto jump = renderer.reportHostJump();
         const auto result = renderer.stopCapture();
 
@@ -424,8 +444,11 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
 
         const auto audio = readWav (juce::File (result.filePath)).audio;
         EXPECT_EQ (audio.getNumSamples(), songSample (c.clipLength));
-        EXPECT_EQ (firstMismatch (audio, 0, audio.getNumSamples(), c.fileStart), audio.getNumSamples())
+        const auto seam = c.seam.value_or (std::pair { (juce::int64) audio.getNumSamples(), juce::int64 {} });
+        EXPECT_EQ (firstMismatch (audio, 0, (int) seam.first, c.fileStart), seam.first)
             << "the file holds the song's samples in order";
+        EXPECT_EQ (firstMismatch (audio, (int) seam.first, audio.getNumSamples(), seam.second - seam.first), audio.getNumSamples())
+            << "after the seam";
 
         const auto& snapshots = renderer.getTransportSnapshots();
 
@@ -447,6 +470,140 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
                                              + juce::String (c.jump->second, 3) + " s"))
                 << logged[0];
         }
+    }
+}
+
+// A host that wraps to its loop's start inside a block hands over audio from the loop's
+// start at the block's end. Where the block carries the loop range the take ends at the
+// loop's end; where it does not, the block is held back and dropped once the next one
+// shows the loop back. A block that nothing follows (a host stop, Stop Capture) stays.
+TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
+{
+    constexpr int hostBlock = 1024;
+    const auto from = songSample (5.0);
+
+    struct Case
+    {
+        const char* what;
+        LoopRange loop;
+        bool reportsLoop;
+        int blocks;
+        bool hostStops;
+        juce::int64 frames; // the song's samples from 5 s on that the file holds
+        bool jumps;
+    };
+
+    const Case cases[] {
+        { "the block carries the loop range", std::pair { 2.0, 6.0 }, true, 60, false, songSample (1.0), true },
+        { "the block carries no loop range", std::pair { 2.0, 6.0 }, false, 60, false, 46 * hostBlock, true },
+        { "a host stop keeps the last block", std::nullopt, true, 24, true, 24 * hostBlock, false },
+        { "Stop Capture keeps the last block", std::nullopt, true, 24, false, 24 * hostBlock, false },
+    };
+
+    renderer.prepareToPlay (rate, hostBlock, 2);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        testsupport::LogCapture log;
+        testsupport::TransportPlayHead transport (rate, 120.0);
+        transport.loop = c.loop;
+        transport.reportsLoop = c.reportsLoop;
+        transport.moveTo (5.0);
+        renderer.startCapture (folder.getChildFile ("loop.wav").getNonexistentSibling());
+        juce::AudioBuffer<float> block (2, hostBlock);
+
+        for (int b = 0; b < c.blocks + (c.hostStops ? 1 : 0); ++b)
+        {
+            transport.playing = b < c.blocks;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < hostBlock; ++i)
+                    block.setSample (ch, i, signalSample (ch, transport.songSampleAt (i)));
+
+            playHeadState.update (*transport.getPosition(), false);
+            renderer.process (block, &transport, playHeadState);
+            transport.advance (hostBlock);
+        }
+
+        const auto result = renderer.stopCapture();
+        const auto audio = readWav (juce::File (result.filePath)).audio;
+        EXPECT_EQ (audio.getNumSamples(), c.frames);
+        EXPECT_EQ (firstMismatch (audio, 0, audio.getNumSamples(), from), audio.getNumSamples())
+            << "the file holds the song from 5 s on, nothing from the loop's start";
+        EXPECT_NEAR (result.lengthSeconds, (double) c.frames / rate, 1.0e-9);
+        EXPECT_EQ (log.linesStartingWith ("Capture took no more audio").size(), c.jumps ? 1 : 0);
+    }
+}
+
+// The host changes its sample rate while the capture waits at a stop and resumes in place:
+// the file keeps the rate it began with and only what came before; the change is logged
+// and reported as the pass's end, which the editor's overlay shows.
+TEST_F (NonAraRendererTest, ASampleRateChangeEndsThePass)
+{
+    testsupport::LogCapture log;
+    renderer.prepareToPlay (rate, blockSize, 2);
+    const auto file = folder.getChildFile ("rates.wav");
+    renderer.startCapture (file);
+
+    const Transport transport;
+    auto signal = play (transport, 0.0, 2.0, 0);
+    playBlock (transport.at (2.0, false), signal);
+
+    constexpr double otherRate = 44100.0;
+    constexpr int otherBlock = 441;
+    renderer.prepareToPlay (otherRate, otherBlock, 2);
+
+    for (int b = 0; b < 100; ++b)
+        playBlock (transport.at (2.0 + b * otherBlock / otherRate), signal + b * otherBlock, otherBlock);
+
+    EXPECT_TRUE (renderer.reportHostJump().has_value());
+    const auto result = renderer.stopCapture();
+    const auto wav = readWav (file);
+    EXPECT_EQ (wav.sampleRate, rate);
+    ASSERT_EQ (wav.audio.getNumSamples(), songSample (2.0));
+    EXPECT_EQ (firstMismatch (wav.audio, 0, wav.audio.getNumSamples(), 0), wav.audio.getNumSamples());
+    EXPECT_DOUBLE_EQ (result.lengthSeconds, 2.0);
+
+    const auto logged = log.linesStartingWith ("Capture took no more audio");
+    ASSERT_EQ (logged.size(), 1);
+    EXPECT_TRUE (logged[0].contains ("Capture took no more audio: the host's sample rate changed from 48000 Hz to "
+                                     "44100 Hz; Stop Capture keeps what came before"))
+        << logged[0];
+}
+
+// One block whose host time is not a finite number follows on where the last one ended:
+// the take stays whole and no jump is seen.
+TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
+{
+    renderer.prepareToPlay (rate, blockSize, 2);
+    const Transport transport;
+
+    for (const auto badTime : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        SCOPED_TRACE (badTime);
+        testsupport::LogCapture log;
+        renderer.startCapture (folder.getChildFile ("time.wav").getNonexistentSibling());
+        juce::int64 signal = 0;
+
+        for (int b = 0; b < 200; ++b)
+        {
+            auto position = transport.at (b * blockSeconds);
+
+            if (b == 85)
+                position.setTimeInSeconds (badTime);
+
+            playBlock (position, signal);
+            signal += blockSize;
+        }
+
+        EXPECT_FALSE (renderer.reportHostJump().has_value());
+        const auto result = renderer.stopCapture();
+        EXPECT_DOUBLE_EQ (result.lengthSeconds, 2.0);
+        const auto audio = readWav (juce::File (result.filePath)).audio;
+        ASSERT_EQ (audio.getNumSamples(), songSample (2.0));
+        EXPECT_EQ (firstMismatch (audio, 0, audio.getNumSamples(), 0), audio.getNumSamples());
+        EXPECT_TRUE (log.linesStartingWith ("Capture took no more audio").isEmpty());
     }
 }
 
@@ -666,9 +823,10 @@ TEST_F (NonAraRendererTest, ASecondCaptureReplacesTheTimelineOverItsSpan)
     }
 }
 
-// A stop that comes while the last captured block is still asking the host for its position
-// waits for that block's snapshot: its audio is in the file, so its transport is kept too.
-TEST_F (NonAraRendererTest, StopKeepsTheSnapshotOfTheLastCapturedBlock)
+// A stop that comes while a block is still asking the host for its position, which places
+// the block in the pass, ends the capture before that block: the file and the transport
+// records agree, holding neither its audio nor its record.
+TEST_F (NonAraRendererTest, AStopWhileABlockAsksForItsPositionKeepsFileAndRecordsAlike)
 {
     /** Holds the audio thread inside getPosition until the test lets it go. */
     class GatedPlayHead final : public juce::AudioPlayHead
@@ -710,11 +868,10 @@ TEST_F (NonAraRendererTest, StopKeepsTheSnapshotOfTheLastCapturedBlock)
     audio.join();
     host.join();
 
-    EXPECT_DOUBLE_EQ (result.lengthSeconds, (double) (played + blockSize) / rate);
+    EXPECT_DOUBLE_EQ (result.lengthSeconds, (double) played / rate);
     const auto& snapshots = renderer.getTransportSnapshots();
-    ASSERT_EQ (snapshots.size(), 2u);
-    EXPECT_DOUBLE_EQ (snapshots.back().bpm, 90.0);
-    EXPECT_DOUBLE_EQ (snapshots.back().timeSeconds, 0.1);
+    ASSERT_EQ (snapshots.size(), 1u);
+    EXPECT_DOUBLE_EQ (snapshots.back().bpm, 120.0);
 }
 
 // A capture whose file cannot be written stays flagged (the view shows it running) but

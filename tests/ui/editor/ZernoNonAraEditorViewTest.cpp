@@ -367,10 +367,9 @@ TEST_F (NonAraViewTest, AHostJumpDuringACaptureIsShownAndStoppingKeepsThePassBef
 {
     testsupport::LogCapture log;
     view().setCapturing (true);
+    transport.loop = std::pair { 2.0, 6.0 };
     transport.moveTo (2.0);
-    play (4.0);
-    transport.moveTo (2.0);
-    play (1.0);
+    play (5.0);
 
     auto& overlay = view().getWorkspace().getCaptureOverlay();
     ASSERT_TRUE (support::pumpMessagesUntil ([&] { return overlay.hasHostJumped(); }));
