@@ -139,6 +139,15 @@ private:
     std::optional<juce::Array<juce::File>> findClipFiles (const juce::String& trackName, const juce::String& clipName,
                                                           const juce::String& missingMessage);
 
+    /** Whether a note task that answers the track's current request covers this one: a
+        running one as findAudioToMidiTask finds it, or, for one clip, a queued one that
+        reads it. */
+    bool isNoteRequestCovered (const juce::String& trackName, const juce::String& clipName);
+
+    /** Whether a queued note task that answers the track's current request reads every clip. */
+    bool isWholeTrackQueued (const juce::String& trackName);
+    bool answersCurrentRequest (const AudioToMidiTask_NonAra& task);
+
     bool readStateBlock (juce::InputStream& in, ZernoNonAraPlaybackRenderer* renderer, juce::String& trackName);
     void startNextAudioToMidiTask();
     void startNextSpectrogramTask();
