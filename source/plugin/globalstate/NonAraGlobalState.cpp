@@ -250,16 +250,26 @@ std::optional<juce::Array<juce::File>> NonAraGlobalState::findClipFiles (const j
     {
         if (file == juce::File() || ! file.existsAsFile())
         {
-            showMessageBox (juce::MessageBoxOptions()
-                                .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                .withTitle ("Capture Audio file not found")
-                                .withMessage (missingMessage)
-                                .withButton ("Ok"));
+            alertMissingAudio (missingMessage);
             return std::nullopt;
         }
     }
 
     return files;
+}
+
+void NonAraGlobalState::alertMissingAudio (const juce::String& message)
+{
+    if (missingAudioAlerted)
+        return;
+
+    missingAudioAlerted = true;
+    missingAudioAlertEnd.startTimer (1);
+    showMessageBox (juce::MessageBoxOptions()
+                        .withIconType (juce::MessageBoxIconType::WarningIcon)
+                        .withTitle ("Capture Audio file not found")
+                        .withMessage (message)
+                        .withButton ("Ok"));
 }
 
 void NonAraGlobalState::queueAudioToMidiTask (const juce::String& trackName, const juce::String& clipName)
@@ -273,8 +283,7 @@ void NonAraGlobalState::queueAudioToMidiTask (const juce::String& trackName, con
     const auto algorithm = getPitchModel().getGroupString (index, IDs::PitchAlgoName).toStdString();
     const auto* profile = getPitchModel().getProfile (algorithm);
 
-    auto files = findClipFiles (trackName, clipName,
-                                "The original Captured audio file is not found, you need to re-capture the audio to in order to compute midi.");
+    auto files = findClipFiles (trackName, clipName, missingAudioForNotes);
 
     if (! files.has_value() || files->isEmpty())
         return;

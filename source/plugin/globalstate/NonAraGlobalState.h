@@ -81,6 +81,13 @@ public:
         does not begin with "~". */
     static bool isPlainFileName (const juce::String& name);
 
+    /** The "Capture Audio file not found" alert with this message: one for all the requests
+        of one user action or state read, however many clips miss their audio. */
+    void alertMissingAudio (const juce::String& message);
+
+    static constexpr auto missingAudioForNotes
+        = "The original Captured audio file is not found, you need to re-capture the audio to in order to compute midi.";
+
     //==============================================================================
     /** Writes the document block of the plug-in state for the played track: every clip,
         one without results with its place only. */
@@ -163,6 +170,10 @@ private:
     LambdaTimer collectionTimer;
     std::map<juce::String, ClipList> clips;
     bool readingState = false;
+
+    // Set by an alert until the message loop next turns.
+    bool missingAudioAlerted = false;
+    LambdaTimer missingAudioAlertEnd { [this] { missingAudioAlerted = false; missingAudioAlertEnd.stopTimer(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NonAraGlobalState)
 };

@@ -180,10 +180,18 @@ TEST_F (NonAraGlobalStateTest, AMissingClipFileQueuesNothingAndAlertsTheUser)
     EXPECT_EQ (log.linesStartingWith ("Alert not shown (no display): Capture Audio file not found").size(), 1);
     EXPECT_EQ (state->getNumPendingNoteTasks() + state->getNumRunningNoteTasks(), 0);
 
-    // A whole-track request with one clip missing queues none of them.
+    // A whole-track request with one clip missing queues none of them. The alert of one
+    // action stands for all its requests: the next action, once the message loop turned,
+    // raises its own.
     state->storeClipResults ("here.wav", "Take", clipResults (0.0, 0.5, {}));
     state->addClip ("Take", "here.wav", 0.0, 0.5);
     state->analyzeTrackSpectrogram ("Take");
+    EXPECT_EQ (log.linesStartingWith ("Alert not shown").size(), 1);
+    ASSERT_TRUE (support::pumpMessagesUntil ([this]
+    {
+        state->analyzeTrackSpectrogram ("Take");
+        return log.linesStartingWith ("Alert not shown").size() == 2;
+    }));
     EXPECT_EQ (state->getNumPendingSpectrogramTasks() + state->getNumRunningSpectrogramTasks(), 0);
     EXPECT_TRUE (log.linesStartingWith ("Alert not shown").joinIntoString ("\n").contains ("to show the spectrogram"));
 
