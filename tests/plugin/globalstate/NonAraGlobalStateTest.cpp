@@ -256,39 +256,66 @@ TEST_F (NonAraGlobalStateTest, ClosingWhileAnAnalysisRunsWaitsForIt)
     state.reset();
     EXPECT_EQ (log.linesStartingWith ("NonAra Controller closing").size(), 1);
 }
-TEST_F (NonAraGlobalStateTest, AModelChosenWhileAClipIsAnalysedReachesEveryClip)
+TEST_F (NonAraGlobalStateTest, AModelChosenOrAReanalysisWhileAClipIsAnalysedReachesEveryClip)
 {
-    // Two clips of the same audio; the second one's first analysis waits at the gate.
+    struct Case
+    {
+        const char* what;
+        const char* model;
+        bool sameModel; // Re-analyze
+    };
+
+    const Case cases[] { { "another model", "grand piano", false }, { "Re-analyze with the same model", "general", true } };
     const auto audio = testsupport::sourceDirectory().getChildFile ("tests/analysis/clips/general.wav");
-    state->getFormatManager().registerFormat (new GatedWavFormat (gate, readArrived), false);
-    state->addTrack ("Take");
-    juce::String track ("Take");
-    const auto index = model().findGroupIndex (track);
-    model().setPitchAlgoName (index, "general", false);
 
-    state->getClipFile ("a.wav").getParentDirectory().createDirectory();
-    ASSERT_TRUE (audio.copyFileTo (state->getClipFile ("a.wav")));
-    ASSERT_TRUE (audio.copyFileTo (state->getClipFile ("b.gated")));
-    state->addClip ("Take", "a.wav", 0.0, 2.0);
-    ASSERT_TRUE (analysedAll ({ "Take|a.wav" }));
-    const auto generalNotes = notesText (model(), "Take|a.wav");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        gate.reset();
+        state = NonAraGlobalState::create();
+        state->getSettings().getCaptureFolder().deleteRecursively();
 
-    state->addClip ("Take", "b.gated", 4.0, 2.0);
-    ASSERT_TRUE (readArrived.wait (60000));
-    model().setPitchAlgoName (index, "grand piano", true);
-    EXPECT_EQ (state->getNumRunningNoteTasks(), 1) << "the running analysis is not waited for";
-    gate.signal();
-    ASSERT_TRUE (analysedAll ({ "Take|a.wav", "Take|b.gated" }));
+        // Two clips of the same audio; the second one's first analysis waits at the gate.
+        state->getFormatManager().registerFormat (new GatedWavFormat (gate, readArrived), false);
+        state->addTrack ("Take");
+        juce::String track ("Take");
+        const auto index = model().findGroupIndex (track);
+        model().setPitchAlgoName (index, "general", false);
 
-    const auto first = notesText (model(), "Take|a.wav");
-    const auto second = notesText (model(), "Take|b.gated");
-    ASSERT_NE (first, generalNotes) << "the two models must tell apart on this audio";
-    EXPECT_EQ (second, first);
+        state->getClipFile ("a.wav").getParentDirectory().createDirectory();
+        ASSERT_TRUE (audio.copyFileTo (state->getClipFile ("a.wav")));
+        ASSERT_TRUE (audio.copyFileTo (state->getClipFile ("b.gated")));
+        state->addClip ("Take", "a.wav", 0.0, 2.0);
+        ASSERT_TRUE (analysedAll ({ "Take|a.wav" }));
+        const auto generalNotes = notesText (model(), "Take|a.wav");
 
-    // The same model again with nothing running gives the same notes.
-    model().reanalyseGroup ("Take");
-    ASSERT_TRUE (analysedAll ({ "Take|a.wav", "Take|b.gated" }));
-    EXPECT_EQ (notesText (model(), "Take|a.wav"), first);
-    EXPECT_EQ (notesText (model(), "Take|b.gated"), second);
+        state->addClip ("Take", "b.gated", 4.0, 2.0);
+        ASSERT_TRUE (readArrived.wait (60000));
+
+        if (c.sameModel)
+            model().reanalyseGroup ("Take");
+        else
+            model().setPitchAlgoName (index, c.model, true);
+
+        EXPECT_EQ (state->getNumRunningNoteTasks(), 1) << "the running analysis is not waited for";
+        gate.signal();
+        ASSERT_TRUE (analysedAll ({ "Take|a.wav", "Take|b.gated" }));
+
+        const auto first = notesText (model(), "Take|a.wav");
+        const auto second = notesText (model(), "Take|b.gated");
+
+        if (! c.sameModel)
+        {
+            ASSERT_NE (first, generalNotes) << "the two models must tell apart on this audio";
+        }
+
+        EXPECT_EQ (second, first);
+
+        // The model again with nothing running gives the same notes.
+        model().reanalyseGroup ("Take");
+        ASSERT_TRUE (analysedAll ({ "Take|a.wav", "Take|b.gated" }));
+        EXPECT_EQ (notesText (model(), "Take|a.wav"), first);
+        EXPECT_EQ (notesText (model(), "Take|b.gated"), second);
+    }
 }
 } // namespace
