@@ -164,6 +164,15 @@ public:
         copy, a saved project's notes) leaves the track's other edited notes as they are. */
     void reanalyseGroup (const juce::String& group);
 
+    /** How often the group was re-analysed: a note analysis queued at an older count
+        answers a request that a later one replaced. */
+    int getReanalysisCount (const juce::String& group) const;
+
+    /** Whether a note analysis queued with this model at this re-analysis count still
+        answers the group's request: the group keeps that model and was not re-analysed
+        since. A stale one's results must not be stored. */
+    bool isCurrentNoteRequest (const juce::String& group, const std::string& algorithm, int reanalysisCount) const;
+
     // Clipboard
     NoteClipboard& getNoteClipboard() override { return noteClipboard; }
     void clearNoteClipboard() override;
@@ -237,6 +246,7 @@ private:
     std::map<juce::String, juce::uint32> groupColours;
     PitchModelDocControllerCallbacks* callbacks = nullptr;
     KeyedStateMap keyedState;
+    std::map<juce::String, int> reanalysisCounts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchModel)
 };

@@ -318,6 +318,8 @@ void PitchModel::requestMissingSpectrograms (const juce::String& group)
 
 void PitchModel::reanalyseGroup (const juce::String& group)
 {
+    // Before the request: the analyses already queued or running answer an older one.
+    ++reanalysisCounts[group];
     layers.dropGroupNotes (group.toStdString());
 
     auto groupName = group;
@@ -325,4 +327,19 @@ void PitchModel::reanalyseGroup (const juce::String& group)
 
     if (callbacks != nullptr)
         callbacks->analyzeTrackNotes (group);
+}
+
+int PitchModel::getReanalysisCount (const juce::String& group) const
+{
+    const auto found = reanalysisCounts.find (group);
+    return found != reanalysisCounts.end() ? found->second : 0;
+}
+
+bool PitchModel::isCurrentNoteRequest (const juce::String& group, const std::string& algorithm, int reanalysisCount) const
+{
+    auto name = group;
+    const auto index = findGroupIndex (name);
+
+    return index >= 0 && getGroupString (index, IDs::PitchAlgoName) == juce::String (algorithm)
+        && getReanalysisCount (group) == reanalysisCount;
 }

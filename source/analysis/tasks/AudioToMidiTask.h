@@ -41,6 +41,11 @@ public:
     ara::ARARegionSequence* getRegionSequence() const noexcept { return regionSequence; }
     ara::ARAPlaybackRegion* getPlaybackRegion() const noexcept { return playbackRegion; }
     const std::vector<SourceEntry>& getSourceEntries() const noexcept { return sources; }
+    const std::string& getAlgorithmName() const noexcept { return algorithmName; }
+
+    /** The track's re-analysis count when the controller queued the task (see
+        PitchModel::isCurrentNoteRequest). */
+    int reanalysisCount = 0;
 
     /** One host reader per source entry, in the same order; filled by the controller. */
     std::vector<std::unique_ptr<ara::HostAudioReader>> readers;

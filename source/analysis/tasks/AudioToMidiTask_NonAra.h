@@ -27,6 +27,11 @@ public:
     const juce::String& getTrackName() const noexcept { return trackName; }
     const juce::Array<juce::File>& getClipFiles() const noexcept { return clipFiles; }
     juce::AudioFormatManager& getFormatManager() const noexcept { return formatManager; }
+    const std::string& getAlgorithmName() const noexcept { return algorithmName; }
+
+    /** The track's re-analysis count when the controller queued the task (see
+        PitchModel::isCurrentNoteRequest). */
+    int reanalysisCount = 0;
 
     std::vector<std::unique_ptr<juce::AudioFormatReader>> readers;
 

@@ -483,8 +483,18 @@ std::unique_ptr<ara::ARAEditorView> ZernoDocumentController::doCreateEditorView(
 //==============================================================================
 void ZernoDocumentController::analyzeTrackNotes (const juce::String& track)
 {
-    if (isEditorOpen())
-        queueAudioToMidiTask (findRegionSequence (track), nullptr);
+    if (! isEditorOpen())
+        return;
+
+    // The track's queued tasks answer an older request and have no worker to wait for; a
+    // running one ends on its own and its results are dropped then.
+    auto* sequence = findRegionSequence (track);
+
+    if (sequence == nullptr)
+        return;
+
+    dropQueuedNoteTasks (sequence);
+    queueAudioToMidiTask (sequence, nullptr);
 }
 
 void ZernoDocumentController::analyzeRegionNotes (const juce::String& track, const juce::String& key)

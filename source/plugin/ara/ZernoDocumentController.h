@@ -172,6 +172,10 @@ private:
     void startNextTask (std::vector<std::unique_ptr<Task>>& pending, std::vector<std::unique_ptr<Task>>& running,
                         size_t maxRunning, const juce::String& taskName, SourcesOf sourcesOf);
     void finishNoteTask (AudioToMidiTask& task);
+
+    /** Whether the task still answers its track's request (PitchModel::isCurrentNoteRequest). */
+    bool answersCurrentRequest (const AudioToMidiTask& task);
+    void dropQueuedNoteTasks (const ara::ARARegionSequence* sequence);
     void finishSpectrogramTask (SpectrogramTask& task);
     std::shared_ptr<AAudioToPitch::OutputResults> makeRegionRecord (const AAudioToPitch::OutputResults& result,
                                                                     const ara::ARAPlaybackRegion* region) const;

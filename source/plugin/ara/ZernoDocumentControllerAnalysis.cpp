@@ -46,19 +46,21 @@ bool runningTaskCovers (const Task& task, const ara::ARARegionSequence* sequence
 }
 
 /** Whether a request (region null: the whole sequence) needs no new task: a running task
-    covers it, or, for one region, a queued task of the sequence reads its source.
+    covers it, or, for one region, a queued task of the sequence reads its source. Only
+    tasks that still answer the track's request count; the others' results are dropped
+    when they end.
 */
-template <typename Task>
+template <typename Task, typename Answers>
 bool isRequestCovered (const std::vector<std::unique_ptr<Task>>& running, const std::vector<std::unique_ptr<Task>>& pending,
-                       const ara::ARARegionSequence* sequence, const ara::ARAPlaybackRegion* region)
+                       const ara::ARARegionSequence* sequence, const ara::ARAPlaybackRegion* region, Answers answersRequest)
 {
     for (const auto& task : running)
-        if (runningTaskCovers (*task, sequence, region, task->getPlaybackRegion()))
+        if (answersRequest (*task) && runningTaskCovers (*task, sequence, region, task->getPlaybackRegion()))
             return true;
 
     if (region != nullptr)
         for (const auto& task : pending)
-            if (task->getRegionSequence() == sequence && readsSource (*task, sourceOf (region)))
+            if (answersRequest (*task) && task->getRegionSequence() == sequence && readsSource (*task, sourceOf (region)))
                 return true;
 
     return false;
@@ -165,7 +167,9 @@ std::vector<std::unique_ptr<ara::HostAudioReader>> makeReaders (const Sources& s
 //==============================================================================
 void ZernoDocumentController::queueAudioToMidiTask (ara::ARARegionSequence* sequence, ara::ARAPlaybackRegion* region)
 {
-    if (sequence == nullptr || isRequestCovered (runningNoteTasks, pendingNoteTasks, sequence, region))
+    if (sequence == nullptr
+        || isRequestCovered (runningNoteTasks, pendingNoteTasks, sequence, region,
+                             [this] (const AudioToMidiTask& task) { return answersCurrentRequest (task); }))
         return;
 
     auto track = getTrackName (sequence);
@@ -182,13 +186,30 @@ void ZernoDocumentController::queueAudioToMidiTask (ara::ARARegionSequence* sequ
     if (task->getSourceEntries().empty())
         return;
 
+    task->reanalysisCount = getPitchModel().getReanalysisCount (track);
     pendingNoteTasks.push_back (std::move (task));
     startNextAudioToMidiTask();
 }
 
+bool ZernoDocumentController::answersCurrentRequest (const AudioToMidiTask& task)
+{
+    return task.getRegionSequence() != nullptr
+        && getPitchModel().isCurrentNoteRequest (getTrackName (task.getRegionSequence()), task.getAlgorithmName(),
+                                                 task.reanalysisCount);
+}
+
+void ZernoDocumentController::dropQueuedNoteTasks (const ara::ARARegionSequence* sequence)
+{
+    pendingNoteTasks.erase (std::remove_if (pendingNoteTasks.begin(), pendingNoteTasks.end(),
+                                            [sequence] (const auto& task) { return task->getRegionSequence() == sequence; }),
+                            pendingNoteTasks.end());
+}
+
 void ZernoDocumentController::queueSpectrogramTask (ara::ARARegionSequence* sequence, ara::ARAPlaybackRegion* region)
 {
-    if (sequence == nullptr || isRequestCovered (runningSpectrogramTasks, pendingSpectrogramTasks, sequence, region))
+    if (sequence == nullptr
+        || isRequestCovered (runningSpectrogramTasks, pendingSpectrogramTasks, sequence, region,
+                             [] (const SpectrogramTask&) { return true; }))
         return;
 
     auto track = getTrackName (sequence);
@@ -297,12 +318,14 @@ void ZernoDocumentController::collectAudioToMidiResults()
     if (isHostEditing())
         return;
 
+    std::vector<ara::ARARegionSequence*> sequencesToAnalyseAgain;
+
     const auto storeResult = [this] (AudioToMidiTask& task, size_t i)
     {
         // A failed analysis has no matrices or notes: its regions keep what they had.
         const auto result = std::move (task.results[i]);
 
-        if (! isStorableNoteResult (result))
+        if (! isStorableNoteResult (result) || ! answersCurrentRequest (task))
             return;
 
         const auto track = getTrackName (task.getRegionSequence());
@@ -315,8 +338,36 @@ void ZernoDocumentController::collectAudioToMidiResults()
         }
     };
 
-    if (collectFinishedTasks (runningNoteTasks, [] (const AudioToMidiTask& task) { return task.getSourceEntries().size(); },
-                              storeResult, [this] (AudioToMidiTask& task) { finishNoteTask (task); }))
+    const auto finish = [this, &sequencesToAnalyseAgain] (AudioToMidiTask& task)
+    {
+        if (! task.isCancelled() && task.getRegionSequence() != nullptr && ! answersCurrentRequest (task))
+        {
+            logLine ("Audio to MIDI analysis of track " + getTrackName (task.getRegionSequence())
+                     + " dropped: the track's model changed or it was re-analysed meanwhile; analysing it again");
+            sequencesToAnalyseAgain.push_back (task.getRegionSequence());
+        }
+
+        finishNoteTask (task);
+    };
+
+    const auto anyFinished = collectFinishedTasks (runningNoteTasks,
+                                                   [] (const AudioToMidiTask& task) { return task.getSourceEntries().size(); },
+                                                   storeResult, finish);
+
+    // Queued after the pass: a queue starts tasks, which the pass must not see. A re-analysis
+    // queued the whole track already.
+    for (auto* sequence : sequencesToAnalyseAgain)
+    {
+        const auto queued = std::any_of (pendingNoteTasks.begin(), pendingNoteTasks.end(), [this, sequence] (const auto& task)
+        {
+            return task->getRegionSequence() == sequence && task->getPlaybackRegion() == nullptr && answersCurrentRequest (*task);
+        });
+
+        if (! queued)
+            queueAudioToMidiTask (sequence, nullptr);
+    }
+
+    if (anyFinished)
         startNextAudioToMidiTask();
 }
 

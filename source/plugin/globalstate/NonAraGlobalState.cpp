@@ -250,11 +250,7 @@ std::optional<juce::Array<juce::File>> NonAraGlobalState::findClipFiles (const j
     {
         if (file == juce::File() || ! file.existsAsFile())
         {
-            showMessageBox (juce::MessageBoxOptions()
-                                .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                .withTitle ("Capture Audio file not found")
-                                .withMessage (missingMessage)
-                                .withButton ("Ok"));
+            alertMissingAudio (missingMessage);
             return std::nullopt;
         }
     }
@@ -262,26 +258,73 @@ std::optional<juce::Array<juce::File>> NonAraGlobalState::findClipFiles (const j
     return files;
 }
 
+void NonAraGlobalState::alertMissingAudio (const juce::String& message)
+{
+    if (missingAudioAlerted)
+        return;
+
+    missingAudioAlerted = true;
+    missingAudioAlertEnd.startTimer (1);
+    showMessageBox (juce::MessageBoxOptions()
+                        .withIconType (juce::MessageBoxIconType::WarningIcon)
+                        .withTitle ("Capture Audio file not found")
+                        .withMessage (message)
+                        .withButton ("Ok"));
+}
+
 void NonAraGlobalState::queueAudioToMidiTask (const juce::String& trackName, const juce::String& clipName)
 {
     auto key = trackName;
     const auto index = getPitchModel().findGroupIndex (key);
 
-    if (findAudioToMidiTask (trackName, clipName) != nullptr || index < 0)
+    if (index < 0 || isNoteRequestCovered (trackName, clipName))
         return;
 
     const auto algorithm = getPitchModel().getGroupString (index, IDs::PitchAlgoName).toStdString();
     const auto* profile = getPitchModel().getProfile (algorithm);
 
-    auto files = findClipFiles (trackName, clipName,
-                                "The original Captured audio file is not found, you need to re-capture the audio to in order to compute midi.");
+    auto files = findClipFiles (trackName, clipName, missingAudioForNotes);
 
     if (! files.has_value() || files->isEmpty())
         return;
 
-    pendingNoteTasks.push_back (std::make_unique<AudioToMidiTask_NonAra> (trackName, *files, algorithm, *profile,
-                                                                          shouldTuneBeforeAnalysis(), getFormatManager()));
+    auto task = std::make_unique<AudioToMidiTask_NonAra> (trackName, *files, algorithm, *profile, shouldTuneBeforeAnalysis(),
+                                                          getFormatManager());
+    task->reanalysisCount = getPitchModel().getReanalysisCount (trackName);
+    pendingNoteTasks.push_back (std::move (task));
     startNextAudioToMidiTask();
+}
+
+bool NonAraGlobalState::answersCurrentRequest (const AudioToMidiTask_NonAra& task)
+{
+    return getPitchModel().isCurrentNoteRequest (task.getTrackName(), task.getAlgorithmName(), task.reanalysisCount);
+}
+
+bool NonAraGlobalState::isNoteRequestCovered (const juce::String& trackName, const juce::String& clipName)
+{
+    // A stale task covers nothing: its results are dropped when it ends.
+    const auto covers = [&] (const auto& task)
+    {
+        return answersCurrentRequest (*task) && readsClip (task->getTrackName(), task->getClipFiles(), trackName, clipName);
+    };
+
+    return std::any_of (runningNoteTasks.begin(), runningNoteTasks.end(), covers)
+        || (clipName.isNotEmpty() && std::any_of (pendingNoteTasks.begin(), pendingNoteTasks.end(), covers));
+}
+
+bool NonAraGlobalState::isWholeTrackQueued (const juce::String& trackName)
+{
+    const auto* trackClips = getClips (trackName);
+
+    const auto readsEveryClip = [&] (const auto& task)
+    {
+        return std::all_of (trackClips->begin(), trackClips->end(), [&] (const auto& clip)
+                            { return readsClip (task->getTrackName(), task->getClipFiles(), trackName, clip->name); });
+    };
+
+    return trackClips != nullptr
+        && std::any_of (pendingNoteTasks.begin(), pendingNoteTasks.end(),
+                        [&] (const auto& task) { return answersCurrentRequest (*task) && readsEveryClip (task); });
 }
 
 void NonAraGlobalState::queueSpectrogramTask (const juce::String& trackName, const juce::String& clipName)
@@ -432,6 +475,7 @@ void NonAraGlobalState::collectResults()
 bool NonAraGlobalState::collectAudioToMidiResults()
 {
     bool anyCollected = false;
+    juce::StringArray tracksToAnalyseAgain;
 
     for (auto it = runningNoteTasks.begin(); it != runningNoteTasks.end();)
     {
@@ -446,7 +490,13 @@ bool NonAraGlobalState::collectAudioToMidiResults()
         anyCollected = true;
         const auto& track = task->getTrackName();
 
-        if (! task->isCancelled())
+        if (! task->isCancelled() && ! answersCurrentRequest (*task))
+        {
+            logLine ("Audio to MIDI analysis of track " + track
+                     + " dropped: the track's model changed or it was re-analysed meanwhile; analysing it again");
+            tracksToAnalyseAgain.addIfNotAlreadyThere (track);
+        }
+        else if (! task->isCancelled())
         {
             const auto& files = task->getClipFiles();
 
@@ -484,6 +534,11 @@ bool NonAraGlobalState::collectAudioToMidiResults()
 
         getPitchModel().notifyAnalysisFinished (noteTaskName, track);
     }
+
+    // A re-analysis queued the whole track already.
+    for (const auto& track : tracksToAnalyseAgain)
+        if (! isWholeTrackQueued (track))
+            queueAudioToMidiTask (track, {});
 
     return anyCollected;
 }
@@ -528,10 +583,19 @@ bool NonAraGlobalState::collectSpectrogramResults()
 }
 
 //==============================================================================
-void NonAraGlobalState::analyzeTrackNotes (const juce::String& group)                              { queueAudioToMidiTask (group, {}); }
 void NonAraGlobalState::analyzeTrackSpectrogram (const juce::String& group)                        { queueSpectrogramTask (group, {}); }
 void NonAraGlobalState::analyzeRegionSpectrogram (const juce::String& group, const juce::String& source) { queueSpectrogramTask (group, source); }
 std::vector<juce::String> NonAraGlobalState::getRegionKeys (const juce::String& group)             { return getClipKeys (group); }
+
+void NonAraGlobalState::analyzeTrackNotes (const juce::String& group)
+{
+    // The queued tasks of the track answer an older request and have no worker to wait for;
+    // a running one ends on its own and its results are dropped then.
+    pendingNoteTasks.erase (std::remove_if (pendingNoteTasks.begin(), pendingNoteTasks.end(),
+                                            [&group] (const auto& task) { return task->getTrackName() == group; }),
+                            pendingNoteTasks.end());
+    queueAudioToMidiTask (group, {});
+}
 
 void NonAraGlobalState::analyzeRegionNotes (const juce::String& group, const juce::String& source)
 {

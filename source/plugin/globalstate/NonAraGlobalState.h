@@ -81,6 +81,13 @@ public:
         does not begin with "~". */
     static bool isPlainFileName (const juce::String& name);
 
+    /** The "Capture Audio file not found" alert with this message: one for all the requests
+        of one user action or state read, however many clips miss their audio. */
+    void alertMissingAudio (const juce::String& message);
+
+    static constexpr auto missingAudioForNotes
+        = "The original Captured audio file is not found, you need to re-capture the audio to in order to compute midi.";
+
     //==============================================================================
     /** Writes the document block of the plug-in state for the played track: every clip,
         one without results with its place only. */
@@ -139,6 +146,15 @@ private:
     std::optional<juce::Array<juce::File>> findClipFiles (const juce::String& trackName, const juce::String& clipName,
                                                           const juce::String& missingMessage);
 
+    /** Whether a note task that answers the track's current request covers this one: a
+        running one as findAudioToMidiTask finds it, or, for one clip, a queued one that
+        reads it. */
+    bool isNoteRequestCovered (const juce::String& trackName, const juce::String& clipName);
+
+    /** Whether a queued note task that answers the track's current request reads every clip. */
+    bool isWholeTrackQueued (const juce::String& trackName);
+    bool answersCurrentRequest (const AudioToMidiTask_NonAra& task);
+
     bool readStateBlock (juce::InputStream& in, ZernoNonAraPlaybackRenderer* renderer, juce::String& trackName);
     void startNextAudioToMidiTask();
     void startNextSpectrogramTask();
@@ -154,6 +170,10 @@ private:
     LambdaTimer collectionTimer;
     std::map<juce::String, ClipList> clips;
     bool readingState = false;
+
+    // Set by an alert until the message loop next turns.
+    bool missingAudioAlerted = false;
+    LambdaTimer missingAudioAlertEnd { [this] { missingAudioAlerted = false; missingAudioAlertEnd.stopTimer(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NonAraGlobalState)
 };

@@ -21,6 +21,18 @@ juce::AudioThumbnail& ClipThumbnailCache::getOrCreateThumbnail (const juce::Stri
     return *entry.thumbnail;
 }
 
+void ClipThumbnailCache::reloadThumbnail (const juce::String& clipFilePath)
+{
+    auto* thumbnail = findThumbnail (clipFilePath);
+
+    if (thumbnail == nullptr)
+        return;
+
+    auto source = std::make_unique<juce::FileInputSource> (juce::File (clipFilePath), false);
+    thumbnailCache.removeThumb (source->hashCode());
+    thumbnail->setSource (source.release());
+}
+
 juce::AudioThumbnail* ClipThumbnailCache::findThumbnail (const juce::String& clipFilePath) const
 {
     const auto found = thumbnails.find (clipFilePath);

@@ -26,6 +26,10 @@ public:
     /** Lets one user of that path's thumbnail go; the last one's going destroys it. */
     void removeThumbnail (const juce::String& clipFilePath);
 
+    /** Reads that path's thumbnail from its file again (a file put back after it was
+        missing), forgetting what the framework's cache kept of it. */
+    void reloadThumbnail (const juce::String& clipFilePath);
+
     int getNumThumbnails() const noexcept { return static_cast<int> (thumbnails.size()); }
 
     static constexpr int samplesPerThumbnailSample = 128;

@@ -181,6 +181,13 @@ void ZernoEditorViewBase::changeAlgo (const juce::String& algorithmName)
     if (group < 0 || pitchModel.getGroupString (group, IDs::PitchAlgoName) == algorithmName)
         return;
 
+    // Another model would drop notes that nothing could give back.
+    if (! canAnalyseTrack (track))
+    {
+        toolbar.setAlgorithm (pitchModel.getGroupString (group, IDs::PitchAlgoName));
+        return;
+    }
+
     // The answer comes later: by then the track may be gone or renamed, so it is
     // looked up again by name, never by the index of the moment of asking.
     auto apply = [this, track, algorithmName]
@@ -211,7 +218,7 @@ void ZernoEditorViewBase::analyzeSelectedTrack()
 {
     auto track = editingTrack;
     const auto group = pitchModel.findGroupIndex (track);
-    if (group < 0)
+    if (group < 0 || ! canAnalyseTrack (track))
         return;
 
     auto apply = [this, track]

@@ -161,6 +161,10 @@ protected:
 
     void markStateDirty();
 
+    /** Whether the track's audio can be read for a new analysis; when it cannot, the
+        user has been told, and the track's model and notes must stay as they are. */
+    virtual bool canAnalyseTrack (const juce::String& /*trackName*/) { return true; }
+
     /** The stored "SnapSettings" choice, selected in the toolbar's snap selector (which
         reports it back, so it reaches the song model and the settings again). */
     void restoreSnapChoice();

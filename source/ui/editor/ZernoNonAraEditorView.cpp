@@ -52,9 +52,15 @@ void ZernoNonAraEditorView::enableContent (bool hasLayers)
 {
     enableWorkspace (*workspace, hasLayers);
 
-    // With nothing to show, the overlay tells how to capture.
+    // With nothing to show, the overlay tells how to capture; notes that arrive (a clip
+    // analysed again once its audio is back) take its place unless a capture runs.
+    const auto* renderer = processor.getNonAraRenderer();
+    const auto capturing = renderer != nullptr && renderer->isCapturing();
+
     if (! hasLayers && ! workspace->isCaptureOverlayShown())
         workspace->showCaptureOverlay (true, false);
+    else if (hasLayers && ! capturing && workspace->isCaptureOverlayShown())
+        workspace->showCaptureOverlay (false, false);
 }
 
 //==============================================================================
@@ -237,6 +243,28 @@ void ZernoNonAraEditorView::showCaptureButtonIdle()
 {
     if (auto* button = dynamic_cast<juce::Button*> (toolbar.getItemComponent (ZernoToolbarFactory::captureItem)))
         button->setToggleState (false, juce::dontSendNotification);
+}
+
+bool ZernoNonAraEditorView::canAnalyseTrack (const juce::String& trackName)
+{
+    const auto* clips = nonAraState.getClips (trackName);
+
+    if (clips == nullptr)
+        return true;
+
+    for (const auto& clip : *clips)
+    {
+        const std::unique_ptr<juce::AudioFormatReader> reader (
+            nonAraState.getFormatManager().createReaderFor (nonAraState.getClipFile (clip->name)));
+
+        if (reader == nullptr)
+        {
+            nonAraState.alertMissingAudio (NonAraGlobalState::missingAudioForNotes);
+            return false;
+        }
+    }
+
+    return true;
 }
 
 //==============================================================================

@@ -46,6 +46,7 @@ private:
     void addCapturedClip (const CaptureResult& capture);
     void showNewClip (double startSeconds);
     void showCaptureButtonIdle();
+    bool canAnalyseTrack (const juce::String& trackName) override;
     void enableContent (bool hasLayers);
 
     NonAraGlobalState& nonAraState;

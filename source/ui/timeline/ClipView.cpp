@@ -46,6 +46,12 @@ bool ClipView::hasAudio() const
     return thumbnail != nullptr && thumbnail->getNumChannels() > 0;
 }
 
+void ClipView::reloadMissingAudio()
+{
+    if (path.isNotEmpty() && ! hasAudio())
+        cache.reloadThumbnail (path);
+}
+
 void ClipView::paint (juce::Graphics& g, juce::Rectangle<int> area)
 {
     const auto base = selected ? TimelineBlocks::selectedFill (colour) : colour;

@@ -46,6 +46,10 @@ public:
     /** Whether the clip's file was read as audio (it has channels), so its waveform shows. */
     bool hasAudio() const;
 
+    /** Reads the clip's file again when its audio was not found, so that a file put back
+        shows its waveform instead of the notice. */
+    void reloadMissingAudio();
+
     static constexpr const char* notFoundText = "Captured Audio not found";
     static constexpr const char* labelText = "CLIP";
 

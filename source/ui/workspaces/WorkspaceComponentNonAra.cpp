@@ -100,6 +100,21 @@ void WorkspaceComponentNonAra::layerAdded (const juce::String& group, const juce
     view->repaint();
 }
 
+void WorkspaceComponentNonAra::layerNotesChanged (const juce::String& layerKey, bool, bool)
+{
+    // New notes were read from the clip's audio: a file that was missing is back.
+    juce::String group, source;
+    PitchModel::splitGroupKey (layerKey, group, source);
+    auto* view = group == editingTrack ? findTrackView (editingTrack) : nullptr;
+
+    if (view == nullptr)
+        return;
+
+    for (int i = 0; i < view->getNumClipViews(); ++i)
+        if (view->getClipView (i).getSourceKey() == source)
+            view->getClipView (i).reloadMissingAudio();
+}
+
 void WorkspaceComponentNonAra::showCaptureOverlay (bool visible, bool capturing)
 {
     if (visible)

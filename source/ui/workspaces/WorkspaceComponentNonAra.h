@@ -54,6 +54,7 @@ public:
 
     // PitchModel::Listener
     void layerAdded (const juce::String& group, const juce::String& source, double start, double end) override;
+    void layerNotesChanged (const juce::String& layerKey, bool showMidi, bool showNotes) override;
 
 private:
     double getContentEndTime() const override;

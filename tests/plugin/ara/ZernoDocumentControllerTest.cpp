@@ -35,6 +35,25 @@ protected:
     PianoDocument& document() { return analysed->document; }
     static inline std::unique_ptr<Analysed> analysed;
 };
+
+/** A region's notes as the host reads them, one line per note, for comparing analyses. */
+juce::String notesText (const std::optional<Notes>& notes)
+{
+    juce::String text;
+
+    if (notes.has_value())
+        for (const auto& note : *notes)
+            text << note.pitchNumber << " " << note.startPosition << " " << note.noteDuration << " " << note.volume << "\n";
+
+    return text;
+}
+
+/** Opens a gate when it goes, so that a host never waits for an analysis held there. */
+struct OpenOnExit
+{
+    ~OpenOnExit() { gate.signal(); }
+    juce::WaitableEvent& gate;
+};
 } // namespace
 
 TEST_F (AnalysedPiano, RegionsAnalysedInTheBackgroundWithProgressAndNotesReadByTheHostInPlaybackTime)
@@ -306,4 +325,42 @@ TEST (ZernoDocumentController, NoAnalysisWithoutAnOpenEditor)
     doc.host.getDocumentController()->requestAudioSourceContentAnalysis (doc.clipSource, { ARAContentType::notes });
     EXPECT_TRUE (doc.controller().hasQueuedOrRunningTasks());
     EXPECT_TRUE (doc.host.getDocumentController()->isAudioSourceContentAnalysisIncomplete (doc.clipSource, ARAContentType::notes));
+}
+
+TEST (ZernoDocumentController, AModelChosenWhileARegionIsAnalysedReachesEveryRegionOfTheTrack)
+{
+    juce::WaitableEvent gate { true }, readArrived;
+    PianoDocument doc (false, true);
+    const OpenOnExit openGate { gate };
+    OpenEditor editor (doc.controller());
+    juce::String track ("Piano");
+    const auto index = doc.model().findGroupIndex (track);
+    doc.model().setPitchAlgoName (index, "general", false);
+
+    auto* first = doc.host.addPlaybackRegion (doc.pianoModification, doc.piano, 0.0, 2.0);
+    doc.model().requestMissingNoteLayers (track);
+    ASSERT_TRUE (doc.analyseAll());
+    const auto generalNotes = notesText (doc.notesOf (first));
+
+    // A second region of the same audio, whose first analysis waits at the gate.
+    auto* sameAudio = doc.host.addAudioSourceFromFile (clips.getChildFile ("general.wav"));
+    doc.host.enableSamplesAccess (sameAudio, true);
+    doc.host.setDuringAudioRead (sameAudio, [&] { readArrived.signal(); gate.wait(); });
+    auto* second = doc.host.addPlaybackRegion (doc.host.addAudioModification (sameAudio), doc.piano, 4.0, 2.0);
+    doc.model().requestMissingNoteLayers (track);
+    ASSERT_TRUE (readArrived.wait (60000));
+
+    doc.model().setPitchAlgoName (index, "grand piano", true);
+    gate.signal();
+    ASSERT_TRUE (doc.analyseAll());
+
+    const auto firstNotes = notesText (doc.notesOf (first));
+    const auto secondNotes = notesText (doc.notesOf (second));
+    ASSERT_NE (firstNotes, generalNotes) << "the two models must tell apart on this audio";
+
+    // The same model again with nothing running gives the same notes.
+    doc.model().reanalyseGroup (track);
+    ASSERT_TRUE (doc.analyseAll());
+    EXPECT_EQ (notesText (doc.notesOf (first)), firstNotes);
+    EXPECT_EQ (notesText (doc.notesOf (second)), secondNotes);
 }

@@ -3,15 +3,83 @@
 #include "model/Identifiers.h"
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
+#include "support/TestPaths.h"
 #include "support/plugin/NonAraFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace
 {
 using namespace testnonara;
+
+/** Reads ".gated" files as WAV files; every read waits until the gate opens and first
+    tells the test that it came. */
+class GatedWavFormat final : public juce::AudioFormat
+{
+public:
+    GatedWavFormat (juce::WaitableEvent& gateToWaitAt, juce::WaitableEvent& readCame)
+        : juce::AudioFormat ("Gated WAV", ".gated"), gate (gateToWaitAt), arrived (readCame) {}
+
+    juce::Array<int> getPossibleSampleRates() override { return {}; }
+    juce::Array<int> getPossibleBitDepths() override { return {}; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+    {
+        std::unique_ptr<juce::AudioFormatReader> wav (juce::WavAudioFormat().createReaderFor (in, deleteStreamIfOpeningFails));
+        return wav != nullptr ? new Reader (std::move (wav), gate, arrived) : nullptr;
+    }
+
+    using juce::AudioFormat::createWriterFor;
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+private:
+    struct Reader final : public juce::AudioFormatReader
+    {
+        Reader (std::unique_ptr<juce::AudioFormatReader> wav, juce::WaitableEvent& g, juce::WaitableEvent& a)
+            : juce::AudioFormatReader (nullptr, "Gated WAV"), inner (std::move (wav)), gate (g), arrived (a)
+        {
+            sampleRate = inner->sampleRate;
+            bitsPerSample = inner->bitsPerSample;
+            lengthInSamples = inner->lengthInSamples;
+            numChannels = inner->numChannels;
+            usesFloatingPointData = inner->usesFloatingPointData;
+        }
+
+        bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int num) override
+        {
+            arrived.signal();
+            gate.wait();
+            return inner->readSamples (dest, numDest, offset, start, num);
+        }
+
+        std::unique_ptr<juce::AudioFormatReader> inner;
+        juce::WaitableEvent& gate;
+        juce::WaitableEvent& arrived;
+    };
+
+    juce::WaitableEvent& gate;
+    juce::WaitableEvent& arrived;
+};
+
+/** A note layer's notes as text, one line per note, for comparing whole analyses. */
+juce::String notesText (const PitchModel& model, const juce::String& layerKey)
+{
+    juce::String text;
+
+    if (const auto layer = model.getLayer (layerKey); layer != nullptr && layer->notes != nullptr)
+        for (const auto& note : layer->notes->byStart)
+            text << note->pitch << " " << note->startTime << " " << note->endTime << " " << note->velocity << "\n";
+
+    return text;
+}
 
 class NonAraGlobalStateTest : public ::testing::Test
 {
@@ -22,8 +90,21 @@ protected:
         state->getSettings().getCaptureFolder().deleteRecursively();
     }
 
+    // An analysis waiting at the gate must end before the state waits for it.
+    ~NonAraGlobalStateTest() override { gate.signal(); }
+
     PitchModel& model() { return state->getPitchModel(); }
 
+    bool analysedAll (std::initializer_list<const char*> layerKeys)
+    {
+        return support::pumpMessagesUntil ([&]
+        {
+            return state->getNumRunningNoteTasks() + state->getNumPendingNoteTasks() == 0
+                && std::all_of (layerKeys.begin(), layerKeys.end(), [this] (const char* key) { return model().getLayer (key) != nullptr; });
+        }, 120000);
+    }
+
+    juce::WaitableEvent gate { true }, readArrived;
     std::unique_ptr<NonAraGlobalState> state = NonAraGlobalState::create();
     testsupport::LogCapture log; // after the document's own log opened
 };
@@ -99,10 +180,18 @@ TEST_F (NonAraGlobalStateTest, AMissingClipFileQueuesNothingAndAlertsTheUser)
     EXPECT_EQ (log.linesStartingWith ("Alert not shown (no display): Capture Audio file not found").size(), 1);
     EXPECT_EQ (state->getNumPendingNoteTasks() + state->getNumRunningNoteTasks(), 0);
 
-    // A whole-track request with one clip missing queues none of them.
+    // A whole-track request with one clip missing queues none of them. The alert of one
+    // action stands for all its requests: the next action, once the message loop turned,
+    // raises its own.
     state->storeClipResults ("here.wav", "Take", clipResults (0.0, 0.5, {}));
     state->addClip ("Take", "here.wav", 0.0, 0.5);
     state->analyzeTrackSpectrogram ("Take");
+    EXPECT_EQ (log.linesStartingWith ("Alert not shown").size(), 1);
+    ASSERT_TRUE (support::pumpMessagesUntil ([this]
+    {
+        state->analyzeTrackSpectrogram ("Take");
+        return log.linesStartingWith ("Alert not shown").size() == 2;
+    }));
     EXPECT_EQ (state->getNumPendingSpectrogramTasks() + state->getNumRunningSpectrogramTasks(), 0);
     EXPECT_TRUE (log.linesStartingWith ("Alert not shown").joinIntoString ("\n").contains ("to show the spectrogram"));
 
@@ -166,5 +255,67 @@ TEST_F (NonAraGlobalStateTest, ClosingWhileAnAnalysisRunsWaitsForIt)
 
     state.reset();
     EXPECT_EQ (log.linesStartingWith ("NonAra Controller closing").size(), 1);
+}
+TEST_F (NonAraGlobalStateTest, AModelChosenOrAReanalysisWhileAClipIsAnalysedReachesEveryClip)
+{
+    struct Case
+    {
+        const char* what;
+        const char* model;
+        bool sameModel; // Re-analyze
+    };
+
+    const Case cases[] { { "another model", "grand piano", false }, { "Re-analyze with the same model", "general", true } };
+    const auto audio = testsupport::sourceDirectory().getChildFile ("tests/analysis/clips/general.wav");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        gate.reset();
+        state = NonAraGlobalState::create();
+        state->getSettings().getCaptureFolder().deleteRecursively();
+
+        // Two clips of the same audio; the second one's first analysis waits at the gate.
+        state->getFormatManager().registerFormat (new GatedWavFormat (gate, readArrived), false);
+        state->addTrack ("Take");
+        juce::String track ("Take");
+        const auto index = model().findGroupIndex (track);
+        model().setPitchAlgoName (index, "general", false);
+
+        state->getClipFile ("a.wav").getParentDirectory().createDirectory();
+        ASSERT_TRUE (audio.copyFileTo (state->getClipFile ("a.wav")));
+        ASSERT_TRUE (audio.copyFileTo (state->getClipFile ("b.gated")));
+        state->addClip ("Take", "a.wav", 0.0, 2.0);
+        ASSERT_TRUE (analysedAll ({ "Take|a.wav" }));
+        const auto generalNotes = notesText (model(), "Take|a.wav");
+
+        state->addClip ("Take", "b.gated", 4.0, 2.0);
+        ASSERT_TRUE (readArrived.wait (60000));
+
+        if (c.sameModel)
+            model().reanalyseGroup ("Take");
+        else
+            model().setPitchAlgoName (index, c.model, true);
+
+        EXPECT_EQ (state->getNumRunningNoteTasks(), 1) << "the running analysis is not waited for";
+        gate.signal();
+        ASSERT_TRUE (analysedAll ({ "Take|a.wav", "Take|b.gated" }));
+
+        const auto first = notesText (model(), "Take|a.wav");
+        const auto second = notesText (model(), "Take|b.gated");
+
+        if (! c.sameModel)
+        {
+            ASSERT_NE (first, generalNotes) << "the two models must tell apart on this audio";
+        }
+
+        EXPECT_EQ (second, first);
+
+        // The model again with nothing running gives the same notes.
+        model().reanalyseGroup ("Take");
+        ASSERT_TRUE (analysedAll ({ "Take|a.wav", "Take|b.gated" }));
+        EXPECT_EQ (notesText (model(), "Take|a.wav"), first);
+        EXPECT_EQ (notesText (model(), "Take|b.gated"), second);
+    }
 }
 } // namespace

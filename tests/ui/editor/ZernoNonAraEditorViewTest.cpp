@@ -10,6 +10,8 @@
 #include "support/plugin/DirtyCounter.h"
 #include "support/plugin/NonAraFixtures.h"
 #include "ui/editor/ZernoEditor.h"
+#include "ui/headers/NoteEditorHeader.h"
+#include "ui/toolbar/LabeledComboToolbarItem.h"
 #include "ui/toolbar/ZernoToolbarFactory.h"
 #include "ui/workspaces/WorkspaceComponentNonAra.h"
 
@@ -482,6 +484,112 @@ TEST_F (NonAraViewTest, ANoteEditMarksTheStateDirtyAndSoDoesUndoingItAway)
     support::pumpMessagesFor (50);
     EXPECT_EQ (dirty.count, 2);
     processor.removeListener (&dirty);
+}
+
+const juce::String missingAudioAlert ("Alert not shown (no display): Capture Audio file not found");
+
+TEST_F (NonAraViewTest, WithAClipsAudioMissingAnotherModelOrReanalysisChangesNothingAndTheNotesStay)
+{
+    state().getClipFile ("gone.wav").deleteFile();
+    addAnalysedClip ("gone.wav", 0.0, 2.0);
+    auto name = track();
+    const auto group = model().findGroupIndex (name);
+    const juce::String modelBefore ("general");
+    model().setGroupString (group, IDs::PitchAlgoName, modelBefore);
+    view().getToolbar().setAlgorithm (modelBefore);
+    const auto key = track() + "|gone.wav";
+    const auto notesKept = [&] (PitchModel& m)
+    {
+        const auto layer = m.getLayer (key);
+        return layer != nullptr && layer->notes != nullptr && layer->notes->byStart.size() == 1;
+    };
+
+    // The user picks another model in the toolbar.
+    testsupport::LogCapture log;
+    auto* combo = dynamic_cast<LabeledComboToolbarItem*> (view().getToolbar().getItemComponent (ZernoToolbarFactory::algorithmItem));
+    ASSERT_NE (combo, nullptr);
+    combo->getComboBox().setText ("grand piano", juce::sendNotificationSync);
+
+    EXPECT_EQ (log.linesStartingWith (missingAudioAlert).size(), 1);
+    EXPECT_EQ (model().getGroupString (group, IDs::PitchAlgoName), modelBefore);
+    EXPECT_EQ (combo->getComboBox().getText(), modelBefore) << "the label stays";
+    EXPECT_TRUE (notesKept (model()));
+
+    // Re-analyze, a later action, alerts again and keeps the notes too.
+    ASSERT_TRUE (support::pumpMessagesUntil ([&]
+    {
+        view().analyzeSelectedTrack();
+        return log.linesStartingWith (missingAudioAlert).size() == 2;
+    }));
+    EXPECT_TRUE (notesKept (model()));
+    EXPECT_EQ (state().getNumPendingNoteTasks() + state().getNumRunningNoteTasks(), 0);
+
+    // SAVE MIDI writes them, and a saved state gives them back.
+    juce::TemporaryFile midiFile (".mid");
+    view().getWorkspace().getNoteEditorHeader().saveToChosenFile (midiFile.getFile());
+    juce::MidiFile written;
+    juce::FileInputStream in (midiFile.getFile());
+    ASSERT_TRUE (in.openedOk() && written.readFrom (in));
+    int noteOns = 0;
+
+    for (int t = 0; t < written.getNumTracks(); ++t)
+        for (const auto* event : *written.getTrack (t))
+            noteOns += event->message.isNoteOn() ? 1 : 0;
+
+    EXPECT_EQ (noteOns, 1);
+
+    ZernoPluginProcessor restored;
+    const auto saved = stateOf (processor);
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (notesKept (restored.getNonAraGlobalState()->getPitchModel()));
+}
+
+TEST_F (NonAraViewTest, ClipsWithoutAudioInAStateReadGiveOneAlertAndAreAllKept)
+{
+    for (const int count : { 3, 2000 })
+    {
+        // A project saved before its clips were analysed, read where the capture folder was cleaned.
+        testnonara::PreparedProcessor source;
+
+        for (int i = 0; i < count; ++i)
+            source.state().addClip ("Capture", "missing-" + juce::String (i) + ".wav", (double) i, 1.0);
+
+        const auto saved = stateOf (source.processor);
+        ZernoPluginProcessor restored;
+        restored.prepareToPlay (rate, blockSize);
+        testsupport::LogCapture log; // after the document's own log opened
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+
+        EXPECT_EQ (log.linesStartingWith (missingAudioAlert).size(), 1) << count << " clips";
+        const auto* kept = restored.getNonAraGlobalState()->getClips ("Capture");
+        ASSERT_NE (kept, nullptr);
+        EXPECT_EQ ((int) kept->size(), count);
+
+        // Both kinds of request of one action share the alert.
+        auto name = juce::String ("Capture");
+        auto& m = restored.getNonAraGlobalState()->getPitchModel();
+        m.setLayerVisible (m.findGroupIndex (name), PitchModel::spectrogramKind, true);
+        EXPECT_EQ (log.linesStartingWith (missingAudioAlert).size(), 1) << count << " clips";
+    }
+}
+
+TEST_F (NonAraViewTest, AClipWhoseAudioIsPutBackAndAnalysedShowsItsWaveformAndNoInstructions)
+{
+    // A clip saved without notes, whose WAV was away when the project was read.
+    state().getClipFile ("back.wav").deleteFile();
+    state().addClip (track(), "back.wav", 0.0, 1.0);
+    auto* row = view().getWorkspace().findTrackView (track());
+    ASSERT_NE (row, nullptr);
+    ASSERT_EQ (row->getNumClipViews(), 1);
+    EXPECT_FALSE (row->getClipView (0).hasAudio());
+    EXPECT_TRUE (view().getWorkspace().isCaptureOverlayShown());
+
+    testnonara::writeClip (state(), "back.wav", 1.0);
+    view().analyzeSelectedTrack();
+
+    ASSERT_TRUE (support::pumpMessagesUntil ([&] { return model().getLayer (track() + "|back.wav") != nullptr; }, 120000));
+    EXPECT_FALSE (view().getWorkspace().isCaptureOverlayShown());
+    EXPECT_TRUE (support::pumpMessagesUntil ([&] { return row->getClipView (0).hasAudio(); }, 30000)) << "the notice stays";
 }
 
 TEST (NonAraViewOnAraBoundProcessor, CaptureStartStopAndCloseAddNoClip)
