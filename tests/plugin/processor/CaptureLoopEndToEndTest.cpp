@@ -5,6 +5,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/TransportPlayHead.h"
+#include "support/plugin/NonAraFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -47,15 +48,7 @@ TEST (CaptureLoopEndToEnd, NoNoteFromAfterTheLoopsEnd)
 
         auto& state = *p.getNonAraGlobalState();
         auto& model = state.getPitchModel();
-        auto& renderer = *p.getNonAraRenderer();
-        state.addTrack (track);
-        auto name = track;
-        model.setPitchAlgoName (model.findGroupIndex (name), "grand piano", false);
-        renderer.setGroupName (track);
-
-        const auto clipFile = state.getClipFile (reportsLoop ? "loop-range.wav" : "no-loop-range.wav");
-        clipFile.getParentDirectory().createDirectory();
-        p.startCapture (clipFile);
+        const auto clipFile = testnonara::startCaptureOnNewTrack (p, track, reportsLoop ? "loop-range.wav" : "no-loop-range.wav");
 
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;

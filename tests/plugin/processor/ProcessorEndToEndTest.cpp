@@ -87,17 +87,9 @@ TEST (ProcessorEndToEnd, CaptureAnalyseHearSaveAndRestore)
     auto& model = state.getPitchModel();
     auto& renderer = *p.getNonAraRenderer();
 
-    // What the editor does when the user captures on a new track.
-    state.addTrack (track);
+    const auto clipFile = startCaptureOnNewTrack (p, track, "take-1.wav");
     auto name = track;
     const auto index = model.findGroupIndex (name);
-    model.setPitchAlgoName (index, "grand piano", false);
-    renderer.setGroupName (track);
-    renderer.getMidiRenderer().syncGroupSettings (track);
-
-    const auto clipFile = state.getClipFile ("take-1.wav");
-    clipFile.getParentDirectory().createDirectory();
-    p.startCapture (clipFile);
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;

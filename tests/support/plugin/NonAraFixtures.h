@@ -17,6 +17,27 @@ namespace testnonara
 {
 using Results = AAudioToPitch::OutputResults;
 
+/** What the editor does when the user captures on a new track: the track with the
+    "grand piano" model, played by the renderer, and a capture started into clipName in the
+    capture folder. Returns the clip's file. */
+inline juce::File startCaptureOnNewTrack (ZernoPluginProcessor& p, const juce::String& track, const juce::String& clipName)
+{
+    auto& state = *p.getNonAraGlobalState();
+    auto& model = state.getPitchModel();
+    auto& renderer = *p.getNonAraRenderer();
+
+    state.addTrack (track);
+    auto name = track;
+    model.setPitchAlgoName (model.findGroupIndex (name), "grand piano", false);
+    renderer.setGroupName (track);
+    renderer.getMidiRenderer().syncGroupSettings (track);
+
+    const auto clipFile = state.getClipFile (clipName);
+    clipFile.getParentDirectory().createDirectory();
+    p.startCapture (clipFile);
+    return clipFile;
+}
+
 /** A clip's stored analysis as the collector makes it: a small "note" matrix, the notes
     (velocity 0.8, strength 1) and the clip's window. */
 inline std::shared_ptr<Results> clipResults (double start, double length, std::initializer_list<NoteEvent> notes)
