@@ -113,7 +113,7 @@ private:
     void layerAdded (const juce::String& group, const juce::String& source, double, double) override;
     void layerRemoved (const juce::String& group, const juce::String& source) override;
 
-    void captureBlock (const juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead, double playPosition) noexcept;
+    void captureBlock (const juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead) noexcept;
     void addKeyboardSynth (juce::AudioBuffer<float>& buffer) noexcept;
 
     juce::String groupName;
