@@ -137,7 +137,7 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
 CapturePass::Take CapturePass::takeWithoutPlace (int numSamples) noexcept
 {
     // Held back until the first block with a time shows whether it lies just before that
-    // block or before the song's start. A block without a time before it is kept then.
+    // block or before the song's start; a later block without a time keeps it.
     unplacedSamples += numSamples;
     heldUnplacedSamples = numSamples;
     return { 0, numSamples, true, true, false, std::numeric_limits<double>::quiet_NaN() };
