@@ -10,7 +10,9 @@ namespace testsupport
 /** A host transport at a steady tempo in 4/4 that reports tempo, time signature, bar and
     position, and moves on by one block per call of advance(). With a loop it wraps to the
     loop's start where it passes the loop's end, within a block as a host does, and reports
-    the loop range (in quarters, with the looping flag) only when asked to. Real-time safe. */
+    the loop range (in quarters, with the looping flag) only when asked to. A host that does
+    not cycle plays on through its loop range, and may still report it without the flag.
+    Real-time safe. */
 class TransportPlayHead final : public juce::AudioPlayHead
 {
 public:
@@ -34,7 +36,7 @@ public:
 
         if (loop.has_value() && reportsLoop)
         {
-            info.setIsLooping (true);
+            info.setIsLooping (cycles);
             info.setLoopPoints (LoopPoints { loop->first * bpm / 60.0, loop->second * bpm / 60.0 });
         }
 
@@ -46,7 +48,7 @@ public:
     {
         auto sample = samplePosition + offset;
 
-        if (! loop.has_value() || samplePosition >= toSamples (loop->second))
+        if (! loop.has_value() || ! cycles || samplePosition >= toSamples (loop->second))
             return sample;
 
         const auto start = toSamples (loop->first), end = toSamples (loop->second);
@@ -68,5 +70,6 @@ public:
     double bpm;
     std::optional<std::pair<double, double>> loop; // seconds
     bool reportsLoop = true;
+    bool cycles = true;
 };
 } // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 bool ZernoAnalysisCallbacks::readMonoSamples (juce::int64 startSample, juce::int64 numSamples,
                                               int numChannels, std::vector<float>& out)
@@ -35,18 +36,25 @@ bool ZernoAnalysisCallbacks::readMonoSamples (juce::int64 startSample, juce::int
 
         auto* destination = out.data() + offset;
 
-        // One NaN or infinity would spread through every later step of the analysis.
-        for (const auto& channel : scratch)
+        // One NaN or infinity would spread through every later step of the analysis. The sum
+        // is taken in double and held within the float range, so that finite channels near
+        // the range's end cannot add up to an infinity.
+        for (juce::int64 frame = 0; frame < blockLength; ++frame)
         {
-            for (juce::int64 frame = 0; frame < blockLength; ++frame)
+            double sum = 0.0;
+
+            for (const auto& channel : scratch)
             {
                 const auto sample = channel[(size_t) frame];
 
                 if (std::isfinite (sample))
-                    destination[frame] += sample;
+                    sum += sample;
                 else
                     ++nonFiniteSamples;
             }
+
+            constexpr auto largest = (double) std::numeric_limits<float>::max();
+            destination[frame] = (float) std::clamp (sum, -largest, largest);
         }
 
         offset += blockLength;

@@ -33,8 +33,9 @@ public:
     virtual bool isCancelled() = 0;
 
     /** Reads numSamples frames from startSample on as one mono buffer: the plain
-        sum of the numChannels channels, read in blocks of at most 8,192 frames.
-        A sample that is not finite (NaN, infinity) is read as 0 and counted.
+        sum of the numChannels channels, held within the float range, read in
+        blocks of at most 8,192 frames. A sample that is not finite (NaN,
+        infinity) is read as 0 and counted, so every sample given back is finite.
 
         When a block cannot be read, everything from that block on is silence and
         the answer is false; callers must treat that as a failed read. A count of

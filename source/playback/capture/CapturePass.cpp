@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace
 {
@@ -18,11 +20,16 @@ void CapturePass::reset (double sampleRate) noexcept
     haveExpectedStart = false;
     havePassEnd = false;
     resuming = false;
+    havePlace = false;
+    unplacedSamples = 0;
+    heldUnplacedSamples = 0;
+    haveQuarterOffset = false;
+    leftOutSamples.store (0);
     ended.store (false);
 }
 
 CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double sampleRate,
-                                     std::optional<double> secondsToLoopEnd) noexcept
+                                     const std::optional<HostQuarters>& quarters) noexcept
 {
     if (ended.load (std::memory_order_relaxed))
         return { numSamples, numSamples, false, false, false, startSeconds };
@@ -36,19 +43,22 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
         return end (passEnd, startSeconds, sampleRate, numSamples, false);
 
     Take taken;
+    const auto hasTime = std::isfinite (startSeconds);
 
     // A block without a usable time (JUCE 7.0.5's VST3 client divides by a sample rate of 0)
-    // follows on where the last one ended; its record has no place.
-    if (! std::isfinite (startSeconds))
+    // follows on where the last one ended.
+    if (! hasTime)
     {
+        if (! havePlace)
+            return takeWithoutPlace (numSamples);
+
         startSeconds = haveExpectedStart ? expectedStart : (resuming ? passEnd : 0.0);
-        taken.takesRecord = false;
     }
 
-    // Exactly 0 is what a host without seconds reads for every block, and what JUCE 7.0.5's
-    // VST3 client clamps a pre-roll without quarters to: it places the block nowhere, and
-    // where the block ends is then unknown too.
-    const auto placed = startSeconds != 0.0;
+    // Exactly 0 without quarters is what a host without seconds read for every block, and
+    // what JUCE 7.0.5's VST3 client clamps a pre-roll to: it places the block at or before
+    // the song's start, nowhere exactly, and where the block ends is then unknown too.
+    const auto placed = startSeconds != 0.0 || (hasTime && quarters.has_value());
     auto endSeconds = startSeconds + numSamples / sampleRate;
 
     // The song from host time 0 on: a clip never starts below 0.
@@ -89,11 +99,18 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
         return end (expectedStart, startSeconds, sampleRate, numSamples, wentBack);
     }
 
-    if (secondsToLoopEnd.has_value())
+    if (! havePlace)
+        taken.dropsHeldBlock = ! placeUnplacedBefore (startSeconds, taken.firstSample, sampleRate);
+
+    if (quarters.has_value() && placed && hasTime)
+        learnQuarterOffset (startSeconds, *quarters);
+
+    if (quarters.has_value() && quarters->loopEnd.has_value())
     {
         // The host wraps to its loop's start within this block: what follows the loop's
         // end comes from elsewhere.
-        if (const auto loopEnd = startSeconds + *secondsToLoopEnd; loopEnd > startSeconds && loopEnd < endSeconds)
+        if (const auto loopEnd = startSeconds + secondsToLoopEnd (startSeconds, *quarters);
+            loopEnd > startSeconds && loopEnd < endSeconds)
         {
             taken.endSample = std::max (taken.firstSample, samplesUntil (loopEnd, startSeconds, numSamples, sampleRate));
             endSeconds = startSeconds + taken.endSample / sampleRate;
@@ -117,10 +134,65 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
     return taken;
 }
 
+CapturePass::Take CapturePass::takeWithoutPlace (int numSamples) noexcept
+{
+    // Held back until the first block with a time shows whether it lies just before that
+    // block or before the song's start; a later block without a time keeps it.
+    unplacedSamples += numSamples;
+    heldUnplacedSamples = numSamples;
+    return { 0, numSamples, true, true, false, std::numeric_limits<double>::quiet_NaN() };
+}
+
+bool CapturePass::placeUnplacedBefore (double startSeconds, int firstSample, double sampleRate) noexcept
+{
+    havePlace = true;
+    const auto held = std::exchange (heldUnplacedSamples, 0);
+    const auto fits = firstSample == 0 && startSeconds * sampleRate >= unplacedSamples - 0.5;
+    unplacedSamples = 0;
+
+    if (fits || held == 0)
+        return true;
+
+    leftOutSamples.store (held);
+    return false;
+}
+
+void CapturePass::learnQuarterOffset (double startSeconds, const HostQuarters& quarters) noexcept
+{
+    const auto offset = quarters.position - startSeconds * quarters.bpm / 60.0;
+
+    if (haveQuarterOffset && quarters.bpm == quarterOffsetBpm
+        && std::max (quarterOffsetHigh, offset) - std::min (quarterOffsetLow, offset) <= quarterRoundingLimit)
+    {
+        quarterOffsetLow = std::min (quarterOffsetLow, offset);
+        quarterOffsetHigh = std::max (quarterOffsetHigh, offset);
+        return;
+    }
+
+    quarterOffsetLow = quarterOffsetHigh = offset;
+    quarterOffsetBpm = quarters.bpm;
+    haveQuarterOffset = true;
+}
+
+double CapturePass::secondsToLoopEnd (double startSeconds, const HostQuarters& quarters) const noexcept
+{
+    // The host's quarters may be rounded where its seconds are exact (Ardour 7 rounds them
+    // to 1/1920 quarter: up to 6 samples at 120 bpm). At a steady tempo they lie on one
+    // line over the seconds, whose offset every block of the pass narrows down.
+    const auto offset = haveQuarterOffset && quarters.bpm == quarterOffsetBpm
+                            ? (quarterOffsetLow + quarterOffsetHigh) / 2.0
+                            : quarters.position - startSeconds * quarters.bpm / 60.0;
+
+    return (*quarters.loopEnd - offset) * 60.0 / quarters.bpm - startSeconds;
+}
+
 void CapturePass::hostStopped() noexcept
 {
     haveExpectedStart = false;
     resuming = havePassEnd;
+
+    // The renderer keeps a held block at a stop.
+    heldUnplacedSamples = 0;
 }
 
 std::optional<CapturePass::Jump> CapturePass::getJump() const noexcept

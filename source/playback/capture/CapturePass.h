@@ -1,6 +1,9 @@
 #pragma once
 
+#include "playback/capture/HostTime.h"
+
 #include <atomic>
+#include <cstdint>
 #include <optional>
 
 /** Keeps a capture to one continuous pass of the host's song at one sample rate. Each
@@ -9,6 +12,10 @@
     the pass has ended and the capture takes nothing more. After the host stopped, blocks
     that begin shortly before the place where the capture paused are a host's pre-roll: the
     pass goes on from that place.
+
+    Nothing is placed at a time the host never gave: blocks without a usable time before
+    the first one with a time lie just before it, or are left out where they would lie
+    before the song's start.
 
     A host that wraps to its loop's start inside a block leaves audio from elsewhere at the
     block's end. Where the block says where the loop ends, the take stops there; where it
@@ -25,6 +32,11 @@ public:
     /** How far before the place where the capture paused a resume in place may begin. */
     static constexpr double resumePreRollSeconds = 0.1;
 
+    /** How far a host's quarters may stray from one line over its seconds at a steady
+        tempo (Ardour 7 rounds them to 1/1920 quarter) before the tempo counts as moved.
+    */
+    static constexpr double quarterRoundingLimit = 1.0 / 480.0;
+
     /** What the capture takes of a playing block. */
     struct Take
     {
@@ -32,8 +44,8 @@ public:
         int endSample = 0;           // and so do those from here on
         bool takesRecord = true;     // the block's transport record belongs to the pass
         bool holdsBack = false;      // kept only once the next block shows the song went on
-        bool dropsHeldBlock = false; // the block held back before this one is from after a loop's end
-        double startSeconds = 0.0;   // where the block begins in the pass
+        bool dropsHeldBlock = false; // the block held back before this one lies outside the pass
+        double startSeconds = 0.0;   // where the block begins in the pass; not finite while the pass has no place
     };
 
     /** Where the host left the pass: from the end of the pass to the next block's host
@@ -55,11 +67,12 @@ public:
 
     /** A playing block of numSamples beginning at this host time: what of it lies in the
         pass (nothing once the pass has ended). A time that is not a finite number places
-        the block where the last one ended. secondsToLoopEnd is given when the block's
-        position carries the host's loop range. Audio thread; real-time safe.
+        the block where the last one ended, or, before any block had a time, just before
+        the first that has one. A time of exactly 0 without quarters may be a pre-roll that
+        JUCE 7.0.5's VST3 client clamped to 0. Audio thread; real-time safe.
     */
     Take take (double startSeconds, int numSamples, double sampleRate,
-               std::optional<double> secondsToLoopEnd = std::nullopt) noexcept;
+               const std::optional<HostQuarters>& quarters = std::nullopt) noexcept;
 
     /** A block during which the host did not play. Audio thread; real-time safe. */
     void hostStopped() noexcept;
@@ -67,8 +80,17 @@ public:
     /** Where the host left the pass; nothing while it goes on. Any thread. */
     std::optional<Jump> getJump() const noexcept;
 
+    /** Samples at the pass's start that were left out because the host gave them no time
+        and they would lie before the song's start. Read once the capture has stopped.
+    */
+    int getLeftOutSamples() const noexcept { return leftOutSamples.load(); }
+
 private:
     Take end (double fromSeconds, double toSeconds, double sampleRate, int numSamples, bool dropsHeldBlock) noexcept;
+    Take takeWithoutPlace (int numSamples) noexcept;
+    bool placeUnplacedBefore (double startSeconds, int firstSample, double sampleRate) noexcept;
+    void learnQuarterOffset (double startSeconds, const HostQuarters& quarters) noexcept;
+    double secondsToLoopEnd (double startSeconds, const HostQuarters& quarters) const noexcept;
 
     // Audio thread's own between reset and the capture's stop.
     double passSampleRate = 0.0;
@@ -77,8 +99,14 @@ private:
     double passEnd = 0.0;
     bool havePassEnd = false;
     bool resuming = false;
+    bool havePlace = false;
+    std::int64_t unplacedSamples = 0; // taken before the pass had a place
+    int heldUnplacedSamples = 0;
+    double quarterOffsetLow = 0.0, quarterOffsetHigh = 0.0, quarterOffsetBpm = 0.0;
+    bool haveQuarterOffset = false;
 
     // Written before ended is set, read after it.
     Jump jump;
     std::atomic<bool> ended { false };
+    std::atomic<int> leftOutSamples { 0 };
 };

@@ -21,18 +21,21 @@ juce::Optional<double> getHostTimeSeconds (const juce::AudioPlayHead::PositionIn
     return reported;
 }
 
-std::optional<double> getSecondsToLoopEnd (const juce::AudioPlayHead::PositionInfo& position) noexcept
+std::optional<HostQuarters> getHostQuarters (const juce::AudioPlayHead::PositionInfo& position) noexcept
 {
-    const auto points = position.getLoopPoints();
     const auto quarters = position.getPpqPosition();
     const auto bpm = position.getBpm();
 
-    if (! position.getIsLooping() || ! points.hasValue() || ! quarters.hasValue() || ! bpm.hasValue())
+    if (! quarters.hasValue() || ! bpm.hasValue() || ! std::isfinite (*quarters) || ! std::isfinite (*bpm) || *bpm <= 0.0)
         return {};
 
-    if (! std::isfinite (points->ppqStart) || ! std::isfinite (points->ppqEnd) || ! std::isfinite (*quarters)
-        || ! std::isfinite (*bpm) || *bpm <= 0.0 || points->ppqEnd <= points->ppqStart)
-        return {};
+    HostQuarters result { *quarters, *bpm, {} };
 
-    return (points->ppqEnd - *quarters) * 60.0 / *bpm;
+    if (const auto points = position.getLoopPoints(); position.getIsLooping() && points.hasValue()
+        && std::isfinite (points->ppqStart) && std::isfinite (points->ppqEnd) && points->ppqEnd > points->ppqStart)
+    {
+        result.loopEnd = points->ppqEnd;
+    }
+
+    return result;
 }

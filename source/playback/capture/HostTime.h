@@ -11,8 +11,19 @@
 */
 juce::Optional<double> getHostTimeSeconds (const juce::AudioPlayHead::PositionInfo& position) noexcept;
 
-/** How far the host's loop end lies after the block's start, in seconds at the block's
-    tempo, when the block's position carries the loop range: JUCE 7.0.5's VST3 client gives
-    loop points, in quarters, only while the host cycles. Nothing otherwise. Real-time safe.
+/** A block's place in quarters and its tempo, and the host's loop end when the block
+    carries the loop range.
 */
-std::optional<double> getSecondsToLoopEnd (const juce::AudioPlayHead::PositionInfo& position) noexcept;
+struct HostQuarters
+{
+    double position = 0.0;
+    double bpm = 120.0;
+    std::optional<double> loopEnd;
+};
+
+/** The block's quarters, when the host gives them with a usable tempo. The loop end comes
+    only with the looping flag: JUCE 7.0.5's VST3 client reads the loop points and the flag
+    from different host flags, and points without the flag are a range the host does not
+    cycle over. Real-time safe.
+*/
+std::optional<HostQuarters> getHostQuarters (const juce::AudioPlayHead::PositionInfo& position) noexcept;

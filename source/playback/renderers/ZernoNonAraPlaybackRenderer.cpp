@@ -86,7 +86,7 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
     {
         if (playing)
         {
-            captureBlock (buffer, playHead, playHeadState.getPlayPosition());
+            captureBlock (buffer, playHead);
         }
         else
         {
@@ -107,8 +107,7 @@ void ZernoNonAraPlaybackRenderer::process (juce::AudioBuffer<float>& buffer, juc
     addKeyboardSynth (buffer);
 }
 
-void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead,
-                                                double playPosition) noexcept
+void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead) noexcept
 {
     const auto length = buffer.getNumSamples();
     const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
@@ -117,11 +116,11 @@ void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& 
     if (! capture->isRunning())
         return;
 
-    // The block's own time: the play position keeps the last finite one, which would place
+    // The block's own time; the play position would keep the last finite one, and so place
     // a block without a usable time where the block before it began.
-    const auto blockSeconds = position.hasValue() ? getHostTimeSeconds (*position).orFallback (0.0) : playPosition;
-    const auto taken = capturePass.take (blockSeconds, length, sampleRate,
-                                         position.hasValue() ? getSecondsToLoopEnd (*position) : std::nullopt);
+    const auto hostSeconds = position.hasValue() ? getHostTimeSeconds (*position) : juce::Optional<double>();
+    const auto taken = capturePass.take (hostSeconds.orFallback (std::numeric_limits<double>::quiet_NaN()), length,
+                                         sampleRate, position.hasValue() ? getHostQuarters (*position) : std::nullopt);
 
     if (taken.dropsHeldBlock)
         capture->dropHeldBlock();
@@ -132,9 +131,10 @@ void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& 
 
     if (taken.firstSample < taken.endSample)
     {
-        // A negative start is what a failed capture reports.
-        if (captureStartTime.load() < 0.0)
-            captureStartTime = std::max (0.0, taken.startSeconds + taken.firstSample / sampleRate);
+        // The first block with a place fixes where the take lies: what was taken before it
+        // lies just before it. A negative start is what a failed capture reports.
+        if (captureStartTime.load() < 0.0 && std::isfinite (taken.startSeconds))
+            captureStartTime = std::max (0.0, taken.startSeconds + (double) (taken.firstSample - samplesBefore) / sampleRate);
 
         if (taken.holdsBack)
             capture->holdBlock (buffer, taken.firstSample, taken.endSample);
@@ -142,7 +142,11 @@ void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& 
             capture->pushBlock (buffer, taken.firstSample, taken.endSample);
     }
 
-    if (taken.takesRecord && position.hasValue())
+    // A time that is not a finite number places the record nowhere; a host that gives no
+    // time has its records placed by the captured sample count.
+    const auto recordHasTime = ! hostSeconds.hasValue() || std::isfinite (*hostSeconds);
+
+    if (taken.takesRecord && recordHasTime && position.hasValue())
         pushTransportSnapshot (*position, samplesBefore, length);
 }
 
@@ -225,13 +229,22 @@ CaptureResult ZernoNonAraPlaybackRenderer::stopCapture()
     drainTransportSnapshots();
     reportHostJump();
 
-    const auto startSeconds = captureStartTime.load();
+    if (const auto leftOut = capturePass.getLeftOutSamples(); leftOut > 0)
+        logLine ("Capture left out its first " + juce::String (leftOut) + " samples: the host gave them no time, "
+                 "and they would lie before the song's start");
+
+    const auto frames = capture->hasWriteFailed() ? capture->getWrittenSamples() : capture->getTotalSamples();
+    auto startSeconds = captureStartTime.load();
+
+    // A take whose blocks the host never gave a time lies at the song's start, as its
+    // records do.
+    if (startSeconds < 0.0 && frames > 0)
+        startSeconds = 0.0;
 
     if (path.isEmpty() || startSeconds < 0.0)
         return { path, -1.0, 0.0 };
 
     const auto rate = (int) capture->getSampleRate();
-    const auto frames = capture->hasWriteFailed() ? capture->getWrittenSamples() : capture->getTotalSamples();
     return { path, startSeconds, rate > 0 ? (double) frames / rate : 0.0 };
 }
 

@@ -64,8 +64,9 @@ public:
     */
     void startCapture (const juce::File& file);
 
-    /** Ends the capture. Gives the file, the host position of its first block and its
-        length; an empty path and a start of -1 when nothing was recorded. Message thread.
+    /** Ends the capture. Gives the file, the host position of its first sample (0 when the
+        host gave none of its blocks a time) and its length; an empty path and a start of -1
+        when nothing was recorded. Logs what was left out at the start. Message thread.
     */
     CaptureResult stopCapture();
 
@@ -113,7 +114,7 @@ private:
     void layerAdded (const juce::String& group, const juce::String& source, double, double) override;
     void layerRemoved (const juce::String& group, const juce::String& source) override;
 
-    void captureBlock (const juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead, double playPosition) noexcept;
+    void captureBlock (const juce::AudioBuffer<float>& buffer, juce::AudioPlayHead* playHead) noexcept;
     void addKeyboardSynth (juce::AudioBuffer<float>& buffer) noexcept;
 
     juce::String groupName;

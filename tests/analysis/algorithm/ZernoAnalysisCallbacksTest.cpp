@@ -110,3 +110,40 @@ TEST (ReadMonoSamples, NonFiniteSamplesReadAsSilenceAndAreCounted)
 
     EXPECT_FLOAT_EQ (mono[11], 2.0f * callbacks.source.getSample (0, 11));
 }
+
+TEST (ReadMonoSamples, FiniteChannelsNeverSumToANonFiniteSample)
+{
+    constexpr auto largest = std::numeric_limits<float>::max();
+
+    struct Case
+    {
+        const char* what;
+        std::vector<float> channels; // one frame's samples
+        float mono;
+    };
+
+    const Case cases[] {
+        { "two large positive samples", { 3.0e38f, 3.0e38f }, largest },
+        { "two large negative samples", { -3.0e38f, -3.0e38f }, -largest },
+        { "an overflow undone by a third channel", { 3.0e38f, 3.0e38f, -3.0e38f }, 3.0e38f },
+        { "the largest and the smallest", { largest, -largest }, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto channels = (int) c.channels.size();
+        juce::AudioBuffer<float> source (channels, 1);
+
+        for (int ch = 0; ch < channels; ++ch)
+            source.setSample (ch, 0, c.channels[(size_t) ch]);
+
+        RecordingAnalysisCallbacks callbacks (source);
+        std::vector<float> mono;
+
+        ASSERT_TRUE (callbacks.readMonoSamples (0, 1, channels, mono));
+        ASSERT_EQ (mono.size(), 1u);
+        EXPECT_EQ (mono[0], c.mono);
+        EXPECT_EQ (callbacks.getNonFiniteSampleCount(), 0);
+    }
+}

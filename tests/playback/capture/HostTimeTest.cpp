@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace
@@ -52,6 +53,62 @@ TEST (HostTime, APreRollIsPlacedByItsQuartersAndEveryOtherTimeAsReported)
         if (c.expected)
         {
             EXPECT_NEAR (*seconds, *c.expected, 1.0e-12) << c.what;
+        }
+    }
+}
+
+// The quarters come with a usable tempo only; the loop end only with the looping flag, as
+// loop points without it are a range the host does not cycle over.
+TEST (HostTime, QuartersComeWithATempoAndTheLoopEndWithTheLoopingFlag)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<double> ppq, bpm;
+        bool looping;
+        std::optional<juce::AudioPlayHead::LoopPoints> points;
+        bool quarters;
+        std::optional<double> loopEnd;
+    };
+
+    using Points = juce::AudioPlayHead::LoopPoints;
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    const Case cases[] {
+        { "a cycling host", 10.0, 120.0, true, Points { 4.0, 16.0 }, true, 16.0 },
+        { "loop points without the looping flag", 10.0, 120.0, false, Points { 4.0, 16.0 }, true, std::nullopt },
+        { "the looping flag without loop points", 10.0, 120.0, true, std::nullopt, true, std::nullopt },
+        { "an empty loop range", 10.0, 120.0, true, Points { 16.0, 16.0 }, true, std::nullopt },
+        { "a loop end that is not a number", 10.0, 120.0, true, Points { 4.0, nan }, true, std::nullopt },
+        { "no quarters", std::nullopt, 120.0, true, Points { 4.0, 16.0 }, false, std::nullopt },
+        { "quarters that are not a number", nan, 120.0, true, Points { 4.0, 16.0 }, false, std::nullopt },
+        { "no tempo", 10.0, std::nullopt, true, Points { 4.0, 16.0 }, false, std::nullopt },
+        { "a tempo of 0", 10.0, 0.0, true, Points { 4.0, 16.0 }, false, std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioPlayHead::PositionInfo position;
+        position.setIsLooping (c.looping);
+
+        if (c.ppq)
+            position.setPpqPosition (*c.ppq);
+
+        if (c.bpm)
+            position.setBpm (*c.bpm);
+
+        if (c.points)
+            position.setLoopPoints (*c.points);
+
+        const auto quarters = getHostQuarters (position);
+        ASSERT_EQ (quarters.has_value(), c.quarters);
+
+        if (quarters)
+        {
+            EXPECT_EQ (quarters->position, *c.ppq);
+            EXPECT_EQ (quarters->bpm, *c.bpm);
+            EXPECT_EQ (quarters->loopEnd, c.loopEnd);
         }
     }
 }

@@ -103,9 +103,10 @@ enum class HostGives
 /** A loop range in seconds, which a host that cycles reports with each block. */
 using LoopRange = std::optional<std::pair<double, double>>;
 
-PositionInfo hostPosition (HostGives gives, juce::int64 songSample, bool playing, const LoopRange& loop = {})
+PositionInfo hostPosition (HostGives gives, juce::int64 songSample, bool playing, const LoopRange& loop = {},
+                           double bpm = 120.0)
 {
-    auto position = ardourPosition (songSample, 120.0);
+    auto position = ardourPosition (songSample, bpm);
     position.setIsPlaying (playing);
 
     if (loop.has_value())
@@ -129,11 +130,13 @@ PositionInfo hostPosition (HostGives gives, juce::int64 songSample, bool playing
     return position;
 }
 
-/** A stretch of the song a host plays: after its stopped blocks, from one song sample to another. */
+/** A stretch of the song a host plays: after its stopped blocks, from one song sample to
+    another, at a tempo. */
 struct Stretch
 {
     juce::int64 from, to;
     int stoppedBlocksBefore = 0;
+    double bpm = 120.0;
 };
 
 juce::int64 songSample (double seconds)
@@ -226,7 +229,8 @@ protected:
                 playBlock (hostPosition (gives, stoppedAt, false, loop), stoppedAt, hostBlock);
 
             for (auto sample = stretch.from; sample < stretch.to; sample += hostBlock)
-                playBlock (hostPosition (gives, sample, true, loop), sample, (int) std::min<juce::int64> (hostBlock, stretch.to - sample));
+                playBlock (hostPosition (gives, sample, true, loop, stretch.bpm), sample,
+                           (int) std::min<juce::int64> (hostBlock, stretch.to - sample));
 
             stoppedAt = stretch.to;
         }
@@ -423,7 +427,9 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
         { "a pre-roll without quarters", HostGives::secondsOnly, { { -preRoll, at (3) } }, 0.0, 3.0 + preRollSeconds, -preRoll, std::nullopt },
         { "stop, locate to 0 and play", all, { { 0, at (3) }, { 0, at (2), 10 } }, 0.0, 3.0, 0, std::pair { 3.0, 0.0 } },
         { "stop, locate to 0 and play, without quarters", HostGives::secondsOnly, { { 0, at (3) }, { 0, at (2), 10 } }, 0.0, 3.0, 0, std::pair { 3.0, 0.0 } },
-        { "a stop within the tolerance of 0 and a resume at 0", all, { { 0, 64 }, { 0, at (1), 10 } }, 0.0, 1.0 + 64 / rate, 0, std::nullopt, std::pair { juce::int64 { 64 }, juce::int64 { 0 } } },
+        { "a stop within the tolerance of 0 and a resume at 0: what was taken is not taken again", all, { { 0, 64 }, { 0, at (1), 10 } }, 0.0, 1.0, 0, std::nullopt },
+        { "a stop within the tolerance of 0 and a resume at 0 at another tempo, without quarters", HostGives::secondsOnly, { { 32, 64 }, { 0, at (1), 10, 100.0 } }, 32 / rate, 1.0 + 32 / rate, 32, std::nullopt, std::pair { juce::int64 { 32 }, juce::int64 { 0 } } },
+        { "Home, Play after a pass that ended at 50 ms, without quarters", HostGives::secondsOnly, { { 0, at (0.05) }, { 0, at (1), 10 } }, 0.0, 0.05, 0, std::pair { 0.05, 0.0 } },
         { "a locate 10 ms forward while playing", all, { { 0, at (1) }, { at (1.01), at (2) } }, 0.0, 1.0, 0, std::pair { 1.0, 1.01 } },
         { "a gap of 1 ms while playing", all, { { 0, at (1) }, { at (1.001), at (1.5) } }, 0.0, 1.499, 0, std::nullopt, std::pair { at (1), at (1.001) } },
     };
@@ -477,10 +483,12 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
 // start at the block's end. Where the block carries the loop range the take ends at the
 // loop's end; where it does not, the block is held back and dropped once the next one
 // shows the loop back. A block that nothing follows (a host stop, Stop Capture) stays.
+// Loop points without the looping flag (the framework's VST3 client reads them from
+// another host flag) are a range the host does not cycle over. A capture from exactly 0 s
+// is placed there like any other: the block after a wrap in its first block is a jump.
 TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
 {
     constexpr int hostBlock = 1024;
-    const auto from = songSample (5.0);
 
     struct Case
     {
@@ -489,8 +497,10 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         bool reportsLoop;
         int blocks;
         bool hostStops;
-        juce::int64 frames; // the song's samples from 5 s on that the file holds
+        juce::int64 frames; // the song's samples from `from` on that the file holds
         bool jumps;
+        double from = 5.0;
+        bool cycles = true;
     };
 
     const Case cases[] {
@@ -498,6 +508,9 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         { "the block carries no loop range", std::pair { 2.0, 6.0 }, false, 60, false, 46 * hostBlock, true },
         { "a host stop keeps the last block", std::nullopt, true, 24, true, 24 * hostBlock, false },
         { "Stop Capture keeps the last block", std::nullopt, true, 24, false, 24 * hostBlock, false },
+        { "loop points without the looping flag: the host plays on", std::pair { 2.0, 6.0 }, true, 60, false, 60 * hostBlock, false, 5.0, false },
+        { "a capture from 0 s whose first block holds the loop's end", std::pair { 0.0, 0.015 }, true, 4, false, 720, true, 0.0 },
+        { "a capture from 0 s whose first block holds the loop's end, without the range", std::pair { 0.0, 0.015 }, false, 4, false, 0, true, 0.0 },
     };
 
     renderer.prepareToPlay (rate, hostBlock, 2);
@@ -509,7 +522,8 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         testsupport::TransportPlayHead transport (rate, 120.0);
         transport.loop = c.loop;
         transport.reportsLoop = c.reportsLoop;
-        transport.moveTo (5.0);
+        transport.cycles = c.cycles;
+        transport.moveTo (c.from);
         renderer.startCapture (folder.getChildFile ("loop.wav").getNonexistentSibling());
         juce::AudioBuffer<float> block (2, hostBlock);
 
@@ -529,10 +543,86 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         const auto result = renderer.stopCapture();
         const auto audio = readWav (juce::File (result.filePath)).audio;
         EXPECT_EQ (audio.getNumSamples(), c.frames);
-        EXPECT_EQ (firstMismatch (audio, 0, audio.getNumSamples(), from), audio.getNumSamples())
-            << "the file holds the song from 5 s on, nothing from the loop's start";
+        EXPECT_EQ (firstMismatch (audio, 0, audio.getNumSamples(), songSample (c.from)), audio.getNumSamples())
+            << "the file holds the song from where it began, nothing from the loop's start";
         EXPECT_NEAR (result.lengthSeconds, (double) c.frames / rate, 1.0e-9);
         EXPECT_EQ (log.linesStartingWith ("Capture took no more audio").size(), c.jumps ? 1 : 0);
+    }
+}
+
+/** What Debian's Ardour 7.3 reports through the framework's VST3 client for a block while it
+    cycles over 2-8 s at 120 bpm in 4/4 (48 kHz, 1,024-sample buffers), as logged: the time
+    exact, the quarters rounded to Ardour's 1/1920 quarter (up to 6 samples off), the last
+    bar start one bar ahead, the loop points with the looping flag. */
+PositionInfo ardourLoopPosition (juce::int64 songSample)
+{
+    constexpr double ticksPerQuarter = 1920.0;
+    auto position = ardourPosition (songSample, 120.0);
+    position.setPpqPosition (std::round ((double) songSample / rate * 2.0 * ticksPerQuarter) / ticksPerQuarter);
+    position.setIsLooping (true);
+    position.setLoopPoints (juce::AudioPlayHead::LoopPoints { 4.0, 16.0 });
+    return position;
+}
+
+// Ardour's quarters are rounded to its tick: the loop's end read from them alone falls up to
+// 6 samples off, cutting real audio or keeping the loop's start. The take ends exactly at
+// the loop's end, whether Ardour splits the block there (as it did headless) or wraps
+// inside it (as in the take that kept 5 samples from 2 s).
+TEST_F (NonAraRendererTest, ArdoursLoopEndCutsAtItsSample)
+{
+    constexpr int hostBlock = 1024;
+    const auto loopStart = songSample (2.0), loopEnd = songSample (8.0);
+
+    struct Case
+    {
+        const char* what;
+        juce::int64 from; // the song sample of the capture's first block
+        bool splitsAtTheLoopsEnd;
+    };
+
+    const Case cases[] {
+        { "split at the loop's end: 256 samples, then 768 from 2 s", loopStart, true },
+        { "wrapped inside a block, 1,008 samples after its start", loopStart - 1776, false },
+    };
+
+    renderer.prepareToPlay (rate, hostBlock, 2);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        testsupport::LogCapture log;
+        renderer.startCapture (folder.getChildFile ("ardour-loop.wav").getNonexistentSibling());
+        auto position = c.from;
+
+        for (int b = 0; b < 300; ++b)
+        {
+            const auto toLoopEnd = loopEnd - position;
+            const auto length = c.splitsAtTheLoopsEnd && toLoopEnd > 0 && toLoopEnd < hostBlock ? (int) toLoopEnd : hostBlock;
+            juce::AudioBuffer<float> block (2, length);
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto heard = position + i < loopEnd ? position + i : position + i - (loopEnd - loopStart);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    block.setSample (ch, i, signalSample (ch, heard));
+            }
+
+            playHead.position = ardourLoopPosition (position);
+            playHeadState.update (*playHead.position, false);
+            renderer.process (block, &playHead, playHeadState);
+            position += length;
+
+            if (position >= loopEnd)
+                position -= loopEnd - loopStart;
+        }
+
+        const auto result = renderer.stopCapture();
+        const auto audio = readWav (juce::File (result.filePath)).audio;
+        EXPECT_EQ (audio.getNumSamples(), loopEnd - c.from) << "no sample after the loop's end, none lost before it";
+        EXPECT_EQ (firstMismatch (audio, 0, audio.getNumSamples(), c.from), audio.getNumSamples());
+        EXPECT_NEAR (result.startSeconds, (double) c.from / rate, 1.0e-9);
+        EXPECT_EQ (log.linesStartingWith ("Capture took no more audio").size(), 1);
     }
 }
 
@@ -572,26 +662,58 @@ TEST_F (NonAraRendererTest, ASampleRateChangeEndsThePass)
         << logged[0];
 }
 
-// One block whose host time is not a finite number follows on where the last one ended:
-// the take stays whole and no jump is seen.
+// A block whose host time is not a finite number, or that gives no time, follows on where
+// the last one ended, also right after a stop: the take stays whole, no jump is seen, and
+// such a block takes no transport record. Nothing is placed at a time the host never gave:
+// in a capture's first block it lies just before the first block with a time, or, where
+// it would lie before the song's start, is left out with a log line.
 TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
 {
     renderer.prepareToPlay (rate, blockSize, 2);
-    const Transport transport;
+    const std::optional<double> nan = std::numeric_limits<double>::quiet_NaN(), noTime;
 
-    for (const auto badTime : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    struct Case
     {
-        SCOPED_TRACE (badTime);
+        const char* what;
+        std::optional<double> bad; // the block's time: not finite, or none given
+        int badBlock;
+        double from = 0.0;      // where the host plays from
+        bool stopsBefore = false;
+        double clipStart = 0.0;
+        int leftOutBlocks = 0;  // at the capture's start
+    };
+
+    const Case cases[] {
+        { "NaN", nan, 85 },
+        { "infinity", std::numeric_limits<double>::infinity(), 85 },
+        { "NaN at a bar's start", nan, 200 },
+        { "NaN right after a stop", nan, 150, 0.0, true },
+        { "NaN in the first block of a capture from 10 s", nan, 0, 10.0, false, 10.0 },
+        { "no time in the first block of a capture from 10 s", noTime, 0, 10.0, false, 10.0 },
+        { "NaN in the first block, which lies before the song's start", nan, 0, -0.005, false, 0.005, 1 },
+    };
+
+    const Transport transport;
+    constexpr int blocks = 300;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
         testsupport::LogCapture log;
         renderer.startCapture (folder.getChildFile ("time.wav").getNonexistentSibling());
         juce::int64 signal = 0;
 
-        for (int b = 0; b < 200; ++b)
+        for (int b = 0; b < blocks; ++b)
         {
-            auto position = transport.at (b * blockSeconds);
+            const auto t = c.from + b * blockSeconds;
 
-            if (b == 85)
-                position.setTimeInSeconds (badTime);
+            if (c.stopsBefore && b == c.badBlock)
+                playBlock (transport.at (t, false), signal);
+
+            auto position = transport.at (t);
+
+            if (b == c.badBlock)
+                position.setTimeInSeconds (c.bad.has_value() ? juce::Optional<double> (*c.bad) : juce::Optional<double>());
 
             playBlock (position, signal);
             signal += blockSize;
@@ -599,11 +721,24 @@ TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
 
         EXPECT_FALSE (renderer.reportHostJump().has_value());
         const auto result = renderer.stopCapture();
-        EXPECT_DOUBLE_EQ (result.lengthSeconds, 2.0);
+        const auto frames = (blocks - c.leftOutBlocks) * blockSize;
+        EXPECT_NEAR (result.startSeconds, c.clipStart, 1.0e-9);
+        EXPECT_DOUBLE_EQ (result.lengthSeconds, frames / rate);
         const auto audio = readWav (juce::File (result.filePath)).audio;
-        ASSERT_EQ (audio.getNumSamples(), songSample (2.0));
-        EXPECT_EQ (firstMismatch (audio, 0, audio.getNumSamples(), 0), audio.getNumSamples());
+        EXPECT_EQ (audio.getNumSamples(), frames);
+        const auto kept = std::min (audio.getNumSamples(), frames);
+        EXPECT_EQ (firstMismatch (audio, 0, kept, c.leftOutBlocks * blockSize), kept);
         EXPECT_TRUE (log.linesStartingWith ("Capture took no more audio").isEmpty());
+        EXPECT_EQ (log.linesStartingWith ("Capture left out").size(), c.leftOutBlocks > 0 ? 1 : 0);
+
+        const auto& snapshots = renderer.getTransportSnapshots();
+        ASSERT_FALSE (snapshots.empty());
+
+        for (size_t i = 0; i < snapshots.size(); ++i)
+        {
+            EXPECT_TRUE (std::isfinite (snapshots[i].timeSeconds)) << "the record of the block without a time";
+            EXPECT_TRUE (i == 0 || snapshots[i].timeSeconds > snapshots[i - 1].timeSeconds);
+        }
     }
 }
 
