@@ -10,8 +10,8 @@
 - With the built transcription tool: the README's tool path is where the build puts it,
   beside the runtime library; the options it lists are the ones --help lists, both
   ways, and so is every option of the tool it names elsewhere (in a sentence, in a
-  command line of the tool); the exit codes it lists are the ones the tool gives; --version prints the
-  project's version; and its example command runs.
+  command line of the tool); the exit codes it lists are the ones the tool gives;
+  --version prints the project's version; and its example command runs.
 
 Usage: check-readme.py ROOT [--tool PATH --tree BUILD_DIR]
 Prints one line per fault and exits with 1 when there is any.
@@ -45,6 +45,14 @@ LIST_ITEM_HEAD = re.compile(r"^(\s*- )[^\n]*?:", re.MULTILINE)
 # What stands around a word of a sentence: brackets, quotes and punctuation.
 PROSE_WORD_EDGES = "()[]\"'.,;:!?"
 OPTION = re.compile(r"(?<![\w-])(-[A-Za-z]|--[A-Za-z][\w-]*|--)(?![\w-])")
+
+
+def shell_words(text):
+    """The words of a command line as a shell splits them (or at spaces, when its quotes are open)."""
+    try:
+        return shlex.split(text)
+    except ValueError:
+        return text.split()
 
 
 class Checker:
@@ -88,13 +96,7 @@ class Checker:
         """Each word of the code spans and the indented code lines."""
         spans = CODE_SPAN.findall(self.readme)
         spans += [line.strip() for line in self.readme.splitlines() if line.startswith("    ")]
-        words = []
-        for span in spans:
-            try:
-                words += shlex.split(span)
-            except ValueError:
-                words += span.split()
-        return words
+        return [word for span in spans for word in shell_words(span)]
 
     def prose(self, text=None):
         """The sentences of the text (the whole README unless given): without its code spans,
@@ -260,18 +262,14 @@ class Checker:
         """The options of the tool the README names outside the heads of the tool section's
         list: in its sentences, in its code spans that begin with an option, and in any
         command line of the tool."""
-        section = self.section(TOOL_SECTION)
-        named = set(OPTION.findall(self.prose(LIST_ITEM_HEAD.sub(r"\1", section))))
-        commands = [span for span in CODE_SPAN.findall(LIST_ITEM_HEAD.sub(r"\1", section)) if span.startswith("-")]
+        sentences = LIST_ITEM_HEAD.sub(r"\1", self.section(TOOL_SECTION))
+        named = set(OPTION.findall(self.prose(sentences)))
+        commands = [span for span in CODE_SPAN.findall(sentences) if span.startswith("-")]
         commands += [span for span in CODE_SPAN.findall(self.readme) if (span.split() or [""])[0].endswith(TOOL_NAME)]
         commands += [line.strip() for line in self.readme.splitlines()
                      if line.startswith("    ") and (line.split() or [""])[0].endswith(TOOL_NAME)]
         for command in commands:
-            try:
-                words = shlex.split(command)
-            except ValueError:
-                words = command.split()
-            named.update(word for word in words if OPTION.fullmatch(word))
+            named.update(word for word in shell_words(command) if OPTION.fullmatch(word))
         return named
 
     def check_named_tool_options(self, tool):
