@@ -98,10 +98,13 @@ int run (const juce::File& bundle, const juce::File& clip, const juce::File& out
         else if (! waitFor ("the captured clip to reach the plug-in's state",
                             [&] { return pluginhost::EditorDriver::waitUntil ([&] { return stateSize (*instance) > before + 200; }, guard); }))
             status = fail ("the captured clip did not reach the plug-in's state");
+        else if (const auto withClip = stateSize (*instance);
+                 ! waitFor ("the clip's notes to reach the plug-in's state",
+                            [&] { return pluginhost::EditorDriver::waitUntil ([&] { return stateSize (*instance) > withClip; }, guard); }))
+            status = fail ("the captured clip's notes did not reach the plug-in's state");
         else
         {
-            // The editor draws the analysis's progress, then its notes.
-            pluginhost::runMessageLoop (1500);
+            // The editor draws the notes the analysis brought.
             waitFor ("the editor's picture to settle", [&] { return driver.waitForEditor(); });
             const auto image = driver.grab();
             output.getParentDirectory().createDirectory();
