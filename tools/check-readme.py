@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Checks that what README.md tells a user is true of this tree.
 
-- Every path of the repository it names exists (scripts it names are executable); a
-  path under build/ is one that a script of tools/ or a test makes.
+- Every path of the repository it names, in code or in prose, exists (scripts it names
+  are executable); a path under build/ is one that a script of tools/ or a test makes.
 - Every link and picture it shows exists, and every note model has its card linked.
 - The paths under ~ are the ones the source writes to (settings, logs, captures, the
   installed bundle), and each of those is named.
 - The version is the project's version.
 - With the built transcription tool: the README's tool path is where the build puts it,
   beside the runtime library; the options it lists are the ones --help lists, both
-  ways; the exit codes it lists are the ones the tool gives; --version prints the
-  project's version; and its example command runs.
+  ways, and so is every option of the tool it names elsewhere (in a sentence, in a
+  command line of the tool); the exit codes it lists are the ones the tool gives;
+  --version prints the project's version; and its example command runs.
 
 Usage: check-readme.py ROOT [--tool PATH --tree BUILD_DIR]
 Prints one line per fault and exits with 1 when there is any.
@@ -39,7 +40,19 @@ USER_CHOSEN_PATHS = {"~/.local/bin"}
 
 CODE_SPAN = re.compile(r"`([^`\n]+)`")
 LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)\)")
+LINK_TARGET = re.compile(r"(!?\[[^\]]*\])\([^)\s]+\)")
+LIST_ITEM_HEAD = re.compile(r"^(\s*- )[^\n]*?:", re.MULTILINE)
+# What stands around a word of a sentence: brackets, quotes and punctuation.
+PROSE_WORD_EDGES = "()[]\"'.,;:!?"
 OPTION = re.compile(r"(?<![\w-])(-[A-Za-z]|--[A-Za-z][\w-]*|--)(?![\w-])")
+
+
+def shell_words(text):
+    """The words of a command line as a shell splits them (or at spaces, when its quotes are open)."""
+    try:
+        return shlex.split(text)
+    except ValueError:
+        return text.split()
 
 
 class Checker:
@@ -83,20 +96,29 @@ class Checker:
         """Each word of the code spans and the indented code lines."""
         spans = CODE_SPAN.findall(self.readme)
         spans += [line.strip() for line in self.readme.splitlines() if line.startswith("    ")]
-        words = []
-        for span in spans:
-            try:
-                words += shlex.split(span)
-            except ValueError:
-                words += span.split()
-        return words
+        return [word for span in spans for word in shell_words(span)]
+
+    def prose(self, text=None):
+        """The sentences of the text (the whole README unless given): without its code spans,
+        its indented code lines and the targets of its links."""
+        text = self.readme if text is None else text
+        lines = [line for line in text.splitlines() if not line.startswith("    ")]
+        return CODE_SPAN.sub(" ", LINK_TARGET.sub(r"\1", "\n".join(lines)))
+
+    def prose_words(self):
+        words = (word.strip(PROSE_WORD_EDGES) for word in self.prose().split())
+        return [word for word in words if word]
+
+    def named_words(self):
+        """Each word the README names in code or in a sentence."""
+        return self.code_words() + self.prose_words()
 
     # -- the checks --------------------------------------------------------------------
 
     def check_repository_paths(self):
         top = {name for name in os.listdir(self.root) if not name.startswith(".")}
         makers = self.build_path_makers()
-        for word in set(self.code_words()):
+        for word in set(self.named_words()):
             word = word.rstrip(".,;:")
             first = word.split("/", 1)[0]
             if "/" not in word or first not in top | {"build"}:
@@ -176,7 +198,7 @@ class Checker:
     def check_home_paths(self):
         expected = self.expected_home_paths()
         named = set()
-        for word in self.code_words():
+        for word in self.named_words():
             for path in re.findall(r"~/[^\s\"']*", word):
                 named.add(path.rstrip("/.,;:"))
         for path in sorted(named - expected - FRAMEWORK_PATHS - USER_CHOSEN_PATHS):
@@ -203,7 +225,7 @@ class Checker:
 
     def check_tool_place(self, tool, tree):
         relative = os.path.relpath(os.path.realpath(tool), os.path.realpath(tree))
-        named = {w for w in self.code_words() if w.startswith("build/") and w.endswith("/" + TOOL_NAME)}
+        named = {w for w in self.named_words() if w.startswith("build/") and w.endswith("/" + TOOL_NAME)}
         if not named:
             self.fault(f"README.md does not say where {TOOL_NAME} is")
         for word in named:
@@ -235,6 +257,25 @@ class Checker:
         for model in self.model_names():
             if model not in result.stdout:
                 self.fault(f"{TOOL_NAME} --help does not name the model \"{model}\"")
+
+    def named_tool_options(self):
+        """The options of the tool the README names outside the heads of the tool section's
+        list: in its sentences, in its code spans that begin with an option, and in any
+        command line of the tool."""
+        sentences = LIST_ITEM_HEAD.sub(r"\1", self.section(TOOL_SECTION))
+        named = set(OPTION.findall(self.prose(sentences)))
+        commands = [span for span in CODE_SPAN.findall(sentences) if span.startswith("-")]
+        commands += [span for span in CODE_SPAN.findall(self.readme) if (span.split() or [""])[0].endswith(TOOL_NAME)]
+        commands += [line.strip() for line in self.readme.splitlines()
+                     if line.startswith("    ") and (line.split() or [""])[0].endswith(TOOL_NAME)]
+        for command in commands:
+            named.update(word for word in shell_words(command) if OPTION.fullmatch(word))
+        return named
+
+    def check_named_tool_options(self, tool):
+        offered = set(OPTION.findall(self.run_tool(tool, ["--help"]).stdout))
+        for option in sorted(self.named_tool_options() - offered):
+            self.fault(f"README.md names the option {option} of {TOOL_NAME}, which {TOOL_NAME} --help does not list")
 
     def check_exit_codes(self, tool):
         listed = {int(c) for c in re.findall(r"^- `(\d+)`:", self.section(TOOL_SECTION), re.MULTILINE)}
@@ -305,6 +346,7 @@ def main():
         tool = os.path.abspath(args.tool)
         checker.check_tool_place(tool, args.tree or os.path.dirname(tool))
         checker.check_tool_options(tool)
+        checker.check_named_tool_options(tool)
         checker.check_exit_codes(tool)
         checker.check_tool_version(tool)
         checker.check_tool_example(tool)

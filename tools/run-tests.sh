@@ -2,9 +2,23 @@
 # Sets up, builds the plug-in (Release), the tests (AddressSanitizer with UndefinedBehaviorSanitizer)
 # and the thread stress tests (ThreadSanitizer), then runs every test through ctest.
 # Each phase prints its wall and CPU time ("== phase: ...").
+# tools/run-tests.sh --check-warnings runs only the warning guard, on the build trees and logs
+# as the last run left them (the guard's own test calls it so).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+
+# A warning in our own files is a fault, also one from an earlier run that this one's builds
+# did not compile again: the trees keep each output's messages until it is built again.
+checkWarnings()
+{
+    tools/check-warnings.sh build/*-build.log build/release build/asan build/tsan
+}
+
+if [ "${1:-}" = "--check-warnings" ]; then
+    checkWarnings
+    exit
+fi
 
 phase()
 {
@@ -34,9 +48,7 @@ fi
 jobs="$(nproc)"
 status=0
 
-# A warning in our own files is a fault, also one from an earlier run that this one's builds
-# did not compile again.
-tools/check-warnings.sh build/*-build.log build/release build/asan build/tsan || status=1
+checkWarnings || status=1
 phase "ASan tests" ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
 if [ -n "$stress" ]; then
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -19,7 +19,8 @@
 namespace
 {
 constexpr int blockSize = 512;
-constexpr int analysisTimeoutMs = 300000;
+// Waits for what the editor must show go on until only a hang would keep it away.
+constexpr auto hangGuardMs = pluginhost::EditorDriver::hangGuardMilliseconds;
 const juce::Colour noteColour (0xff17c4a0);
 const juce::Colour waveformColour (0xffb05fc0);
 
@@ -112,11 +113,11 @@ TEST (PluginEditorHosting, ACaptureThroughTheEditorIsAnalysedEditedUndoneAndRest
         pluginhost::PluginEditorWindow window (*first);
         ASSERT_TRUE (window.hasEditor());
         pluginhost::EditorDriver driver (*first, window, host.screen);
-        ASSERT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return driver.findCaptureDot (false).has_value(); }, 10000))
-            << "the toolbar shows the capture button";
+        ASSERT_TRUE (driver.waitForEditor()) << "the editor's window is drawn";
+        ASSERT_TRUE (driver.findCaptureDot (false).has_value()) << "the toolbar shows the capture button";
 
         ASSERT_TRUE (driver.capture (piano, transport, blockSize)) << "the button started and stopped a capture";
-        ASSERT_TRUE (driver.waitForPixels (noteColour, 200, analysisTimeoutMs)) << "the clip's notes are drawn";
+        ASSERT_TRUE (driver.waitForPixels (noteColour, 200, hangGuardMs)) << "the clip's notes are drawn";
         pluginhost::runMessageLoop (1000);
         const auto analysed = driver.grab();
         analysedPicture = notePixels (analysed);
@@ -129,11 +130,11 @@ TEST (PluginEditorHosting, ACaptureThroughTheEditorIsAnalysedEditedUndoneAndRest
         ASSERT_NE (wide, blobs.end());
         ASSERT_GE (wide->getWidth(), 20) << "wider than the ends a press would resize";
         driver.drag (wide->getCentre(), wide->getCentre().translated (0, -12));
-        ASSERT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return notePixels (driver.grab()) != analysedPicture; }, 5000))
+        ASSERT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return notePixels (driver.grab()) != analysedPicture; }, hangGuardMs))
             << "the note moved";
 
         driver.typeKey (XK_z, true);
-        EXPECT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return notePixels (driver.grab()) == analysedPicture; }, 5000))
+        EXPECT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return notePixels (driver.grab()) == analysedPicture; }, hangGuardMs))
             << "Ctrl+Z put the note back";
 
         project = pluginhost::saveState (*first);
@@ -153,7 +154,7 @@ TEST (PluginEditorHosting, ACaptureThroughTheEditorIsAnalysedEditedUndoneAndRest
     pluginhost::EditorDriver driver (*second, window, host.screen);
     // The pointer is still where the drag left it: over the grid, the pitch tooltip would cover notes.
     host.screen.moveTo (window.getEditorScreenArea().getBottomRight() + juce::Point<int> (20, 20));
-    EXPECT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return notePixels (driver.grab()) == analysedPicture; }, 20000))
+    EXPECT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return notePixels (driver.grab()) == analysedPicture; }, hangGuardMs))
         << "the same notes in the same view";
     second->releaseResources();
 }
@@ -166,7 +167,7 @@ TEST (EditorScreenshot, TheToolWritesTheEditorWithTheAnalysedExample)
                                                  juce::File (ZERNO_SOURCE_DIR).getChildFile ("resources/examples/piano-example.flac").getFullPathName(),
                                                  output.getFullPathName() }));
     const auto said = tool.readAllProcessOutput();
-    ASSERT_TRUE (tool.waitForProcessToFinish (analysisTimeoutMs));
+    ASSERT_TRUE (tool.waitForProcessToFinish (hangGuardMs));
     ASSERT_EQ (tool.getExitCode(), 0u) << said;
 
     const auto image = juce::ImageFileFormat::loadFrom (output);

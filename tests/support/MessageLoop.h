@@ -23,6 +23,37 @@ inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeo
     return true;
 }
 
+/** Runs the message loop until the condition holds, for as long as the work towards it goes
+    on: it gives up only when the count that progress() gives has not moved for
+    stallMilliseconds. A loaded machine slows each step of that work, not the number of
+    steps, so the bound is on one step and not on them all. */
+inline bool pumpMessagesWhileProgressing (const std::function<bool()>& condition,
+                                          const std::function<size_t()>& progress, int stallMilliseconds)
+{
+    const auto stall = static_cast<juce::uint32> (stallMilliseconds);
+    auto seen = progress();
+    auto end = juce::Time::getMillisecondCounter() + stall;
+
+    while (! condition())
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (const auto count = progress(); count != seen)
+        {
+            seen = count;
+            end = now + stall;
+        }
+        else if (now >= end)
+        {
+            return false;
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
+
 /** Runs the message loop for the given time. */
 inline void pumpMessagesFor (int milliseconds)
 {

@@ -4,13 +4,16 @@
 // the clip through the editor's capture button on a playing transport, waits until the
 // clip is analysed with the "grand piano" model and its notes are drawn, and writes the
 // editor's pixels as a PNG. Needs an X display (tools/editor-screenshot.sh runs it under
-// Xvfb). Settings and captures go to a temporary home folder.
+// Xvfb). Settings and captures go to a temporary home folder. Each wait goes on for what
+// it waits for, however long a loaded machine makes it, and says what that was and how
+// long it took.
 
 #include "EditorDriver.h"
 #include "HostedPlugin.h"
 
 #include "support/TemporaryHome.h"
 
+#include <functional>
 #include <iostream>
 
 namespace
@@ -21,6 +24,17 @@ int fail (const juce::String& message)
 {
     std::cerr << "zerno-editor-screenshot: error: " << message << std::endl;
     return 1;
+}
+
+/** Runs a wait and says what it waited for and how long, or that it gave up: on standard
+    error, since a plug-in instance sends standard output to its log. */
+bool waitFor (const juce::String& what, const std::function<bool()>& wait)
+{
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto done = wait();
+    const auto seconds = juce::String ((juce::Time::getMillisecondCounterHiRes() - started) / 1000.0, 1);
+    std::cerr << "zerno-editor-screenshot: " << (done ? "waited " : "gave up after ") << seconds << " s for " << what << std::endl;
+    return done;
 }
 
 /** The size of the state the instance gives its host: it grows once the clip's notes are
@@ -67,23 +81,31 @@ int run (const juce::File& bundle, const juce::File& clip, const juce::File& out
             return fail ("the plug-in gave no editor");
 
         pluginhost::EditorDriver driver (*instance, window, screen);
-
-        // The plug-in's window appears through the host's message loop.
-        pluginhost::EditorDriver::waitUntil ([&] { return driver.findCaptureDot (false).has_value(); }, 10000);
         const auto before = stateSize (*instance);
+        const auto guard = pluginhost::EditorDriver::hangGuardMilliseconds;
+        transport.moveTo (0.0);
 
-        if (! driver.capture (audio, transport, blockSize))
-        {
-            status = fail ("the editor's capture button did not start and stop a capture");
-        }
-        else if (! pluginhost::EditorDriver::waitUntil ([&] { return stateSize (*instance) > before + 200; }, 300000))
-        {
-            status = fail ("the captured clip was not analysed in time");
-        }
+        // The plug-in's window comes up through the host's message loop.
+        if (! waitFor ("the editor's window to be drawn", [&] { return driver.waitForEditor(); }))
+            status = fail ("the editor's window was not drawn");
+        else if (! driver.findCaptureDot (false).has_value())
+            status = fail ("the editor was drawn without its capture button");
+        else if (! waitFor ("the capture button to show a capture running", [&] { return driver.pressCapture(); }))
+            status = fail ("the capture button did not show a capture running after a click");
+        else if (driver.play (audio, transport, blockSize);
+                 ! waitFor ("the capture button to show the capture stopped", [&] { return driver.pressCapture(); }))
+            status = fail ("the capture button did not show the capture stopped after a second click");
+        else if (! waitFor ("the captured clip to reach the plug-in's state",
+                            [&] { return pluginhost::EditorDriver::waitUntil ([&] { return stateSize (*instance) > before + 200; }, guard); }))
+            status = fail ("the captured clip did not reach the plug-in's state");
+        else if (const auto withClip = stateSize (*instance);
+                 ! waitFor ("the clip's notes to reach the plug-in's state",
+                            [&] { return pluginhost::EditorDriver::waitUntil ([&] { return stateSize (*instance) > withClip; }, guard); }))
+            status = fail ("the captured clip's notes did not reach the plug-in's state");
         else
         {
-            // The editor draws what the analysis brought.
-            pluginhost::runMessageLoop (1500);
+            // The editor draws the notes the analysis brought.
+            waitFor ("the editor's picture to settle", [&] { return driver.waitForEditor(); });
             const auto image = driver.grab();
             output.getParentDirectory().createDirectory();
             output.deleteFile();

@@ -31,6 +31,25 @@ void forEachPixelOf (const juce::Image& image, juce::Colour colour, juce::Rectan
                 visit (x, y);
 }
 
+namespace
+{
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (first.getPixelColour (x, y) != second.getPixelColour (x, y))
+                return false;
+
+    return true;
+}
+} // namespace
+
 EditorDriver::EditorDriver (juce::AudioPluginInstance& p, PluginEditorWindow& w, X11Screen& s)
     : instance (p), window (w), screen (s)
 {
@@ -39,6 +58,20 @@ EditorDriver::EditorDriver (juce::AudioPluginInstance& p, PluginEditorWindow& w,
 juce::Image EditorDriver::grab() const
 {
     return screen.grab (window.getEditorScreenArea());
+}
+
+bool EditorDriver::waitForEditor()
+{
+    juce::Image previous;
+
+    return waitUntil ([&]
+    {
+        const auto image = grab();
+        const auto drawn = image.isValid() && countPixels (image, image.getPixelAt (0, 0)) < image.getWidth() * image.getHeight();
+        const auto settled = drawn && samePixels (image, previous);
+        previous = image;
+        return settled;
+    }, hangGuardMilliseconds);
 }
 
 juce::Point<int> EditorDriver::toScreen (juce::Point<int> inEditor) const
@@ -90,7 +123,7 @@ bool EditorDriver::pressCapture()
 
     // On the button's text, to the right of the dot.
     click (*dot + juce::Point<int> (30, 0));
-    return waitUntil ([&] { return findCaptureDot (! capturing).has_value(); }, 5000);
+    return waitUntil ([&] { return findCaptureDot (! capturing).has_value(); }, hangGuardMilliseconds);
 }
 
 void EditorDriver::play (const juce::AudioBuffer<float>& audio, testsupport::TransportPlayHead& transport, int blockSize)

@@ -23,11 +23,18 @@ public:
     /** What the editor shows now. */
     juce::Image grab() const;
 
+    /** Runs the message loop until the editor is up: its window on the screen, drawn (not
+        all of one colour) and settled (the same picture twice in a row). The window comes up
+        through the host's message loop, as late as a loaded machine makes it. Returns false
+        when it was not up before the hang guard. */
+    bool waitForEditor();
+
     /** The centre of the capture button's dot, in the editor's pixels, when the button
         shows the given state; empty when no such dot is there. */
     std::optional<juce::Point<int>> findCaptureDot (bool capturing) const;
 
-    /** Clicks the capture button and waits until it shows the other state. */
+    /** Clicks the capture button and waits until it shows the other state (at most the
+        hang guard). */
     bool pressCapture();
 
     /** Plays the audio through the instance from the transport's position, block by
@@ -45,6 +52,11 @@ public:
         every checkIntervalMilliseconds (reading the screen takes a while). */
     static bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
     static constexpr int checkIntervalMilliseconds = 100;
+
+    /** How long a wait for something the editor must show goes on: not an estimate of how
+        long it takes (under a second for a window or a button, seconds for an analysis, far
+        longer on a loaded machine) but a bound that only a hang reaches. */
+    static constexpr int hangGuardMilliseconds = 10 * 60 * 1000;
 
     void click (juce::Point<int> inEditor) { screen.click (toScreen (inEditor)); }
     void drag (juce::Point<int> from, juce::Point<int> to) { screen.drag (toScreen (from), toScreen (to)); }

@@ -1,5 +1,6 @@
 #include "playback/midi/ZernoMultiMidiTrackPlayer.h"
 #include "support/PlaybackFixtures.h"
+#include "support/StressLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,10 @@ TEST (ZernoMultiMidiTrackPlayerStressTest, EditsAgainstRendering)
     const auto started = juce::Time::getMillisecondCounter();
     const auto elapsed = [started] { return juce::Time::getMillisecondCounter() - started; };
     int extraTracks = 0;
+    support::StressLoop loop;
 
     // A second and a half, and on a loaded machine on until the audio thread has rendered enough.
-    while (elapsed() < 1500 || (audio.getRenderedBlocks() <= 10 && elapsed() < 30000))
+    while (loop.goesOn (elapsed() >= 1500, audio.getRenderedBlocks() > 10))
     {
         auto& list = *lists[(size_t) uniform (4)];
         const auto key = "G|" + juce::String (uniform (4));
@@ -96,5 +98,6 @@ TEST (ZernoMultiMidiTrackPlayerStressTest, EditsAgainstRendering)
     player.clear();
 
     EXPECT_GT (audio.getRenderedBlocks(), 10);
+    EXPECT_TRUE (loop.endedSoonAfterItsMinimum());
 }
 } // namespace

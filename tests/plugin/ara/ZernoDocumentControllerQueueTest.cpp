@@ -69,18 +69,19 @@ struct GatedDocument
     }
 
     /** Every analysis waiting or running is let through (its reads fail, so it ends at once)
-        and collected. */
+        and collected. Each takes a second or so here, many more on a loaded machine: the wait
+        goes on while analyses start, read and report to the host. */
     bool finishAll()
     {
         for (auto* source : sources)
             host.setAudioReadsFail (source, true);
 
         gate.signal();
-        return support::pumpMessagesUntil ([this]
+        return support::pumpMessagesWhileProgressing ([this]
         {
             host.notifyModelUpdates();
             return ! controller().hasQueuedOrRunningTasks();
-        }, 60000);
+        }, [this] { return heard.calls.size() + host.records.progress.size() + (size_t) host.records.audioReads.load(); }, 60000);
     }
 
     // The analyses' reads wait at the gate: it outlives the host, which waits for them.
