@@ -36,7 +36,7 @@ set(ZERNO_PYTHON /usr/bin/python3 CACHE FILEPATH "Python with Debian's numpy and
 # (generated at build time, never committed) into folder, behind a target of that name.
 function(zerno_make_test_models target folder)
     set(script "${CMAKE_SOURCE_DIR}/tests/models/make_test_models.py")
-    set(models ramp_model.onnx rows_87.onnx batch_2.onnx rank_2.onnx)
+    set(models ramp_model.onnx rows_87.onnx batch_2.onnx rank_2.onnx slow_model.onnx)
     list(TRANSFORM models PREPEND "${folder}/")
     add_custom_command(OUTPUT ${models}
         COMMAND "${ZERNO_PYTHON}" "${script}" "${folder}"

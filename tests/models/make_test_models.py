@@ -16,6 +16,9 @@ negative, which lets a test make one chunk of a long buffer fail.
 The other files break one rule of the output shape each: rows_87.onnx has 87 rows,
 batch_2.onnx a first dimension of 2, rank_2.onnx outputs of shape [88, frames].
 
+slow_model.onnx gives the ramp model's outputs only after a loop of many small matrix
+products (minutes of work), so that a test can stop a run that is under way.
+
 Usage: make_test_models.py OUTPUT_FOLDER
 """
 
@@ -34,7 +37,42 @@ def constant(name, values, dtype):
     return numpy_helper.from_array(np.asarray(values, dtype=dtype), name)
 
 
-def build(rows=88, batch=1, rank=3):
+SLOW_ITERATIONS = 2_000_000
+SLOW_SIZE = 64
+
+
+def slow_loop():
+    """Nodes and initialisers of a loop whose result, times zero, is added to the onsets.
+
+    The loop's state starts from the input's first sample, so no optimiser can fold it away.
+    """
+    body = helper.make_graph(
+        [helper.make_node("MatMul", ["state_in", "state_in"], ["product"]),
+         helper.make_node("Tanh", ["product"], ["state_out"]),
+         helper.make_node("Identity", ["condition_in"], ["condition_out"])],
+        "slow_loop_body",
+        [helper.make_tensor_value_info("iteration", TensorProto.INT64, []),
+         helper.make_tensor_value_info("condition_in", TensorProto.BOOL, []),
+         helper.make_tensor_value_info("state_in", TensorProto.FLOAT, [SLOW_SIZE, SLOW_SIZE])],
+        [helper.make_tensor_value_info("condition_out", TensorProto.BOOL, []),
+         helper.make_tensor_value_info("state_out", TensorProto.FLOAT, [SLOW_SIZE, SLOW_SIZE])])
+
+    initialisers = [
+        constant("slow_iterations", SLOW_ITERATIONS, np.int64),
+        constant("slow_condition", True, np.bool_),
+        constant("slow_shape", [SLOW_SIZE, SLOW_SIZE], np.int64),
+        constant("zero_f", [0.0], np.float32),
+    ]
+    nodes = [
+        helper.make_node("Expand", ["first_sample", "slow_shape"], ["slow_start"]),
+        helper.make_node("Loop", ["slow_iterations", "slow_condition", "slow_start"], ["slow_end"], body=body),
+        helper.make_node("ReduceMax", ["slow_end"], ["slow_peak"], keepdims=1),
+        helper.make_node("Mul", ["slow_peak", "zero_f"], ["slow_nothing"]),
+    ]
+    return initialisers, nodes
+
+
+def build(rows=88, batch=1, rank=3, slow=False):
     initialisers = [
         constant("zero", [0], np.int64),
         constant("one", [1], np.int64),
@@ -71,13 +109,20 @@ def build(rows=88, batch=1, rank=3):
         helper.make_node("Expand", ["onset_thresh", "onset_shape"], ["velocity_rows"]),
     ]
 
+    onset_name = "onset_rows"
+
+    if slow:
+        loop_initialisers, loop_nodes = slow_loop()
+        initialisers += loop_initialisers
+        nodes += loop_nodes
+        nodes.append(helper.make_node("Add", [onset_name, "slow_nothing"], ["onset_slowed"]))
+        onset_name = "onset_slowed"
+
     if batch != 1:
         batch_shape = constant("batch_shape", [batch, rows, 1], np.int64)
         initialisers.append(batch_shape)
-        nodes.append(helper.make_node("Expand", ["onset_rows", "batch_shape"], ["onset_batched"]))
+        nodes.append(helper.make_node("Expand", [onset_name, "batch_shape"], ["onset_batched"]))
         onset_name = "onset_batched"
-    else:
-        onset_name = "onset_rows"
 
     finals = {"onset": onset_name, "velocity": "velocity_rows", "note": "note_rows"}
     if rank == 2:
@@ -116,6 +161,7 @@ def main():
         "rows_87.onnx": build(rows=87),
         "batch_2.onnx": build(batch=2),
         "rank_2.onnx": build(rank=2),
+        "slow_model.onnx": build(slow=True),
     }
     for name, model in models.items():
         onnx.save(model, os.path.join(folder, name))

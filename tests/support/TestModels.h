@@ -17,4 +17,7 @@ inline juce::MemoryBlock load (const char* fileName)
 
 /** The model that echoes a ramp input and numbers its frames. */
 inline juce::MemoryBlock ramp() { return load ("ramp_model.onnx"); }
+
+/** The ramp model behind minutes of work: a run that a test can stop while it is under way. */
+inline juce::MemoryBlock slow() { return load ("slow_model.onnx"); }
 } // namespace TestModels

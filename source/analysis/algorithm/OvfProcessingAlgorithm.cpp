@@ -29,6 +29,11 @@ bool OvfProcessingAlgorithm::loadModel (std::string algorithmName)
     return loadEmbeddedModel (juce::String (algorithmName), runner);
 }
 
+void OvfProcessingAlgorithm::cancel()
+{
+    runner.stop();
+}
+
 std::shared_ptr<AAudioToPitch::OutputResults> OvfProcessingAlgorithm::process (ZernoAnalysisCallbacks& callbacks,
                                                                                std::int64_t start, std::int64_t count,
                                                                                double sampleRate, std::int32_t channels,
@@ -55,6 +60,13 @@ std::shared_ptr<AAudioToPitch::OutputResults> OvfProcessingAlgorithm::process (Z
         return results;
     };
 
+    // A cancelled task drops what it gets back, and its caller waits for it: stop early.
+    const auto cancelled = [&]
+    {
+        callbacks.analysisCompleted();
+        return std::make_shared<AAudioToPitch::OutputResults>();
+    };
+
     std::vector<float> buffer;
 
     {
@@ -64,6 +76,9 @@ std::shared_ptr<AAudioToPitch::OutputResults> OvfProcessingAlgorithm::process (Z
         // and the collectors skip a result without matrices.
         if (! callbacks.readMonoSamples (start, count, channels, source))
             return abandon ("reading " + juce::String (count) + " samples from " + juce::String (start) + " failed");
+
+        if (callbacks.isCancelled())
+            return cancelled();
 
         if (sampleRate != modelRate)
         {
@@ -84,6 +99,9 @@ std::shared_ptr<AAudioToPitch::OutputResults> OvfProcessingAlgorithm::process (Z
     normalisePeak (buffer);
     callbacks.analysisProgress (0.1f);
 
+    if (callbacks.isCancelled())
+        return cancelled();
+
     if (tuning)
     {
         const auto estimate = estimateReferencePitch (buffer, (int) modelRate);
@@ -97,7 +115,17 @@ std::shared_ptr<AAudioToPitch::OutputResults> OvfProcessingAlgorithm::process (Z
     }
 
     callbacks.analysisProgress (0.15f);
+
+    // Also after the model was loaded: making its session cleared a stop that came earlier.
+    if (callbacks.isCancelled())
+        return cancelled();
+
     const auto ran = runModelAndDecode (buffer.data(), (std::int32_t) buffer.size(), runner, *results);
+
+    // A run that cancel() stopped is no failure.
+    if (callbacks.isCancelled())
+        return cancelled();
+
     callbacks.analysisProgress (0.9f);
 
     // Matrices of a failed run are zeros or partly written: without them the collectors

@@ -30,11 +30,18 @@ public:
         them. A failed read, resampling or model run (no model loaded included) gives
         one "ERROR" log line and a result with no matrices and no notes. The profile is
         not read.
+
+        Once the callbacks report a cancel, the next stage (after the read, before the
+        tuning, before and after the model run) returns an empty result with no log
+        line, after analysisCompleted.
     */
     std::shared_ptr<AAudioToPitch::OutputResults> process (ZernoAnalysisCallbacks& callbacks,
                                                            std::int64_t start, std::int64_t count,
                                                            double sampleRate, std::int32_t channels,
                                                            const PitchProfile* profile, bool tuning) override;
+
+    /** Stops the own runner's model run. */
+    void cancel() override;
 
     /** The own runner, for programs and tests that load a model of their own. */
     OnnxModelRunner& getRunner() noexcept { return runner; }

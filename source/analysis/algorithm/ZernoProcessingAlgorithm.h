@@ -12,7 +12,8 @@ struct PitchProfile;
 /** The analysis algorithm an analysis task holds: loads a note model and turns one
     range of a source into one analysis result.
 
-    An algorithm belongs to one task; its operations run on that task's worker thread.
+    An algorithm belongs to one task; its operations run on that task's worker thread,
+    except cancel.
 */
 class ZernoProcessingAlgorithm
 {
@@ -33,4 +34,10 @@ public:
                                                                    std::int64_t start, std::int64_t count,
                                                                    double sampleRate, std::int32_t channels,
                                                                    const PitchProfile* profile, bool tuning) = 0;
+
+    /** Any thread, while process may run on the worker: the task was cancelled, after its
+        flag was set. Stops a model run in progress at once; process skips its later stages
+        when the callbacks report the cancel.
+    */
+    virtual void cancel() = 0;
 };

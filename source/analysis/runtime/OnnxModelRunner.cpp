@@ -73,6 +73,26 @@ OnnxModelRunner::~OnnxModelRunner()
     runOptions.reset();
 }
 
+void OnnxModelRunner::stop()
+{
+    // Before the runtime's flag: the run that the flag ends must be seen as stopped, not failed.
+    stopRequested = true;
+
+    const auto* api = runtime.getApi();
+
+    if (api == nullptr || runOptions == nullptr)
+        return;
+
+    try
+    {
+        OrtC::check (*api, OrtC::call<OrtC::RunOptionsSetTerminate> (*api, runOptions.get()));
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "ERROR Stopping the model run: " << e.what() << std::endl;
+    }
+}
+
 void OnnxModelRunner::configureSessionOptions (OrtSessionOptions& options)
 {
     const auto& api = requireApi (runtime);
@@ -192,6 +212,14 @@ int OnnxModelRunner::runChunk (const float* chunk, int chunkSamples, AAudioToPit
 
     for (std::size_t i = 0; i < outputs.size(); ++i)
         outputs[i] = Owned<OrtValue, ReleaseValue> (produced[i], Releaser<ReleaseValue> { &api });
+
+    // The runtime reports a terminated run as a failure; the one who stopped it knows why.
+    if (status != nullptr && stopRequested)
+    {
+        call<ReleaseStatus> (api, status);
+        runStopped = true;
+        return 0;
+    }
 
     try
     {

@@ -4,6 +4,7 @@
 #include "analysis/runtime/OnnxRuntimeBinding.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -15,8 +16,8 @@ struct OrtSessionOptions;
 /** Holds one note-model session with its run options and tensor names, and runs the
     model over a buffer of mono 16 kHz samples in overlapping chunks.
 
-    A runner is used by one analysis worker thread at a time; none of its methods is
-    real-time safe.
+    A runner is used by one analysis worker thread at a time, except stop(), which any
+    thread may call meanwhile; none of its methods is real-time safe.
 */
 class OnnxModelRunner
 {
@@ -52,9 +53,20 @@ public:
         "onset", "velocity" and "note" matrices: 88 rows, one column per frame.
         Returns true when every chunk run succeeded. Without a session it returns false
         and leaves the results untouched; any failure is logged and returns false, with
-        the columns of chunks already run kept.
+        the columns of chunks already run kept. A run that stop() ended returns false
+        and logs nothing.
     */
     bool run (const float* samples, int numSamples, AAudioToPitch::OutputResults& results);
+
+    /** Any thread, while run() may be running on another: ends the run in progress within
+        one step of the model, through the runtime's terminate flag; later runs end at
+        their first step. Making a session clears the runtime's flag, so whoever stops a
+        runner before its model is loaded must not run it afterwards.
+    */
+    void stop();
+
+    /** True once a run ended early because of stop(); read it after the run returned. */
+    bool wasRunStopped() const noexcept { return runStopped; }
 
     /** Runs the model on one chunk that starts at sample chunkStart of the whole buffer
         and copies its frames into the result matrices. A later chunk writes from column
@@ -88,8 +100,12 @@ private:
     };
 
     OnnxRuntimeBinding& runtime;
+    // Made by the constructor and released by the destructor only, so stop() may reach it
+    // from any thread.
     std::unique_ptr<OrtRunOptions, RunOptionsReleaser> runOptions;
     std::shared_ptr<OrtSession> session;
+    std::atomic<bool> stopRequested { false };
+    bool runStopped = false;
 
     static constexpr std::array<const char*, 2> inputNames { "input", "onset_thresh" };
     static constexpr std::array<const char*, 3> outputNames { "onset", "velocity", "note" };

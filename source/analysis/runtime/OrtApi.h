@@ -70,6 +70,7 @@ using Run = Slot<9, Status (OrtSession*, const OrtRunOptions*, const char* const
 using CreateSessionOptions = Slot<10, Status (OrtSessionOptions**) noexcept>;
 using SetSessionGraphOptimizationLevel = Slot<23, Status (OrtSessionOptions*, std::int32_t) noexcept>;
 using CreateRunOptions = Slot<39, Status (OrtRunOptions**) noexcept>;
+using RunOptionsSetTerminate = Slot<46, Status (OrtRunOptions*) noexcept>;
 using RunOptionsUnsetTerminate = Slot<47, Status (OrtRunOptions*) noexcept>;
 using CreateTensorWithDataAsOrtValue = Slot<49, Status (const OrtMemoryInfo*, void*, std::size_t, const std::int64_t*, std::size_t,
                                                         std::int32_t, OrtValue**) noexcept>;

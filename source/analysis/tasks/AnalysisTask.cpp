@@ -21,6 +21,9 @@ void AnalysisTask::cancelAnalysis()
 {
     cancelFlag.exchange (true);
 
+    // After the flag: a step the worker begins after this stop must see the flag.
+    interruptWorker();
+
     if (worker.valid())
         worker.wait();
 

@@ -21,8 +21,9 @@ public:
     /** Message thread: launches the worker on a pool thread, never on this one. */
     void startAnalysis();
 
-    /** Message thread: sets the cancel flag, waits for a started worker to end and
-        empties the results. Safe on a task that never started. */
+    /** Message thread: sets the cancel flag, stops the worker's current step where it
+        can (a note model run), waits for a started worker to end and empties the
+        results. Safe on a task that never started. */
     void cancelAnalysis();
 
     /** Message thread: true when the worker has ended, or the task never started. */
@@ -38,6 +39,10 @@ protected:
 
     /** The worker's body, on the pool thread. */
     virtual void runWorker() = 0;
+
+    /** On the cancelling thread, after the cancel flag was set, while the worker may run:
+        stops the step the worker is in, so that the wait for it is short. */
+    virtual void interruptWorker() {}
 
     /** Empties the result list after a cancellation (the worker has ended). */
     virtual void clearResults() = 0;

@@ -57,6 +57,7 @@ public:
 private:
     void aboutToStart() override;
     void runWorker() override;
+    void interruptWorker() override { algorithm->cancel(); }
     void clearResults() override { results.clear(); }
 
     ara::ARARegionSequence* regionSequence;

@@ -41,6 +41,7 @@ public:
 
 private:
     void runWorker() override;
+    void interruptWorker() override { algorithm->cancel(); }
     void clearResults() override { results.clear(); }
 
     juce::AudioFormatManager& formatManager;

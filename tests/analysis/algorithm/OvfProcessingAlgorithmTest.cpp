@@ -1,4 +1,5 @@
 #include "analysis/algorithm/OvfProcessingAlgorithm.h"
+#include "support/LogCapture.h"
 #include "support/TestAudio.h"
 #include "support/TestModels.h"
 #include "support/analysis/RecordingAnalysisCallbacks.h"
@@ -9,6 +10,46 @@
 
 namespace
 {
+/** Callbacks that cancel the analysis as its task does (the flag, then the algorithm's
+    cancel) the moment a given event is recorded. */
+class CancellingCallbacks : public RecordingAnalysisCallbacks
+{
+public:
+    CancellingCallbacks (juce::AudioBuffer<float> sourceToRead, ZernoProcessingAlgorithm& algorithmToCancel, std::string event)
+        : RecordingAnalysisCallbacks (std::move (sourceToRead)), algorithm (algorithmToCancel), cancelAt (std::move (event))
+    {
+    }
+
+    void analysisProgress (float fraction) override
+    {
+        RecordingAnalysisCallbacks::analysisProgress (fraction);
+        cancelAtThisEvent();
+    }
+
+    bool readSamples (juce::int64 startSample, juce::int64 numSamples, float* const* channelBuffers) override
+    {
+        const auto read = RecordingAnalysisCallbacks::readSamples (startSample, numSamples, channelBuffers);
+        cancelAtThisEvent();
+        return read;
+    }
+
+    bool isCancelled() override { return cancelled; }
+
+private:
+    void cancelAtThisEvent()
+    {
+        if (events.back() == cancelAt)
+        {
+            cancelled = true;
+            algorithm.cancel();
+        }
+    }
+
+    ZernoProcessingAlgorithm& algorithm;
+    const std::string cancelAt;
+    bool cancelled = false;
+};
+
 juce::AudioBuffer<float> toneSource (int channels, int frames, double rate, double frequency)
 {
     return testsupport::sineAudio (frequency, rate, frames, channels, 0.3f);
@@ -180,4 +221,42 @@ TEST (OvfProcessingAlgorithm, WithoutAModelTheResultHasNoNotes)
     EXPECT_EQ (results->notes, nullptr);
     EXPECT_EQ (callbacks.events.back(), "completed");
     EXPECT_EQ (callbacks.progressValues, (std::vector<float> { 0.1f, 0.15f, 0.9f }));
+}
+
+TEST_F (OvfProcessingAlgorithmTest, ACancelEndsTheAnalysisAtItsNextStageWithAnEmptyResultAndNoError)
+{
+    struct Case
+    {
+        const char* cancelAt;
+        std::vector<std::string> events;
+    };
+
+    // The reads of a range are one stage. Cancelled at the step just before the model run,
+    // the model does not run at all, so there is no run to stop.
+    const Case cases[] = {
+        { "read 0 8192", { "started", "read 0 8192", "read 8192 7808", "completed" } },
+        { "progress 0.10", { "started", "read 0 8192", "read 8192 7808", "progress 0.10", "completed" } },
+        { "progress 0.15", { "started", "read 0 8192", "read 8192 7808", "progress 0.10", "progress 0.15", "completed" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.cancelAt);
+        OvfProcessingAlgorithm analysis;
+        const auto model = TestModels::ramp();
+        ASSERT_TRUE (analysis.getRunner().createSession (model.getData(), model.getSize()));
+        CancellingCallbacks callbacks (toneSource (1, 16000, 16000.0, 440.0), analysis, c.cancelAt);
+        const testsupport::LogCapture log;
+
+        testing::internal::CaptureStdout();
+        const auto results = analysis.process (callbacks, 0, 16000, 16000.0, 1, nullptr, true);
+        const auto printed = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ (callbacks.events, c.events);
+        EXPECT_TRUE (results->activations.empty());
+        EXPECT_EQ (results->notes, nullptr);
+        EXPECT_FALSE (analysis.getRunner().wasRunStopped()) << "the model ran";
+        EXPECT_TRUE (log.linesStartingWith ("ERROR").isEmpty()) << log.linesStartingWith ("").joinIntoString ("\n");
+        EXPECT_EQ (printed, "");
+    }
 }

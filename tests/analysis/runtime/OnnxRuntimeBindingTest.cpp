@@ -81,9 +81,9 @@ TEST (OnnxRuntimeBinding, EverySlotUsedLiesInTheBundledRuntime)
     namespace C = OrtC;
     expectSlotsInsideRuntime<C::CreateStatus, C::GetErrorCode, C::GetErrorMessage, C::CreateEnv, C::CreateSessionFromArray,
                              C::Run, C::CreateSessionOptions, C::SetSessionGraphOptimizationLevel, C::CreateRunOptions,
-                             C::RunOptionsUnsetTerminate, C::CreateTensorWithDataAsOrtValue, C::GetTensorMutableData,
-                             C::GetTensorElementType, C::GetDimensionsCount, C::GetDimensions, C::GetTensorTypeAndShape,
-                             C::CreateCpuMemoryInfo, C::ReleaseEnv, C::ReleaseStatus, C::ReleaseMemoryInfo,
+                             C::RunOptionsSetTerminate, C::RunOptionsUnsetTerminate, C::CreateTensorWithDataAsOrtValue,
+                             C::GetTensorMutableData, C::GetTensorElementType, C::GetDimensionsCount, C::GetDimensions,
+                             C::GetTensorTypeAndShape, C::CreateCpuMemoryInfo, C::ReleaseEnv, C::ReleaseStatus, C::ReleaseMemoryInfo,
                              C::ReleaseSession, C::ReleaseValue, C::ReleaseRunOptions, C::ReleaseTensorTypeAndShapeInfo,
                              C::ReleaseSessionOptions, C::AddSessionConfigEntry, C::SetLanguageProjection,
                              C::AddRunConfigEntry> (*api, bundledRuntime());

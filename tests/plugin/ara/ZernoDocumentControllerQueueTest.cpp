@@ -1,6 +1,7 @@
 // Which analyses the ARA document controller queues and when it starts them: requests a
 // running or waiting task already covers, one note task and five spectrogram tasks at a
-// time, nothing while the host edits, and a source without sample access holding its queue.
+// time, nothing while the host edits, a source without sample access holding its queue, and
+// a re-analysis dropping the track's waiting tasks.
 
 #include "support/MessageLoop.h"
 #include "support/analysis/RecordingPitchModelListener.h"
@@ -266,4 +267,24 @@ TEST (ZernoDocumentControllerQueue, ATaskDoesNotStartForASourceWhoseSampleAccess
 
     doc.host.enableSamplesAccess (keysSource, true);
     EXPECT_TRUE (doc.controller().isAnalyzingNotes ("Keys"));
+}
+
+TEST (ZernoDocumentControllerQueue, AReanalysisDropsTheTasksQueuedBehindTheRunningOne)
+{
+    GatedDocument doc;
+    const OpenEditor editor (doc.controller()); // a re-analysis asks only while an editor is open
+    auto* bass = doc.host.addRegionSequence ("Bass");
+    auto* running = doc.addRegion (bass);
+    auto* waiting = doc.addRegion (bass);
+    doc.controller().queueAudioToMidiTask (bass, running);
+    doc.controller().queueAudioToMidiTask (bass, waiting);
+
+    // The waiting task answers the old request: the whole track waits in its place, at once,
+    // since the running one answers the old request too and covers nothing.
+    doc.model().reanalyseGroup ("Bass");
+    EXPECT_TRUE (doc.host.getDocumentController()->isAudioSourceContentAnalysisIncomplete (
+        waiting->getAudioModification()->getAudioSource(), ara::ARAContentType::notes));
+
+    ASSERT_TRUE (doc.finishAll());
+    EXPECT_EQ (doc.started(), (std::vector<juce::String> { "Bass", "Bass" }));
 }

@@ -329,38 +329,61 @@ TEST (ZernoDocumentController, NoAnalysisWithoutAnOpenEditor)
 
 TEST (ZernoDocumentController, AModelChosenWhileARegionIsAnalysedReachesEveryRegionOfTheTrack)
 {
-    juce::WaitableEvent gate { true }, readArrived;
-    PianoDocument doc (false, true);
-    const OpenOnExit openGate { gate };
-    OpenEditor editor (doc.controller());
-    juce::String track ("Piano");
-    const auto index = doc.model().findGroupIndex (track);
-    doc.model().setPitchAlgoName (index, "general", false);
+    struct Case
+    {
+        const char* what;
+        bool reanalyse;
+    };
 
-    auto* first = doc.host.addPlaybackRegion (doc.pianoModification, doc.piano, 0.0, 2.0);
-    doc.model().requestMissingNoteLayers (track);
-    ASSERT_TRUE (doc.analyseAll());
-    const auto generalNotes = notesText (doc.notesOf (first));
+    const Case cases[] { { "with a re-analysis", true }, { "without a re-analysis request", false } };
 
-    // A second region of the same audio, whose first analysis waits at the gate.
-    auto* sameAudio = doc.host.addAudioSourceFromFile (clips.getChildFile ("general.wav"));
-    doc.host.enableSamplesAccess (sameAudio, true);
-    doc.host.setDuringAudioRead (sameAudio, [&] { readArrived.signal(); gate.wait(); });
-    auto* second = doc.host.addPlaybackRegion (doc.host.addAudioModification (sameAudio), doc.piano, 4.0, 2.0);
-    doc.model().requestMissingNoteLayers (track);
-    ASSERT_TRUE (readArrived.wait (60000));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::WaitableEvent gate { true }, readArrived, nextGate { true }, nextReadArrived;
+        PianoDocument doc (false, true);
+        const OpenOnExit openGate { gate }, openNextGate { nextGate };
+        OpenEditor editor (doc.controller());
+        juce::String track ("Piano");
+        const auto index = doc.model().findGroupIndex (track);
+        doc.model().setPitchAlgoName (index, "general", false);
 
-    doc.model().setPitchAlgoName (index, "grand piano", true);
-    gate.signal();
-    ASSERT_TRUE (doc.analyseAll());
+        auto* first = doc.host.addPlaybackRegion (doc.pianoModification, doc.piano, 0.0, 2.0);
+        doc.model().requestMissingNoteLayers (track);
+        ASSERT_TRUE (doc.analyseAll());
+        const auto generalNotes = notesText (doc.notesOf (first));
 
-    const auto firstNotes = notesText (doc.notesOf (first));
-    const auto secondNotes = notesText (doc.notesOf (second));
-    ASSERT_NE (firstNotes, generalNotes) << "the two models must tell apart on this audio";
+        // A second region of the same audio, whose first analysis waits at the gate.
+        auto* sameAudio = doc.host.addAudioSourceFromFile (clips.getChildFile ("general.wav"));
+        doc.host.enableSamplesAccess (sameAudio, true);
+        doc.host.setDuringAudioRead (sameAudio, [&] { readArrived.signal(); gate.wait(); });
+        auto* second = doc.host.addPlaybackRegion (doc.host.addAudioModification (sameAudio), doc.piano, 4.0, 2.0);
+        doc.model().requestMissingNoteLayers (track);
+        ASSERT_TRUE (readArrived.wait (60000));
 
-    // The same model again with nothing running gives the same notes.
-    doc.model().reanalyseGroup (track);
-    ASSERT_TRUE (doc.analyseAll());
-    EXPECT_EQ (notesText (doc.notesOf (first)), firstNotes);
-    EXPECT_EQ (notesText (doc.notesOf (second)), secondNotes);
+        doc.model().setPitchAlgoName (index, "grand piano", c.reanalyse);
+
+        // The whole track's analysis after the stale one waits at its first read, of the first
+        // region's audio: by then the stale one was collected, and must have stored nothing.
+        doc.host.setDuringAudioRead (doc.pianoSource, [&] { nextReadArrived.signal(); nextGate.wait(); });
+        gate.signal();
+        ASSERT_TRUE (support::pumpMessagesUntil ([&]
+        {
+            doc.host.notifyModelUpdates();
+            return nextReadArrived.wait (0);
+        }, 120000));
+        EXPECT_EQ (notesText (doc.notesOf (second)), "");
+        nextGate.signal();
+        ASSERT_TRUE (doc.analyseAll());
+
+        const auto firstNotes = notesText (doc.notesOf (first));
+        const auto secondNotes = notesText (doc.notesOf (second));
+        ASSERT_NE (firstNotes, generalNotes) << "the two models must tell apart on this audio";
+
+        // The same model again with nothing running gives the same notes.
+        doc.model().reanalyseGroup (track);
+        ASSERT_TRUE (doc.analyseAll());
+        EXPECT_EQ (notesText (doc.notesOf (first)), firstNotes);
+        EXPECT_EQ (notesText (doc.notesOf (second)), secondNotes);
+    }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 
 namespace
@@ -103,6 +104,36 @@ protected:
                 && std::all_of (layerKeys.begin(), layerKeys.end(), [this] (const char* key) { return model().getLayer (key) != nullptr; });
         }, 120000);
     }
+
+    int takeIndex()
+    {
+        juce::String track ("Take");
+        return model().findGroupIndex (track);
+    }
+
+    /** Track "Take" on the "general" model with two clips of the same audio: a.wav analysed,
+        and b.gated being analysed, its reads held at the gate. False when it did not come to that. */
+    bool analyseOneClipAndHoldTheNext()
+    {
+        state->getFormatManager().registerFormat (new GatedWavFormat (gate, readArrived), false);
+        state->addTrack ("Take");
+        model().setPitchAlgoName (takeIndex(), "general", false);
+
+        state->getClipFile ("a.wav").getParentDirectory().createDirectory();
+
+        if (! (clipAudio.copyFileTo (state->getClipFile ("a.wav")) && clipAudio.copyFileTo (state->getClipFile ("b.gated"))))
+            return false;
+
+        state->addClip ("Take", "a.wav", 0.0, 2.0);
+
+        if (! analysedAll ({ "Take|a.wav" }))
+            return false;
+
+        state->addClip ("Take", "b.gated", 4.0, 2.0);
+        return readArrived.wait (60000);
+    }
+
+    const juce::File clipAudio = testsupport::sourceDirectory().getChildFile ("tests/analysis/clips/general.wav");
 
     juce::WaitableEvent gate { true }, readArrived;
     std::unique_ptr<NonAraGlobalState> state = NonAraGlobalState::create();
@@ -256,17 +287,23 @@ TEST_F (NonAraGlobalStateTest, ClosingWhileAnAnalysisRunsWaitsForIt)
     state.reset();
     EXPECT_EQ (log.linesStartingWith ("NonAra Controller closing").size(), 1);
 }
+
 TEST_F (NonAraGlobalStateTest, AModelChosenOrAReanalysisWhileAClipIsAnalysedReachesEveryClip)
 {
     struct Case
     {
         const char* what;
-        const char* model;
-        bool sameModel; // Re-analyze
+        std::function<void (PitchModel&, int index)> change;
+        bool anotherModel;
+        bool requestsAnalysis;
     };
 
-    const Case cases[] { { "another model", "grand piano", false }, { "Re-analyze with the same model", "general", true } };
-    const auto audio = testsupport::sourceDirectory().getChildFile ("tests/analysis/clips/general.wav");
+    const Case cases[] {
+        { "another model", [] (PitchModel& m, int index) { m.setPitchAlgoName (index, "grand piano", true); }, true, true },
+        { "another model without a re-analysis request",
+          [] (PitchModel& m, int index) { m.setPitchAlgoName (index, "grand piano", false); }, true, false },
+        { "Re-analyze with the same model", [] (PitchModel& m, int) { m.reanalyseGroup ("Take"); }, false, true },
+    };
 
     for (const auto& c : cases)
     {
@@ -275,36 +312,20 @@ TEST_F (NonAraGlobalStateTest, AModelChosenOrAReanalysisWhileAClipIsAnalysedReac
         state = NonAraGlobalState::create();
         state->getSettings().getCaptureFolder().deleteRecursively();
 
-        // Two clips of the same audio; the second one's first analysis waits at the gate.
-        state->getFormatManager().registerFormat (new GatedWavFormat (gate, readArrived), false);
-        state->addTrack ("Take");
-        juce::String track ("Take");
-        const auto index = model().findGroupIndex (track);
-        model().setPitchAlgoName (index, "general", false);
-
-        state->getClipFile ("a.wav").getParentDirectory().createDirectory();
-        ASSERT_TRUE (audio.copyFileTo (state->getClipFile ("a.wav")));
-        ASSERT_TRUE (audio.copyFileTo (state->getClipFile ("b.gated")));
-        state->addClip ("Take", "a.wav", 0.0, 2.0);
-        ASSERT_TRUE (analysedAll ({ "Take|a.wav" }));
+        ASSERT_TRUE (analyseOneClipAndHoldTheNext());
         const auto generalNotes = notesText (model(), "Take|a.wav");
-
-        state->addClip ("Take", "b.gated", 4.0, 2.0);
-        ASSERT_TRUE (readArrived.wait (60000));
-
-        if (c.sameModel)
-            model().reanalyseGroup ("Take");
-        else
-            model().setPitchAlgoName (index, c.model, true);
+        c.change (model(), takeIndex());
 
         EXPECT_EQ (state->getNumRunningNoteTasks(), 1) << "the running analysis is not waited for";
+        // It answers an older request, so it covers none: a request queues the track at once.
+        EXPECT_EQ (state->getNumPendingNoteTasks(), c.requestsAnalysis ? 1 : 0);
         gate.signal();
         ASSERT_TRUE (analysedAll ({ "Take|a.wav", "Take|b.gated" }));
 
         const auto first = notesText (model(), "Take|a.wav");
         const auto second = notesText (model(), "Take|b.gated");
 
-        if (! c.sameModel)
+        if (c.anotherModel)
         {
             ASSERT_NE (first, generalNotes) << "the two models must tell apart on this audio";
         }
@@ -317,5 +338,21 @@ TEST_F (NonAraGlobalStateTest, AModelChosenOrAReanalysisWhileAClipIsAnalysedReac
         EXPECT_EQ (notesText (model(), "Take|a.wav"), first);
         EXPECT_EQ (notesText (model(), "Take|b.gated"), second);
     }
+}
+
+TEST_F (NonAraGlobalStateTest, AReanalysisDropsTheAnalysesQueuedBehindTheRunningOne)
+{
+    ASSERT_TRUE (analyseOneClipAndHoldTheNext());
+    ASSERT_TRUE (clipAudio.copyFileTo (state->getClipFile ("c.wav")));
+    state->addClip ("Take", "c.wav", 8.0, 2.0);
+    ASSERT_EQ (state->getNumPendingNoteTasks(), 1) << "c.wav waits behind b.gated";
+
+    // c.wav's analysis answers the old request: the whole track waits in its place.
+    model().reanalyseGroup ("Take");
+    EXPECT_EQ (state->getNumPendingNoteTasks(), 1);
+
+    gate.signal();
+    ASSERT_TRUE (analysedAll ({ "Take|a.wav", "Take|b.gated", "Take|c.wav" }));
+    EXPECT_EQ (log.linesStartingWith ("Audio to MIDI analysis of track Take dropped").size(), 1) << "only the one that ran";
 }
 } // namespace
