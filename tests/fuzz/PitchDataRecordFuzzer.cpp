@@ -3,8 +3,45 @@
 
 #include "plugin/state/PitchDataRecord.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+using StoredNote = std::tuple<std::uint32_t, std::uint32_t, std::int32_t, std::uint32_t, std::uint32_t>;
+
+/** The kept fields of every note, shown or held back, as their bits: the writer files a
+    note in the list its values give it, so only the notes of both lists together stay. */
+std::vector<StoredNote> allNotes (const AAudioToPitch::OutputResults& results)
+{
+    std::vector<StoredNote> notes;
+
+    for (const auto* list : { results.notes.get(), results.parkedNotes.get() })
+        for (const auto& note : list->byStart)
+            notes.emplace_back (std::bit_cast<std::uint32_t> (note->startTime), std::bit_cast<std::uint32_t> (note->endTime),
+                                note->pitch, std::bit_cast<std::uint32_t> (note->loadVelocity()),
+                                std::bit_cast<std::uint32_t> (note->strength));
+
+    std::sort (notes.begin(), notes.end());
+    return notes;
+}
+
+juce::MemoryBlock written (const std::shared_ptr<AAudioToPitch::OutputResults>& results)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+
+    if (! writePitchDataRecord (out, results))
+        __builtin_trap();
+
+    out.flush();
+    return block;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -16,26 +53,23 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (record == nullptr)
             continue;
 
-        if (record->notes == nullptr)
+        if (record->notes == nullptr || record->parkedNotes == nullptr)
             __builtin_trap();
 
         for (const auto& note : record->notes->byStart)
             if (note->pitch < 0)
                 __builtin_trap();
 
-        // Written again (bytes from now on) and read back: the same notes.
-        juce::MemoryBlock written;
-        {
-            juce::MemoryOutputStream out (written, false);
+        // Written (bytes from now on) and read back: the same notes, and written again the
+        // same bytes.
+        const auto first = written (record);
+        juce::MemoryInputStream again (first, false);
+        const auto reread = readPitchDataRecord (again, pitchDataByteMatrixVersion);
 
-            if (! writePitchDataRecord (out, record))
-                __builtin_trap();
-        }
+        if (reread == nullptr || allNotes (*reread) != allNotes (*record))
+            __builtin_trap();
 
-        juce::MemoryInputStream again (written, false);
-        const auto reread = readPitchDataRecord (again, 5);
-
-        if (reread == nullptr || reread->notes->byStart.size() != record->notes->byStart.size())
+        if (written (reread) != first)
             __builtin_trap();
     }
 

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 
 namespace support
 {
@@ -52,6 +53,15 @@ inline bool pumpMessagesWhileProgressing (const std::function<bool()>& condition
     }
 
     return true;
+}
+
+/** Runs the message loop until every message posted before the call has been delivered
+    (asynchronous updates and calls, not timers); returns whether they were. */
+inline bool deliverPostedMessages()
+{
+    const auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    return pumpMessagesUntil ([delivered] { return *delivered; }, 60000);
 }
 
 /** Runs the message loop for the given time. */

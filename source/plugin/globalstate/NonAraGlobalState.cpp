@@ -202,8 +202,7 @@ bool NonAraGlobalState::removeClip (const juce::String& trackName, const juce::S
 
 void NonAraGlobalState::stateChanged()
 {
-    // What a state being read brings is what the host saved: no change to tell it.
-    if (onStateChanged != nullptr && ! readingState)
+    if (onStateChanged != nullptr)
         onStateChanged();
 }
 

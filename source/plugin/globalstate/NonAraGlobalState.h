@@ -40,8 +40,8 @@ public:
 
     using ClipList = std::vector<std::shared_ptr<AudioClip>>;
 
-    /** Called on the message thread whenever something the saved state carries changes,
-        except while a state is read: a clip added or removed, a clip's notes stored. */
+    /** Called on the message thread whenever something the saved state carries changes: a
+        clip added or removed, a clip's notes stored. */
     std::function<void()> onStateChanged;
 
     /** The only version of the state block written; 1 to 5 are read. */

@@ -144,6 +144,11 @@ juce::AudioProcessorEditor* ZernoPluginProcessor::createEditor()
 //==============================================================================
 void ZernoPluginProcessor::markStateDirty()
 {
+    // A state being read is what the host saved: what it fills in, and whatever listens to
+    // that (an open editor, the global state), changes nothing in the host's eyes.
+    if (readingState)
+        return;
+
     stateDirty->beginChangeGesture();
     auto& parameter = getDirtyParameter();
     parameter.setValueNotifyingHost (parameter.getValue() >= 0.5f ? 0.0f : 1.0f);
@@ -240,6 +245,8 @@ void ZernoPluginProcessor::setStateInformation (const void* data, int sizeInByte
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
+
+    const juce::ScopedValueSetter<bool> reading (readingState, true);
 
     if (sizeInBytes >= 9 && std::memcmp (data, binaryXmlMagic, sizeof (binaryXmlMagic)) == 0)
     {

@@ -66,7 +66,8 @@ public:
     void updateTrackProperties (const TrackProperties& properties) override;
 
     //==============================================================================
-    /** Tells the host the state changed by toggling the hidden parameter. Message thread. */
+    /** Tells the host the state changed by toggling the hidden parameter; nothing while a
+        state is read. Message thread. */
     void markStateDirty();
 
     /** The "ui" child of the plug-in state tree, where the editor keeps its UI state. */
@@ -116,6 +117,7 @@ private:
     juce::ValueTree pluginState;
     DocumentEditor* openEditor = nullptr;
     juce::AudioParameterBool* stateDirty = nullptr;
+    bool readingState = false;
     double preparedSampleRate = 44100.0;
     int preparedBlockSize = 0;
     std::optional<juce::String> hostTrackName;

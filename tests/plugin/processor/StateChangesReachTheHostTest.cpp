@@ -1,12 +1,15 @@
 // What the saved project holds changes the project in the host's eyes: a capture, its
 // analysis and a deleted clip each change the hidden "state changed" parameter, with the
 // editor window open or closed (an analysis usually ends after the user closed it), and a
-// save made then brings the clips and their notes back.
+// save made then brings the clips and their notes back. Reading a saved project changes
+// nothing in the host's eyes, whatever is open.
 
 #include "plugin/processor/PluginProcessor.h"
 
+#include "model/Identifiers.h"
 #include "ui/editor/ZernoEditor.h"
 #include "ui/editor/ZernoNonAraEditorView.h"
+#include "ui/workspaces/WorkspaceComponentNonAra.h"
 
 #include "support/MessageLoop.h"
 #include "support/PlayThrough.h"
@@ -41,6 +44,12 @@ NoteList notesOf (const PitchModel& model, const juce::String& key)
     return notes;
 }
 
+/** The editor a host opens: the instance's open editor, whose place a save keeps. */
+std::unique_ptr<ZernoEditor> openEditor (ZernoPluginProcessor& processor)
+{
+    return std::unique_ptr<ZernoEditor> (dynamic_cast<ZernoEditor*> (processor.createEditor()));
+}
+
 /** A prepared instance in a host that plays, with its editor open and a host that
     watches the hidden parameter. */
 struct Instance
@@ -49,7 +58,7 @@ struct Instance
     {
         processor.setPlayHead (&transport);
         processor.prepareToPlay (rate, blockSize);
-        editor = std::make_unique<ZernoEditor> (processor);
+        editor = openEditor (processor);
         track = editor->getView()->getEditingTrack();
         state().getSettings().getCaptureFolder().deleteRecursively();
         processor.addListener (&host);
@@ -153,6 +162,111 @@ TEST (StateChangesReachTheHost, ACaptureItsAnalysisAndADeletedClipMarkTheStateAn
         const auto notes = notesOf (source.model(), keys.front());
         EXPECT_EQ (notes.empty(), ! c.notesSaved);
         EXPECT_EQ (notesOf (restoredState.getPitchModel(), keys.front()), notes);
+    }
+}
+
+/** A clip's analysis with notes of onset strength 1, 0.9 and 0.7: a sensitivity above
+    0.7 hides one, one above 0.9 hides two. */
+std::shared_ptr<AAudioToPitch::OutputResults> clipOfThreeStrengths (double start)
+{
+    auto results = testnonara::clipResults (start, 1.0, { testnotes::noteAt (0.1f, 0.3f, 60), testnotes::noteAt (0.4f, 0.6f, 64),
+                                                          testnotes::noteAt (0.7f, 0.9f, 67) });
+    const float strengths[] = { 1.0f, 0.9f, 0.7f };
+
+    for (size_t i = 0; i < results->notes->byStart.size(); ++i)
+        results->notes->byStart[i]->strength = strengths[i];
+
+    return results;
+}
+
+RotaryKnob& sensitivityKnob (ZernoEditor& editor)
+{
+    return dynamic_cast<ZernoNonAraEditorView&> (*editor.getView()).getWorkspace().getNoteEditorHeader().getKnob();
+}
+
+TEST (StateChangesReachTheHost, ReadingASavedProjectMarksNothingWhateverIsOpenAndTheSensitivityKnobStillMarks)
+{
+    struct Case
+    {
+        const char* what;
+        bool windowOpen;
+        bool settingsChanged; // every track setting the project carries away from its default
+    };
+
+    const Case cases[] = {
+        { "window open", true, false },
+        { "window closed", false, false },
+        { "window open, settings changed", true, true },
+        { "window closed, settings changed", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Instance source;
+
+        for (const auto& [name, start] : { std::pair { "a.wav", 0.0 }, std::pair { "b.wav", 2.0 }, std::pair { "c.wav", 4.0 } })
+        {
+            source.state().storeClipResults (name, source.track, clipOfThreeStrengths (start));
+            source.state().addClip (source.track, name, start, 1.0);
+        }
+
+        if (c.settingsChanged)
+        {
+            auto name = source.track;
+            const auto group = source.model().findGroupIndex (name);
+            source.model().setNoteStart (group, 0.8f, true);
+            source.model().setLayerVisible (group, PitchModel::spectrogramKind, true);
+            source.model().setShowPitchbends (group, true);
+            source.model().setPlayAudio (group, false);
+            source.model().setPlayMidi (group, true);
+            source.model().setMidiVol (group, 0.5f);
+            source.model().setAudioPlayPan (group, -0.5f);
+            source.model().setNotesEdited (group, true);
+        }
+
+        const auto keys = source.state().getClipKeys (source.track);
+        ASSERT_EQ (keys.size(), 3u);
+        const auto saved = testnonara::stateOf (source.processor);
+
+        // A host opens the project: a new instance, prepared, its window open on the
+        // project's track or not.
+        ZernoPluginProcessor opened;
+        opened.prepareToPlay (rate, blockSize);
+        std::unique_ptr<ZernoEditor> editor;
+
+        if (c.windowOpen)
+        {
+            opened.getUiState().setProperty (ZernoEditorViewBase::editingTrackKey, source.track, nullptr);
+            editor = openEditor (opened);
+            ASSERT_TRUE (support::deliverPostedMessages());
+        }
+
+        testsupport::DirtyCounter host;
+        opened.addListener (&host);
+        opened.setStateInformation (saved.getData(), (int) saved.getSize());
+        ASSERT_TRUE (support::deliverPostedMessages());
+        EXPECT_EQ (host.count, 0) << "the host must not see a change in a project just opened";
+
+        auto& model = opened.getNonAraGlobalState()->getPitchModel();
+        ASSERT_EQ (opened.getNonAraGlobalState()->getClipKeys (source.track), keys);
+
+        for (const auto& key : keys)
+            EXPECT_EQ (notesOf (model, key), notesOf (source.model(), key)) << key;
+
+        // Then the user hides notes with the knob of the window (opened now when closed).
+        if (editor == nullptr)
+            editor = openEditor (opened);
+
+        const auto beforeTheKnob = host.count;
+        sensitivityKnob (*editor).setValue (0.95, juce::sendNotificationSync);
+        EXPECT_GT (host.count, beforeTheKnob) << "a sensitivity that hides notes changes the project";
+
+        for (const auto& key : keys)
+            EXPECT_EQ (notesOf (model, key).size(), 1u) << key;
+
+        opened.removeListener (&host);
+        editor.reset();
     }
 }
 } // namespace
