@@ -44,7 +44,8 @@ void waitForACancelledTask (benchmark::State& state, float step, std::chrono::mi
 }
 } // namespace
 
-// Tuning estimate and shift of the whole clip are one stage: the cancel waits for their end.
+// The tuning estimate of the whole clip is one stage: the cancel waits for its end; the shift
+// that follows stops between its blocks.
 static void CancelAtTheTuningOfTenMinutes (benchmark::State& state) { waitForACancelledTask (state, 0.1f, {}); }
 BENCHMARK (CancelAtTheTuningOfTenMinutes)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
 

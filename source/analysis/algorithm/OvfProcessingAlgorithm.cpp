@@ -107,8 +107,9 @@ std::shared_ptr<AAudioToPitch::OutputResults> OvfProcessingAlgorithm::process (Z
         const auto estimate = estimateReferencePitch (buffer, (int) modelRate);
         const auto correction = decideTuningCorrection (estimate.referenceHz);
 
-        if (correction.shiftCents != 0)
-            pitchShiftCents (buffer, (int) modelRate, correction.shiftCents);
+        if (correction.shiftCents != 0
+            && ! pitchShiftCents (buffer, (int) modelRate, correction.shiftCents, [&] { return callbacks.isCancelled(); }))
+            return cancelled();
 
         results->referenceHz = correction.referenceHz;
         results->centsOffset = correction.centsOffset;

@@ -17,12 +17,15 @@ constexpr auto shiftOptions = RubberBand::RubberBandStretcher::OptionProcessOffl
 static_assert (shiftOptions == 0x32000000);
 } // namespace
 
-void pitchShiftCents (std::vector<float>& buffer, int sampleRate, int cents)
+bool pitchShiftCents (std::vector<float>& buffer, int sampleRate, int cents,
+                      const std::function<bool()>& shouldStop)
 {
     const auto length = buffer.size();
 
     if (length == 0 || sampleRate < 1)
-        return;
+        return true;
+
+    const auto stopped = [&] { return shouldStop && shouldStop(); };
 
     const auto pitchScale = std::exp2 ((float) cents * 0.00083333335f);
 
@@ -31,6 +34,9 @@ void pitchShiftCents (std::vector<float>& buffer, int sampleRate, int cents)
 
     for (size_t offset = 0; offset < length; offset += stretcherBlock)
     {
+        if (stopped())
+            return false;
+
         const float* block = buffer.data() + offset;
         stretcher.study (&block, std::min (length - offset, stretcherBlock), offset + stretcherBlock >= length);
     }
@@ -66,10 +72,14 @@ void pitchShiftCents (std::vector<float>& buffer, int sampleRate, int cents)
 
     for (size_t offset = 0; offset < length; offset += stretcherBlock)
     {
+        if (stopped())
+            return false;
+
         const float* block = buffer.data() + offset;
         stretcher.process (&block, std::min (length - offset, stretcherBlock), offset + stretcherBlock >= length);
         drain();
     }
 
     buffer.swap (shifted);
+    return true;
 }

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
 /** Callbacks that cancel the analysis as its task does (the flag, then the algorithm's
-    cancel) the moment a given event is recorded. */
+    cancel) the moment a given event is recorded, or, for "asked N", when the analysis
+    asks for the Nth time whether it was cancelled. */
 class CancellingCallbacks : public RecordingAnalysisCallbacks
 {
 public:
@@ -33,7 +35,16 @@ public:
         return read;
     }
 
-    bool isCancelled() override { return cancelled; }
+    bool isCancelled() override
+    {
+        if (cancelAt == "asked " + std::to_string (++questions))
+        {
+            cancelled = true;
+            algorithm.cancel();
+        }
+
+        return cancelled;
+    }
 
 private:
     void cancelAtThisEvent()
@@ -48,6 +59,7 @@ private:
     ZernoProcessingAlgorithm& algorithm;
     const std::string cancelAt;
     bool cancelled = false;
+    int questions = 0;
 };
 
 juce::AudioBuffer<float> toneSource (int channels, int frames, double rate, double frequency)
@@ -229,14 +241,18 @@ TEST_F (OvfProcessingAlgorithmTest, ACancelEndsTheAnalysisAtItsNextStageWithAnEm
     {
         const char* cancelAt;
         std::vector<std::string> events;
+        double frequency = 440.0;
     };
 
     // The reads of a range are one stage. Cancelled at the step just before the model run,
-    // the model does not run at all, so there is no run to stop.
+    // the model does not run at all, so there is no run to stop. A tone 20 cents sharp is
+    // shifted, and the shift, which takes longer than the model run, asks between blocks:
+    // the 3rd question is its first.
     const Case cases[] = {
         { "read 0 8192", { "started", "read 0 8192", "read 8192 7808", "completed" } },
         { "progress 0.10", { "started", "read 0 8192", "read 8192 7808", "progress 0.10", "completed" } },
         { "progress 0.15", { "started", "read 0 8192", "read 8192 7808", "progress 0.10", "progress 0.15", "completed" } },
+        { "asked 3", { "started", "read 0 8192", "read 8192 7808", "progress 0.10", "completed" }, 440.0 * std::exp2 (20.0 / 1200.0) },
     };
 
     for (const auto& c : cases)
@@ -245,7 +261,7 @@ TEST_F (OvfProcessingAlgorithmTest, ACancelEndsTheAnalysisAtItsNextStageWithAnEm
         OvfProcessingAlgorithm analysis;
         const auto model = TestModels::ramp();
         ASSERT_TRUE (analysis.getRunner().createSession (model.getData(), model.getSize()));
-        CancellingCallbacks callbacks (toneSource (1, 16000, 16000.0, 440.0), analysis, c.cancelAt);
+        CancellingCallbacks callbacks (toneSource (1, 16000, 16000.0, c.frequency), analysis, c.cancelAt);
         const testsupport::LogCapture log;
 
         testing::internal::CaptureStdout();

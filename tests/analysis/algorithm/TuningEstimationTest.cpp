@@ -207,3 +207,31 @@ TEST (PitchShift, KeepsLengthAndTiming)
     pitchShiftCents (empty, 16000, 20);
     EXPECT_TRUE (empty.empty());
 }
+
+TEST (PitchShift, AStopBetweenBlocksLeavesTheBufferAsItWas)
+{
+    // 40,000 samples are four blocks for the stretcher's study and four for its run.
+    std::vector<float> original (40000);
+
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = 0.5f * (float) std::sin (2.0 * std::numbers::pi * 440.0 * (double) i / 16000.0);
+
+    struct Case
+    {
+        int stopAtQuestion; // 0: never
+        bool shifted;
+    };
+
+    for (const auto c : { Case { 1, false }, Case { 3, false }, Case { 6, false }, Case { 0, true } })
+    {
+        SCOPED_TRACE (c.stopAtQuestion);
+        auto buffer = original;
+        int questions = 0;
+
+        const auto done = pitchShiftCents (buffer, 16000, 30, [&] { return ++questions == c.stopAtQuestion; });
+
+        EXPECT_EQ (done, c.shifted);
+        EXPECT_EQ (buffer == original, ! c.shifted);
+        EXPECT_EQ (questions, c.shifted ? 8 : c.stopAtQuestion);
+    }
+}
