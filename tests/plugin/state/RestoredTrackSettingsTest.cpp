@@ -82,12 +82,12 @@ juce::MemoryBlock archiveWithSettings (const juce::String& value)
     return archive;
 }
 
-juce::AudioBuffer<float> sine (double rate, double seconds)
+juce::AudioBuffer<float> sine (double sampleRate, double seconds)
 {
-    juce::AudioBuffer<float> audio (1, (int) (rate * seconds));
+    juce::AudioBuffer<float> audio (1, (int) (sampleRate * seconds));
 
     for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * i / rate));
+        audio.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * i / sampleRate));
 
     return audio;
 }
