@@ -92,7 +92,7 @@ void printHelp (std::ostream& out)
         << "                (then -o is needed); a pipe is read whole first, up to 2 GB\n"
         << "  --algo NAME   the note model (\"general\" when not given); every model gives\n"
         << "                MIDI notes 21 to 108, A0 to C8:\n"
-        << "                  \"general\"      any pitched instrument or ensemble, up to 8 at once\n"
+        << "                  \"general\"      any pitched instrument or ensemble\n"
         << "                  \"guitar dist\"  electric guitar, clean, overdriven or distorted\n"
         << "                  \"grand piano\"  solo piano\n"
         << "  -o OUT.mid    MIDI file to write (default: INPUT's name with .mid in the current\n"
