@@ -66,6 +66,16 @@ struct RunOptions
     bool standardOutputToPipe = false;              // read through a pipe into ToolRun::standardOutputBytes
 };
 
+/** For a thread that writes into a pipe: a tool that ends before it read everything
+    leaves the thread an EPIPE rather than the whole test a SIGPIPE. */
+void blockPipeSignal()
+{
+    sigset_t pipeSignal;
+    sigemptyset (&pipeSignal);
+    sigaddset (&pipeSignal, SIGPIPE);
+    pthread_sigmask (SIG_BLOCK, &pipeSignal, nullptr);
+}
+
 /** Runs the tool with its standard output and error in files of their own, so that a
     test sees which stream a line was on. */
 ToolRun runTool (const juce::StringArray& arguments, const RunOptions& options = {})
@@ -122,16 +132,12 @@ ToolRun runTool (const juce::StringArray& arguments, const RunOptions& options =
         if (fd >= 0)
             ::close (fd);
 
-    // A tool that ends before it read everything leaves the feeder an EPIPE, not a SIGPIPE.
     std::thread feeder ([&]
     {
         if (inputPipe[1] < 0)
             return;
 
-        sigset_t pipeSignal;
-        sigemptyset (&pipeSignal);
-        sigaddset (&pipeSignal, SIGPIPE);
-        pthread_sigmask (SIG_BLOCK, &pipeSignal, nullptr);
+        blockPipeSignal();
 
         const auto* bytes = static_cast<const char*> (options.standardInput->getData());
 
@@ -970,6 +976,7 @@ TEST_F (TranscribeTool, InputsThatCanBeReadOnlyOnceAreReadWhole)
     {
         std::thread writer ([&]
         {
+            blockPipeSignal();
             const auto to = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY);
             EXPECT_EQ (::write (to, bytes.getData(), bytes.getSize()), (ssize_t) bytes.getSize());
             ::close (to);
