@@ -234,6 +234,8 @@ std::vector<ToolInputSeed> transcribeInputSeeds()
           "cannot read input: 1441 channels of 32-bit audio; at most 1440 channels of 32-bit audio can be read" },
         { "wide.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (2881, 2, 16, 4) }, { "SSND", aiffSound (silence (2, 2881 * 2)) } }),
           "cannot read input: 2881 channels of 16-bit audio; at most 2880 channels of 16-bit audio can be read" },
+        { "4-hz.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 4, 16) }, { "data", le } }),
+          "cannot read input: its sample rate is 4 Hz, below the 1000 Hz the tool reads" },
         { "cut.flac", std::move (cutFlac), "* frames; " + holds + "1.20 s of audio, the file holds 0.* s: analysing those" },
         { "melody.ogg", encoded (juce::OggVorbisAudioFormat(), frames), "4800 frames" },
     };

@@ -383,6 +383,9 @@ TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
         { writeBytes ("no-ds64.wav", form ("RF64", "WAVE", { { "fmt ", wavFormat (1, 44100, 16) }, { "data", tone } }, 0xffffffffu)),
           "is damaged: its RF64 header does not begin with a ds64 chunk" },
         { writeBytes ("no-data.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 44100, 16) }, { "LIST", tone } })), "is damaged: it has no data chunk" },
+        // 800 bytes at 4 Hz: a hundred seconds of audio to analyse.
+        { writeBytes ("4-hz.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 4, 16) }, { "data", silence (400, 2) } })),
+          "cannot read " + folder.getChildFile ("4-hz.wav").getFullPathName() + ": its sample rate is 4 Hz, below the 1000 Hz the tool reads" },
     };
 
     for (const auto& c : cases)

@@ -14,6 +14,10 @@ namespace
 // encoding gets near this many frames per byte of file.
 constexpr juce::int64 maxCompressedFramesPerByte = 20000;
 
+// Below this rate a file holds no note worth the name, and each byte of it would cost the
+// analysis seconds of audio: a header of a few hertz turns kilobytes into hours.
+constexpr double minSampleRate = 1000.0;
+
 juce::String seconds (juce::int64 frames, double rate)
 {
     return juce::String ((double) frames / rate, 2) + " s";
@@ -55,6 +59,10 @@ juce::String findReaderProblem (const juce::AudioFormatReader& reader, const juc
 
     if (reader.lengthInSamples <= 0 || reader.numChannels == 0 || ! (reader.sampleRate > 0.0))
         return "no audio in " + name;
+
+    if (reader.sampleRate < minSampleRate)
+        return "cannot read " + name + ": its sample rate is " + juce::String (reader.sampleRate) + " Hz, below the "
+             + juce::String (minSampleRate) + " Hz the tool reads";
 
     // A WAV or AIFF is cut to the frames it holds: only a compressed file can claim this much.
     if (reader.lengthInSamples / maxCompressedFramesPerByte > fileBytes)

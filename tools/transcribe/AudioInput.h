@@ -27,7 +27,7 @@ struct AudioInput
     the frames it holds and a warning.
 
     Refused: a file without audio, with frames larger than the framework can read, with a
-    header claiming more than a compressed file can hold, or with half a second or less
-    to analyse (which gives no notes).
+    sample rate below 1000 Hz, with a header claiming more than a compressed file can hold,
+    or with half a second or less to analyse (which gives no notes).
 */
 AudioInput openAudioInput (const juce::File& file, const juce::String& name, juce::AudioFormatManager& formats);
