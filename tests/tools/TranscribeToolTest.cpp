@@ -1069,7 +1069,7 @@ TEST (SpooledInput, KeepsWhatAPipeHoldsUpToItsBound)
         const char* error;
     };
 
-    const Case cases[] = { { 100, "" }, { 99, "it holds more than 99 bytes, the most read from a pipe" } };
+    const Case cases[] = { { 100, "" }, { 99, "it holds more than 99 bytes, the most the tool reads from an input it cannot read twice" } };
 
     for (const auto& c : cases)
     {

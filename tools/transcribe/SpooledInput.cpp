@@ -57,7 +57,7 @@ SpooledInput::SpooledInput (int descriptor, juce::int64 maxBytes)
 
         if (total > maxBytes)
         {
-            error = "it holds more than " + describeBytes (maxBytes) + ", the most read from a pipe";
+            error = "it holds more than " + describeBytes (maxBytes) + ", the most the tool reads from an input it cannot read twice";
             return;
         }
 
