@@ -277,6 +277,20 @@ class Checker:
         for option in sorted(self.named_tool_options() - offered):
             self.fault(f"README.md names the option {option} of {TOOL_NAME}, which {TOOL_NAME} --help does not list")
 
+    def check_model_descriptions(self, tool):
+        """Each model's line of --help is how its item of "The three models" begins: one
+        text for the two."""
+        result = self.run_tool(tool, ["--help"])
+        section = self.section("The three models")
+        for model in self.model_names():
+            line = re.search(r'^\s+"' + re.escape(model) + r'"\s+(\S.*)$', result.stdout, re.MULTILINE)
+            item = re.search(r"^- `" + re.escape(model) + r"`[^:\n]*:\s*(.*)$", section, re.MULTILINE)
+            if line is None or item is None:
+                self.fault(f"{TOOL_NAME} --help and README.md's \"The three models\" should each give \"{model}\" a line of its own")
+            elif not item.group(1).startswith(line.group(1).strip()):
+                self.fault(f"README.md describes the model \"{model}\" in other words than {TOOL_NAME} --help: "
+                           f"\"{line.group(1).strip()}\"")
+
     def check_exit_codes(self, tool):
         listed = {int(c) for c in re.findall(r"^- `(\d+)`:", self.section(TOOL_SECTION), re.MULTILINE)}
         with tempfile.TemporaryDirectory() as folder:
@@ -347,6 +361,7 @@ def main():
         checker.check_tool_place(tool, args.tree or os.path.dirname(tool))
         checker.check_tool_options(tool)
         checker.check_named_tool_options(tool)
+        checker.check_model_descriptions(tool)
         checker.check_exit_codes(tool)
         checker.check_tool_version(tool)
         checker.check_tool_example(tool)

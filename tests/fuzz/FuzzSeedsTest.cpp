@@ -1,7 +1,8 @@
 // The fuzzers' seeds: small inputs made by the project's own writers, each reaching every
 // part of its reader: a plug-in state with clips whose notes are partly held back, the
-// binary XML state of an instance bound to ARA, one clip's analysis record, and ARA
-// archives of a whole document and of one modification.
+// binary XML state of an instance bound to ARA, one clip's analysis record, ARA archives
+// of a whole document and of one modification, and audio files of each form the
+// transcription tool reads, with each of the header faults it forgives or refuses.
 // The committed seeds (tests/fuzz/seeds/<fuzzer>/) must still be read whole; after a
 // change of a format, renew them with
 //   ZERNO_FUZZ_SEEDS=tests/fuzz/seeds build/asan/tests/zerno_tests --gtest_filter='FuzzSeeds.*'
@@ -12,10 +13,16 @@
 #include "plugin/state/AraDocumentArchive.h"
 
 #include "support/TestPaths.h"
+#include "support/analysis/ChunkFiles.h"
+#include "support/analysis/SyntheticAudioReader.h"
 #include "support/plugin/AraDocumentFixtures.h"
 #include "support/plugin/NonAraFixtures.h"
 
 #include <gtest/gtest.h>
+
+#if ZERNO_WITH_TRANSCRIBE_TOOL
+#include "AudioInput.h"
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +153,95 @@ void expectRecordWithHeldBackNotes (const juce::MemoryBlock& bytes)
     EXPECT_TRUE (hasShownAndHeldBackNotes (*record));
 }
 
+#if ZERNO_WITH_TRANSCRIBE_TOOL
+/** What the transcription tool makes of an input named "input": its refusal, or the frames
+    it analyses and its warning. */
+juce::String toolVerdict (const juce::MemoryBlock& bytes)
+{
+    const juce::TemporaryFile file;
+    EXPECT_TRUE (file.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    const auto input = openAudioInput (file.getFile(), "input", formats);
+
+    if (input.reader == nullptr)
+        return input.problem;
+
+    return juce::String (input.frames) + " frames" + (input.warning.isNotEmpty() ? "; " + input.warning : juce::String());
+}
+
+struct ToolInputSeed
+{
+    const char* file;
+    juce::MemoryBlock bytes;
+    juce::String verdict; // toolVerdict's, * standing for any text
+};
+
+/** Short files of each form the tool reads and of each way their headers go wrong: 0.6 s
+    at 8 kHz, mono, unless their point is another layout. */
+std::vector<ToolInputSeed> transcribeInputSeeds()
+{
+    using namespace chunkfiles;
+    constexpr juce::int64 frames = 4800;
+    const auto melody = SyntheticAudioReader::melody (8000.0);
+    const auto samples = [&melody] (bool bigEndian) { return pcm16 ([&melody] (juce::int64 i) { return melody (i, 0); }, frames, bigEndian); };
+    const auto le = samples (false), be = samples (true);
+    const auto fmt = wavFormat (1, 8000, 16);
+    const auto comm = [] (juce::uint32 claimed) { return aiffCommon (1, claimed, 16, 8000); };
+    const auto encoded = [&melody] (juce::AudioFormat&& format, int count)
+    {
+        juce::AudioBuffer<float> buffer (1, count);
+
+        for (int i = 0; i < count; ++i)
+            buffer.setSample (0, i, melody (i, 0));
+
+        juce::MemoryBlock bytes;
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (bytes, false), 8000.0, 1, 16, {}, 0));
+            EXPECT_NE (writer, nullptr);
+
+            if (writer != nullptr)
+                writer->writeFromAudioSampleBuffer (buffer, 0, count);
+        }
+
+        return bytes;
+    };
+
+    auto cutFlac = encoded (juce::FlacAudioFormat(), 2 * frames);
+    cutFlac.setSize (cutFlac.getSize() / 2);
+
+    const juce::String holds = "the header of input claims ";
+    return {
+        { "melody.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le } }), "4800 frames" },
+        { "claims-more.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le, 10 * 9600 } }),
+          "4800 frames; " + holds + "6.00 s of audio, the file holds 0.60 s: analysing those" },
+        { "claims-less.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le, 8800 } }),
+          "4400 frames; " + holds + "0.55 s of audio, but more data follows it in the file: analysing 0.55 s" },
+        { "two-data-chunks.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le }, { "data", silence (frames, 2) } }),
+          "4800 frames; input holds a second data chunk at byte 9644, which is ignored: analysing the first" },
+        { "fmt-after-data.wav", form ("RIFF", "WAVE", { { "data", le }, { "fmt ", fmt } }), "4800 frames" },
+        { "claiming.rf64", form ("RF64", "WAVE", { { "ds64", dataSize64 (5'000'000'100, 5'000'000'000, 2'500'000'000) }, { "fmt ", fmt }, { "data", le, 0xffffffffu } }, 0xffffffffu),
+          "4800 frames; " + holds + "312500.00 s of audio, the file holds 0.60 s: analysing those" },
+        { "comm-after-ssnd.aiff", form ("FORM", "AIFF", { { "SSND", aiffSound (be) }, { "COMM", comm (3600 * 8000) } }),
+          "4800 frames; " + holds + "3600.00 s of audio, the file holds 0.60 s: analysing those" },
+        { "offset.aiff", form ("FORM", "AIFF", { { "COMM", comm (frames) }, { "SSND", aiffSound (be, 1) } }), "4800 frames" },
+        { "comm-size-0.aiff", form ("FORM", "AIFF", { { "COMM", comm (frames), 0 }, { "SSND", aiffSound (be) } }),
+          "input is damaged: its \"COMM\" chunk at byte 12 is too short: 0 bytes, where 18 are needed" },
+        { "comm-size-26.aiff", form ("FORM", "AIFF", { { "COMM", comm (frames), 26 }, { "SSND", aiffSound (be) } }),
+          "input is damaged: no chunk starts at byte 46, where the one before it ends" },
+        { "wide.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1441, 4, 32) }, { "data", silence (2, 1441 * 4) } }),
+          "cannot read input: 1441 channels of 32-bit audio; at most 1440 channels of 32-bit audio can be read" },
+        { "wide.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (2881, 2, 16, 4) }, { "SSND", aiffSound (silence (2, 2881 * 2)) } }),
+          "cannot read input: 2881 channels of 16-bit audio; at most 2880 channels of 16-bit audio can be read" },
+        { "4-hz.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 4, 16) }, { "data", le } }),
+          "cannot read input: its sample rate is 4 Hz, below the 1000 Hz the tool reads" },
+        { "cut.flac", std::move (cutFlac), "* frames; " + holds + "1.20 s of audio, the file holds 0.* s: analysing those" },
+        { "melody.ogg", encoded (juce::OggVorbisAudioFormat(), frames), "4800 frames" },
+    };
+}
+#endif
+
 void expectArchive (const juce::MemoryBlock& bytes, int trees, int regions)
 {
     juce::MemoryInputStream in (bytes, false);
@@ -168,17 +264,23 @@ TEST (FuzzSeeds, TheProjectsSeedsAndTheCommittedOnesReachEveryPartOfTheirReaders
     {
         const char* fuzzer;
         const char* file;
-        const juce::MemoryBlock& made;
+        juce::MemoryBlock made;
         std::function<void (const juce::MemoryBlock&)> expectWhole;
     };
 
-    const Seed seeds[] = {
+    std::vector<Seed> seeds {
         { "plugin_state_fuzzer", "clips-with-held-back-notes.bin", nonAra.state, expectStateWithHeldBackNotes },
         { "plugin_state_fuzzer", "bound-to-ara.bin", ara.boundState, expectBoundState },
         { "pitch_data_record_fuzzer", "held-back-notes.bin", nonAra.record, expectRecordWithHeldBackNotes },
         { "ara_archive_fuzzer", "whole-document.bin", ara.wholeDocument, [] (const auto& bytes) { expectArchive (bytes, 1, 2); } },
         { "ara_archive_fuzzer", "one-modification.bin", ara.oneModification, [] (const auto& bytes) { expectArchive (bytes, 0, 1); } },
     };
+
+#if ZERNO_WITH_TRANSCRIBE_TOOL
+    for (auto& input : transcribeInputSeeds())
+        seeds.push_back ({ "transcribe_input_fuzzer", input.file, std::move (input.bytes),
+                           [verdict = input.verdict] (const auto& bytes) { EXPECT_TRUE (toolVerdict (bytes).matchesWildcard (verdict, false)) << toolVerdict (bytes); } });
+#endif
 
     const auto* renewIn = std::getenv ("ZERNO_FUZZ_SEEDS");
 

@@ -3,8 +3,11 @@
 
 #ifdef ZERNO_TRANSCRIBE_TOOL
 
+#include "SpooledInput.h"
+#include "StagedOutputFiles.h"
 #include "StandardOutputToError.h"
 #include "support/TestPaths.h"
+#include "support/analysis/ChunkFiles.h"
 #include "support/analysis/SyntheticAudioReader.h"
 
 #include <algorithm>
@@ -18,9 +21,15 @@
 #include <string_view>
 #include <thread>
 
+#include <csignal>
+#include <cstddef>
 #include <fcntl.h>
-#include <spawn.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +40,7 @@ struct ToolRun
 {
     juce::String standardOutput, standardError;
     juce::String output; // both, standard output first
+    juce::MemoryBlock standardOutputBytes; // when standard output was a pipe
     int exitCode = -1;
 };
 
@@ -47,8 +57,28 @@ juce::String toolLines (const juce::File& capture)
     return lines.joinIntoString ("\n").trimEnd();
 }
 
-/** Runs the tool, in workingFolder when one is given. */
-ToolRun runTool (const juce::StringArray& arguments, const juce::File& workingFolder = {})
+/** How a run's standard streams and system are set up. */
+struct RunOptions
+{
+    juce::File workingFolder {};                       // the tool's current folder, when given
+    std::optional<juce::MemoryBlock> standardInput {}; // fed to the tool through a pipe
+    juce::File standardInputFile {};                   // or opened from this file, when given
+    bool standardOutputToPipe = false;              // read through a pipe into ToolRun::standardOutputBytes
+};
+
+/** For a thread that writes into a pipe: a tool that ends before it read everything
+    leaves the thread an EPIPE rather than the whole test a SIGPIPE. */
+void blockPipeSignal()
+{
+    sigset_t pipeSignal;
+    sigemptyset (&pipeSignal);
+    sigaddset (&pipeSignal, SIGPIPE);
+    pthread_sigmask (SIG_BLOCK, &pipeSignal, nullptr);
+}
+
+/** Runs the tool with its standard output and error in files of their own, so that a
+    test sees which stream a line was on. */
+ToolRun runTool (const juce::StringArray& arguments, const RunOptions& options = {})
 {
     std::vector<std::string> command { ZERNO_TRANSCRIBE_TOOL };
 
@@ -62,34 +92,108 @@ ToolRun runTool (const juce::StringArray& arguments, const juce::File& workingFo
 
     argv.push_back (nullptr);
 
-    // Each stream to a file of its own, so that a test sees which stream a line was on.
     const juce::TemporaryFile out, err;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, out.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, err.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto openForWriting = [] (const juce::File& file)
+    {
+        return ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    };
 
-    if (workingFolder != juce::File())
-        posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
+    int inputPipe[2] = { -1, -1 }, outputPipe[2] = { -1, -1 };
+    const auto outFile = openForWriting (out.getFile()), errFile = openForWriting (err.getFile());
+    const auto inFile = options.standardInputFile != juce::File()
+                          ? ::open (options.standardInputFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC)
+                          : -1;
+    const auto workingFolder = options.workingFolder.getFullPathName().toStdString();
+
+    if ((options.standardInput.has_value() && ::pipe2 (inputPipe, O_CLOEXEC) != 0)
+        || (options.standardOutputToPipe && ::pipe2 (outputPipe, O_CLOEXEC) != 0))
+        ADD_FAILURE() << "no pipe: " << std::strerror (errno);
 
     ToolRun run;
-    pid_t child = 0;
-    const auto spawned = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
+    const auto child = ::fork();
 
-    if (spawned != 0)
+    if (child == 0)
     {
-        ADD_FAILURE() << "could not start " << ZERNO_TRANSCRIBE_TOOL;
-        return run;
+        // Only calls that are safe in the child of a process with threads, up to exec.
+        if (inputPipe[0] >= 0 || inFile >= 0)
+            ::dup2 (inputPipe[0] >= 0 ? inputPipe[0] : inFile, STDIN_FILENO);
+
+        ::dup2 (outputPipe[1] >= 0 ? outputPipe[1] : outFile, STDOUT_FILENO);
+        ::dup2 (errFile, STDERR_FILENO);
+
+        if (! workingFolder.empty() && ::chdir (workingFolder.c_str()) != 0)
+            ::_exit (126);
+
+        ::execve (argv[0], argv.data(), environ);
+        ::_exit (127);
     }
 
+    for (const auto fd : { inputPipe[0], outputPipe[1], outFile, errFile, inFile })
+        if (fd >= 0)
+            ::close (fd);
+
+    std::thread feeder ([&]
+    {
+        if (inputPipe[1] < 0)
+            return;
+
+        blockPipeSignal();
+
+        const auto* bytes = static_cast<const char*> (options.standardInput->getData());
+
+        for (size_t done = 0; done < options.standardInput->getSize();)
+        {
+            const auto written = ::write (inputPipe[1], bytes + done, options.standardInput->getSize() - done);
+
+            if (written <= 0)
+                break;
+
+            done += (size_t) written;
+        }
+
+        ::close (inputPipe[1]);
+    });
+
+    std::thread reader ([&]
+    {
+        if (outputPipe[0] < 0)
+            return;
+
+        char buffer[4096];
+
+        for (ssize_t got; (got = ::read (outputPipe[0], buffer, sizeof (buffer))) > 0;)
+            run.standardOutputBytes.append (buffer, (size_t) got);
+
+        ::close (outputPipe[0]);
+    });
+
     int status = 0;
-    ::waitpid (child, &status, 0);
+
+    if (child < 0)
+        ADD_FAILURE() << "could not start " << ZERNO_TRANSCRIBE_TOOL;
+    else
+        ::waitpid (child, &status, 0);
+
+    feeder.join();
+    reader.join();
+
     run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-    run.standardOutput = toolLines (out.getFile());
+    run.standardOutput = options.standardOutputToPipe ? juce::String() : toolLines (out.getFile());
     run.standardError = toolLines (err.getFile());
     run.output = (run.standardOutput + "\n" + run.standardError).trim();
     return run;
+}
+
+/** The lines of standard error other than the status line "Wrote N notes to FILE". */
+juce::String messagesOf (const ToolRun& run)
+{
+    juce::StringArray lines;
+
+    for (const auto& line : juce::StringArray::fromLines (run.standardError))
+        if (! line.startsWith ("Wrote "))
+            lines.add (line);
+
+    return lines.joinIntoString ("\n").trimEnd();
 }
 
 class TranscribeTool : public ::testing::Test
@@ -139,6 +243,13 @@ protected:
         return file;
     }
 
+    juce::File writeBytes (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        return file;
+    }
+
     /** Every file and folder below the test folder with its content, to show that a run changed nothing. */
     juce::StringArray snapshot() const
     {
@@ -171,7 +282,7 @@ protected:
     {
         SCOPED_TRACE (arguments.joinIntoString (" "));
         const auto before = snapshot();
-        const auto run = runTool (arguments, workingFolder);
+        const auto run = runTool (arguments, { workingFolder });
 
         EXPECT_EQ (run.exitCode, 1);
         EXPECT_EQ (run.standardOutput, "");
@@ -243,6 +354,20 @@ TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
         ASSERT_TRUE (claimingFlac.replaceWithData (bytes.getData(), bytes.getSize()));
     }
 
+    // Frames larger than the framework's readers take in one step (5,760 bytes), which they
+    // would read without end: 0.501 s at 1 kHz.
+    using namespace chunkfiles;
+    const auto wideWav = writeBytes ("wide.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1441, 1000, 32) }, { "data", silence (501, 1441 * 4) } }));
+    const auto wideAiff = writeBytes ("wide.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (2881, 501, 16, 1000) },
+                                                                          { "SSND", aiffSound (silence (501, 2881 * 2)) } }));
+
+    // Chunks that a walk cannot follow: the framework's readers would lose their way in them.
+    const auto tone = pcm16 ([] (juce::int64 i) { return 0.3f * (float) std::sin ((double) i * 0.0627); }, 44100, true);
+    const auto aiffWithCommSize = [&] (const juce::String& name, juce::uint32 size)
+    {
+        return writeBytes (name, form ("FORM", "AIFF", { { "COMM", aiffCommon (1, 44100, 16, 44100), size }, { "SSND", aiffSound (tone) } }));
+    };
+
     const Case cases[] = {
         { folder.getChildFile ("missing.wav"), "no such file" },
         { notAudio, "not an audio file" },
@@ -250,6 +375,17 @@ TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
         { folder, "is a folder" },
         { claimingFlac, "is damaged" },
         { writeWav ("half-second.wav", 0.5, 2), "too short to analyse" },
+        { wideWav, "cannot read " + wideWav.getFullPathName() + ": 1441 channels of 32-bit audio; at most 1440 channels of 32-bit audio can be read" },
+        { wideAiff, "cannot read " + wideAiff.getFullPathName() + ": 2881 channels of 16-bit audio; at most 2880 channels of 16-bit audio can be read" },
+        { aiffWithCommSize ("comm-size-0.aiff", 0), "is damaged: its \"COMM\" chunk at byte 12 is too short: 0 bytes, where 18 are needed" },
+        { aiffWithCommSize ("comm-size-26.aiff", 26), "is damaged: no chunk starts at byte 46, where the one before it ends" },
+        { aiffWithCommSize ("comm-size-past-end.aiff", 1 << 20), "is damaged: its \"COMM\" chunk at byte 12 runs past the end of the file" },
+        { writeBytes ("no-ds64.wav", form ("RF64", "WAVE", { { "fmt ", wavFormat (1, 44100, 16) }, { "data", tone } }, 0xffffffffu)),
+          "is damaged: its RF64 header does not begin with a ds64 chunk" },
+        { writeBytes ("no-data.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 44100, 16) }, { "LIST", tone } })), "is damaged: it has no data chunk" },
+        // 800 bytes at 4 Hz: a hundred seconds of audio to analyse.
+        { writeBytes ("4-hz.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 4, 16) }, { "data", silence (400, 2) } })),
+          "cannot read " + folder.getChildFile ("4-hz.wav").getFullPathName() + ": its sample rate is 4 Hz, below the 1000 Hz the tool reads" },
     };
 
     for (const auto& c : cases)
@@ -270,6 +406,11 @@ TEST_F (TranscribeTool, BadOutputPathsAreRefusedBeforeTheAnalysisAndNothingIsWri
     const auto path = [] (const juce::File& f) { return f.getFullPathName(); };
     const auto missingFolder = folder.getChildFile ("missing");
 
+    // Two links that name each other: written, one would become a file.
+    const auto loopA = folder.getChildFile ("loop-a.mid"), loopB = folder.getChildFile ("loop-b.mid");
+    ASSERT_TRUE (loopB.createSymbolicLink (loopA, false));
+    ASSERT_TRUE (loopA.createSymbolicLink (loopB, false));
+
     struct Case
     {
         juce::StringArray arguments;
@@ -284,6 +425,8 @@ TEST_F (TranscribeTool, BadOutputPathsAreRefusedBeforeTheAnalysisAndNothingIsWri
         { { path (input), "-o", path (earlierMidi), "--tsv", path (missingFolder.getChildFile ("out.tsv")) }, "does not exist" },
         { { path (input), "-o", path (input) }, "is the input file" },
         { { path (input), "-o", path (earlierMidi), "--tsv", path (earlierMidi) }, "both" },
+        { { path (input), "-o", path (loopA) },
+          "cannot write " + path (loopA) + ": its links lead round in a loop (" + path (loopA) + " -> " + path (loopB) + " -> " + path (loopA) + ")" },
     };
 
     for (const auto& c : cases)
@@ -368,6 +511,22 @@ TEST_F (TranscribeTool, DevicesAndFifosAreWrittenIntoAndLinksKept)
         EXPECT_EQ (fileType (fifo), S_IFIFO);
     }
 
+    // Standard output when it is a pipe, by the names the system gives it: it carries the
+    // MIDI file and nothing else, the status line going to standard error.
+    const auto reference = folder.getChildFile ("reference.mid");
+    ASSERT_EQ (runTool ({ input.getFullPathName(), "-o", reference.getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock referenceBytes;
+    ASSERT_TRUE (reference.loadFileAsData (referenceBytes));
+
+    for (const auto* name : { "/dev/stdout", "/proc/self/fd/1" })
+    {
+        SCOPED_TRACE (name);
+        const auto run = runTool ({ input.getFullPathName(), "-o", name }, { .standardOutputToPipe = true });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (run.standardOutputBytes, referenceBytes);
+        EXPECT_TRUE (run.standardError.matchesWildcard ("Wrote * notes to " + juce::String (name), false)) << run.standardError;
+    }
+
     // A link keeps pointing at its target, which now holds the MIDI file.
     const auto target = folder.getChildFile ("elsewhere/target.mid");
     const auto link = folder.getChildFile ("link.mid");
@@ -431,6 +590,22 @@ TEST_F (TranscribeTool, LengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFileH
     const auto whole = cleanBytes.getSize();
     const auto withList = (juce::uint32) (whole - 8 + list.getDataSize());
 
+    // The same melody in chunks laid out by hand, where the framework's readers go astray.
+    using namespace chunkfiles;
+    constexpr juce::uint32 tenSeconds = 10 * 44100;
+    const auto melody = SyntheticAudioReader::melody (44100.0);
+    const auto melodyBytes = [&melody] (bool bigEndian) { return pcm16 ([&melody] (juce::int64 i) { return melody (i, 0); }, tenSeconds, bigEndian); };
+    const auto wavMelody = melodyBytes (false), aiffMelody = melodyBytes (true);
+    const auto tone = pcm16 ([] (juce::int64 i) { return 0.3f * (float) std::sin ((double) i * 0.0627); }, tenSeconds, false);
+    const auto fmt = wavFormat (1, 44100, 16);
+    const auto comm = [] (juce::uint32 frames) { return aiffCommon (1, frames, 16, 44100); };
+    const juce::uint64 fiveGigabytes = 5'000'000'000;
+
+    const auto claims = [] (const juce::File& file, const char* claimed, const char* held)
+    {
+        return "the header of " + file.getFullPathName() + " claims " + claimed + " of audio, the file holds " + held + ": analysing those";
+    };
+
     struct Case
     {
         juce::File input;
@@ -438,14 +613,38 @@ TEST_F (TranscribeTool, LengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFileH
         juce::String warning;
     };
 
+    const auto cutWav = variant ("cut.wav", whole - dataBytes / 2, {}, {});
+    const auto tenfold = variant ("tenfold.wav", whole, {}, dataBytes * 10);
+    const auto tenth = variant ("tenth.wav", whole, {}, dataBytes / 10);
+    const auto commAfterSound = writeBytes ("comm-after-ssnd.aiff", form ("FORM", "AIFF", { { "SSND", aiffSound (aiffMelody) }, { "COMM", comm (3600 * 44100) } }));
+    const auto commClaimsMore = writeBytes ("comm-claims-more.aiff", form ("FORM", "AIFF", { { "COMM", comm (2 * tenSeconds) }, { "SSND", aiffSound (aiffMelody) },
+                                                                                          { "ANNO", silence (44100, 2) } }));
+    const auto rf64Claiming = writeBytes ("claiming.rf64", form ("RF64", "WAVE", { { "ds64", dataSize64 (fiveGigabytes + 100, fiveGigabytes, fiveGigabytes / 2) },
+                                                                                 { "fmt ", fmt }, { "data", wavMelody, 0xffffffffu } }, 0xffffffffu));
+    const auto twoData = writeBytes ("two-data.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", wavMelody }, { "data", tone } }));
+    const auto secondDataAt = 12 + 8 + fmt.getSize() + 8 + wavMelody.getSize();
+
     const Case cases[] = {
         { variant ("unknown.wav", whole, 0xffffffffu, 0xffffffffu), 10.0, {} },
         { variant ("zero.wav", whole, 0u, 0u), 10.0, {} },
-        { variant ("cut.wav", whole - dataBytes / 2, {}, {}), 5.0, "claims 10.00 s of audio, the file holds 5.00 s: analysing those" },
-        { variant ("tenfold.wav", whole, {}, dataBytes * 10), 10.0, "claims 100.00 s of audio, the file holds 10.00 s: analysing those" },
-        { variant ("tenth.wav", whole, {}, dataBytes / 10), 1.0, "claims 1.00 s of audio, but more data follows it in the file: analysing 1.00 s" },
+        { cutWav, 5.0, claims (cutWav, "10.00 s", "5.00 s") },
+        { tenfold, 10.0, claims (tenfold, "100.00 s", "10.00 s") },
+        { tenth, 1.0, "the header of " + tenth.getFullPathName() + " claims 1.00 s of audio, but more data follows it in the file: analysing 1.00 s" },
         { variant ("list.wav", whole, withList, {}, list.getMemoryBlock()), 10.0, {} },
-        { aiff, 5.0, "claims 10.00 s of audio, the file holds 5.00 s: analysing those" },
+        { aiff, 5.0, claims (aiff, "10.00 s", "5.00 s") },
+        // Written to a pipe: a RIFF size of "unknown" makes the data size no claim to hold the file to.
+        { variant ("unknown-cut.wav", whole - dataBytes / 2, 0xffffffffu, {}), 5.0, {} },
+        // A chunk header that ends exactly at the end of the file is a chunk.
+        { writeBytes ("empty-chunk-at-end.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", wavMelody }, { "JUNK", {} } })), 10.0, {} },
+        { writeBytes ("fmt-after-data.wav", form ("RIFF", "WAVE", { { "data", wavMelody }, { "fmt ", fmt } })), 10.0, {} },
+        { commAfterSound, 10.0, claims (commAfterSound, "3600.00 s", "10.00 s") },
+        { commClaimsMore, 10.0, claims (commClaimsMore, "20.00 s", "10.00 s") },
+        // The samples start an odd byte after the offset field: misread, they are noise.
+        { writeBytes ("offset.aiff", form ("FORM", "AIFF", { { "COMM", comm (tenSeconds) }, { "SSND", aiffSound (aiffMelody, 1) } })), 10.0, {} },
+        { writeBytes ("whole.rf64", form ("RF64", "WAVE", { { "ds64", dataSize64 (4 + 36 + 8 + fmt.getSize() + 8 + wavMelody.getSize(), wavMelody.getSize(), tenSeconds) },
+                                                           { "fmt ", fmt }, { "data", wavMelody, 0xffffffffu } }, 0xffffffffu)), 10.0, {} },
+        { rf64Claiming, 10.0, claims (rf64Claiming, (juce::String ((double) fiveGigabytes / 2 / 44100, 2) + " s").toRawUTF8(), "10.00 s") },
+        { twoData, 10.0, twoData.getFullPathName() + " holds a second data chunk at byte " + juce::String (secondDataAt) + ", which is ignored: analysing the first" },
     };
 
     const auto expected = [&]
@@ -464,8 +663,7 @@ TEST_F (TranscribeTool, LengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFileH
                                     "--tsv", tsv.getFullPathName() });
 
         EXPECT_EQ (run.exitCode, 0) << run.output;
-        EXPECT_EQ (run.standardError, c.warning.isEmpty() ? juce::String()
-                                                          : "zerno-transcribe: warning: the header of " + c.input.getFullPathName() + " " + c.warning);
+        EXPECT_EQ (messagesOf (run), c.warning.isEmpty() ? juce::String() : "zerno-transcribe: warning: " + c.warning);
 
         // Every note of the part analysed, away from its end, and none after it.
         const auto found = tsvOnsets (tsv);
@@ -516,7 +714,7 @@ TEST_F (TranscribeTool, MessagesSayWhatIsWrong)
         ASSERT_TRUE (input.copyFileTo (folder.getChildFile (name)));
         const auto run = runTool ({ folder.getChildFile (name).getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() });
         EXPECT_EQ (run.exitCode, 0) << run.output;
-        EXPECT_TRUE (run.standardOutput.startsWith ("Wrote ")) << run.output;
+        EXPECT_TRUE (run.standardError.startsWith ("Wrote ")) << run.output;
     }
 
     // A write that fails names the file the user gave and the system's reason. A full
@@ -570,12 +768,16 @@ TEST (StandardOutputToError, SendsStandardOutputToStandardErrorWhileItExists)
 
 TEST_F (TranscribeTool, UsageErrorsShowTheUsage)
 {
-    for (const auto& arguments : { juce::StringArray {}, juce::StringArray { "a.wav", "--tsv" }, juce::StringArray { "--bogus", "a.wav" } })
+    for (const auto& arguments : { juce::StringArray {}, juce::StringArray { "a.wav", "--tsv" }, juce::StringArray { "--bogus", "a.wav" },
+                                   juce::StringArray { "-", "--tsv", "a.tsv" } })
     {
         const auto run = runTool (arguments);
         EXPECT_EQ (run.exitCode, 2) << arguments.joinIntoString (" ");
         EXPECT_TRUE (run.output.contains ("usage: zerno-transcribe")) << run.output;
     }
+
+    // Standard input has no name to make the MIDI file's from.
+    EXPECT_TRUE (runTool ({ "-" }).standardError.contains ("error: reading standard input (-) needs -o to name the MIDI file"));
 }
 
 TEST_F (TranscribeTool, AnUnknownModelNameIsAUsageErrorBeforeTheInputIsRead)
@@ -626,15 +828,15 @@ TEST_F (TranscribeTool, DoubleDashEndsTheOptions)
         ASSERT_TRUE (tone.copyFileTo (folder.getChildFile (name)));
         const auto midi = folder.getChildFile (juce::String (name) + ".mid");
 
-        const auto run = runTool ({ "-o", midi.getFullPathName(), "--", name }, folder);
+        const auto run = runTool ({ "-o", midi.getFullPathName(), "--", name }, { folder });
 
         EXPECT_EQ (run.exitCode, 0) << run.output;
-        EXPECT_TRUE (run.standardOutput.startsWith ("Wrote ")) << run.output;
+        EXPECT_TRUE (run.standardError.startsWith ("Wrote ")) << run.output;
         EXPECT_TRUE (midi.existsAsFile());
     }
 
     // After "--" an option name is the input, so a second one is one input too many.
-    EXPECT_EQ (runTool ({ "--", "-take.wav", "-o" }, folder).exitCode, 2);
+    EXPECT_EQ (runTool ({ "--", "-take.wav", "-o" }, { folder }).exitCode, 2);
 }
 
 TEST_F (TranscribeTool, NonFiniteSamplesAreAnalysedAsSilenceWithOneWarning)
@@ -663,8 +865,8 @@ TEST_F (TranscribeTool, NonFiniteSamplesAreAnalysedAsSilenceWithOneWarning)
     const auto [cleanRun, expected] = transcribe (writeSamples ("clean.wav", juce::WavAudioFormat(), 10.0, 1, 32, melody));
     const auto [damagedRun, found] = transcribe (writeSamples ("damaged.wav", juce::WavAudioFormat(), 10.0, 1, 32, damaged));
 
-    EXPECT_EQ (cleanRun.standardError, "");
-    EXPECT_EQ (damagedRun.standardError, "zerno-transcribe: warning: 101 samples of " + folder.getChildFile ("damaged.wav").getFullPathName()
+    EXPECT_EQ (messagesOf (cleanRun), "");
+    EXPECT_EQ (messagesOf (damagedRun), "zerno-transcribe: warning: 101 samples of " + folder.getChildFile ("damaged.wav").getFullPathName()
                                              + " are not finite (NaN or infinity) and were analysed as silence");
     EXPECT_GE (expected.size(), 14u) << "the melody's notes are found";
     EXPECT_EQ (found.size(), expected.size());
@@ -680,9 +882,11 @@ TEST_F (TranscribeTool, WritesTheExampleAsMidiAndTsv)
                                 "--tsv", tsv.getFullPathName() });
 
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    // The result is one line; anything the engine says goes to standard error.
-    EXPECT_TRUE (run.standardOutput.matchesWildcard ("Wrote * notes to " + midi.getFullPathName() + "*", false)) << run.output;
-    EXPECT_EQ (juce::StringArray::fromLines (run.standardOutput).size(), 1) << run.output;
+    // Standard output carries only what is asked to be written there: the status line and
+    // anything the engine says go to standard error.
+    EXPECT_EQ (run.standardOutput, "");
+    EXPECT_TRUE (juce::StringArray::fromLines (run.standardError).strings.getLast().matchesWildcard ("Wrote * notes to " + midi.getFullPathName() + "*", false))
+        << run.output;
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2) << "temporary files were left";
 
     juce::FileInputStream in (midi);
@@ -706,6 +910,186 @@ TEST_F (TranscribeTool, WritesTheExampleAsMidiAndTsv)
         EXPECT_LT (fields[0].getDoubleValue(), fields[1].getDoubleValue()) << line;
         EXPECT_TRUE (juce::isPositiveAndBelow (fields[2].getIntValue(), 128)) << line;
         EXPECT_TRUE (fields[3].getIntValue() >= 1 && fields[3].getIntValue() <= 127) << line;
+    }
+}
+
+TEST_F (TranscribeTool, AFlacCutShortIsAnalysedAsFarAsItsStreamGoesWithOneWarning)
+{
+    const auto melody = SyntheticAudioReader::melody (44100.0);
+    const auto transcribe = [this] (const juce::File& input)
+    {
+        const auto tsv = input.withFileExtension (".tsv");
+        const auto run = runTool ({ input.getFullPathName(), "-o", input.withFileExtension (".mid").getFullPathName(), "--tsv", tsv.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return std::pair (run, tsvOnsets (tsv));
+    };
+
+    const auto [wholeRun, expected] = transcribe (writeSamples ("whole.flac", juce::FlacAudioFormat(), 10.0, 1, 16, melody));
+    ASSERT_GE (expected.size(), 18u) << "the melody's notes are found";
+    EXPECT_EQ (messagesOf (wholeRun), "");
+
+    // STREAMINFO still claims ten seconds; the framework's reader gives silence after the cut.
+    const auto cut = folder.getChildFile ("cut.flac");
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (folder.getChildFile ("whole.flac").loadFileAsData (bytes));
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+    }
+
+    const auto [cutRun, found] = transcribe (cut);
+    const auto warning = messagesOf (cutRun);
+    const auto prefix = "zerno-transcribe: warning: the header of " + cut.getFullPathName() + " claims 10.00 s of audio, the file holds ";
+    ASSERT_TRUE (warning.startsWith (prefix) && warning.endsWith (" s: analysing those")) << warning;
+
+    // The frames decoded before the cut: about half, in whole FLAC frames.
+    const auto held = warning.fromFirstOccurrenceOf (prefix, false, false).getDoubleValue();
+    EXPECT_GT (held, 3.0);
+    EXPECT_LT (held, 7.0);
+
+    const auto before = [] (const std::vector<double>& onsets, double limit)
+    {
+        return std::count_if (onsets.begin(), onsets.end(), [limit] (double onset) { return onset < limit; });
+    };
+
+    EXPECT_EQ (before (found, held - 0.5), before (expected, held - 0.5));
+    EXPECT_EQ (before (found, held), (std::ptrdiff_t) found.size());
+}
+
+TEST_F (TranscribeTool, InputsThatCanBeReadOnlyOnceAreReadWhole)
+{
+    const auto input = writeSamples ("melody.wav", juce::WavAudioFormat(), 4.0, 1, 16, SyntheticAudioReader::melody (44100.0));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (input.loadFileAsData (bytes));
+
+    const auto out = folder.getChildFile ("out.mid");
+    const auto tsv = folder.getChildFile ("out.tsv");
+    const auto reading = [&] (const juce::String& inputArgument)
+    {
+        return juce::StringArray { inputArgument, "-o", out.getFullPathName(), "--tsv", tsv.getFullPathName() };
+    };
+
+    ASSERT_EQ (runTool (reading (input.getFullPathName())).exitCode, 0);
+    const auto expected = tsvOnsets (tsv);
+    ASSERT_GE (expected.size(), 6u) << "the melody's notes are found";
+
+    // A FIFO's writer, started once the tool runs: the tool opens the FIFO, reads it to its end.
+    const auto fifo = folder.getChildFile ("take.fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0666), 0);
+    const auto throughFifo = [&]
+    {
+        std::thread writer ([&]
+        {
+            blockPipeSignal();
+            const auto to = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY);
+            EXPECT_EQ (::write (to, bytes.getData(), bytes.getSize()), (ssize_t) bytes.getSize());
+            ::close (to);
+        });
+
+        const auto run = runTool (reading (fifo.getFullPathName()));
+        writer.join();
+        return run;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<ToolRun()> run;
+    };
+
+    const Case cases[] = {
+        { "- from a pipe", [&] { return runTool (reading ("-"), { .standardInput = bytes }); } },
+        { "/dev/stdin from a pipe", [&] { return runTool (reading ("/dev/stdin"), { .standardInput = bytes }); } },
+        { "- from a file", [&] { return runTool (reading ("-"), { .standardInputFile = input }); } },
+        { "a FIFO", throughFifo },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (tsv.deleteFile());
+        const auto run = c.run();
+
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (tsvOnsets (tsv), expected);
+        EXPECT_TRUE (run.standardError.startsWith ("Wrote ")) << run.standardError;
+    }
+}
+
+TEST (StagedOutputFiles, ACloseThatFailsFailsTheWriteAndLeavesNothing)
+{
+    // A file system may report a full disk only when a file is closed. Under this filter,
+    // which holds for the one thread that installs it, every close() fails with EIO.
+    static sock_filter closeFails[] = {
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, arch)),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, __NR_close, 0, 1),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+
+    const juce::TemporaryFile folderFile;
+    const auto folder = folderFile.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto target = folder.getChildFile ("out.mid");
+    juce::String error;
+    auto written = true;
+
+    std::thread writer ([&]
+    {
+        const sock_fprog program { (unsigned short) std::size (closeFails), closeFails };
+
+        if (::prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        {
+            error = "no filter: " + juce::String (std::strerror (errno));
+            return;
+        }
+
+        StagedOutputFiles outputs;
+        written = outputs.stage (target, juce::MemoryBlock ("MThd", 4)) && outputs.commit();
+        error = outputs.getError();
+    });
+    writer.join();
+
+    EXPECT_FALSE (written);
+    EXPECT_EQ (error, "cannot write " + target.getFullPathName() + ": input/output error");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0) << "a file was written or left";
+    folder.deleteRecursively();
+}
+
+TEST (SpooledInput, KeepsWhatAPipeHoldsUpToItsBound)
+{
+    const juce::String text ("a hundred bytes of a pipe: 0123456789012345678901234567890123456789012345678901234567890123456789012");
+    ASSERT_EQ (text.length(), 100);
+
+    struct Case
+    {
+        juce::int64 maxBytes;
+        const char* error;
+    };
+
+    const Case cases[] = { { 100, "" }, { 99, "it holds more than 99 bytes, the most the tool reads from an input it cannot read twice" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.maxBytes);
+        int ends[2] = { -1, -1 };
+        ASSERT_EQ (::pipe (ends), 0);
+        ASSERT_EQ (::write (ends[1], text.toRawUTF8(), 100), 100);
+        ::close (ends[1]);
+
+        const SpooledInput spooled (ends[0], c.maxBytes);
+        ::close (ends[0]);
+
+        EXPECT_EQ (spooled.getError(), c.error);
+
+        if (spooled.getError().isEmpty())
+        {
+            // Read twice: a copy, where the pipe could be read once.
+            EXPECT_EQ (spooled.getFile().loadFileAsString(), text);
+            EXPECT_EQ (spooled.getFile().loadFileAsString(), text);
+        }
     }
 }
 

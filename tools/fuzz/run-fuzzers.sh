@@ -23,7 +23,7 @@ tree="$root/build/fuzz"
 cmake -G Ninja -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZERNO_SANITIZE=fuzzer \
       -DZERNO_BUILD_PLUGIN=OFF -DZERNO_BUILD_TESTS=OFF -DZERNO_BUILD_BENCHMARKS=OFF -DZERNO_BUILD_TOOLS=OFF >/dev/null
-fuzzers=(ara_archive_fuzzer pitch_data_record_fuzzer plugin_state_fuzzer)
+fuzzers=(ara_archive_fuzzer pitch_data_record_fuzzer plugin_state_fuzzer transcribe_input_fuzzer)
 cmake --build "$tree" --target "${fuzzers[@]}"
 
 if [ "$#" -eq 0 ]; then

@@ -1,11 +1,12 @@
 #include "AudioInput.h"
 
-#include "PatchedFileStream.h"
+#include "CleanHeaderStream.h"
+#include "DecodedFlacFrames.h"
 #include "UncompressedLayout.h"
 
-#include <algorithm>
+#include "analysis/algorithm/FormatReaderSamples.h"
+
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -13,30 +14,13 @@ namespace
 // encoding gets near this many frames per byte of file.
 constexpr juce::int64 maxCompressedFramesPerByte = 20000;
 
+// Below this rate a file holds no note worth the name, and each byte of it would cost the
+// analysis seconds of audio: a header of a few hertz turns kilobytes into hours.
+constexpr double minSampleRate = 1000.0;
+
 juce::String seconds (juce::int64 frames, double rate)
 {
     return juce::String ((double) frames / rate, 2) + " s";
-}
-
-/** Why the frames to analyse cannot be analysed, or empty. */
-juce::String findLengthProblem (const juce::File& file, const juce::AudioFormatReader& reader, juce::int64 frames)
-{
-    const auto name = file.getFullPathName();
-    const auto fileBytes = file.getSize();
-
-    if (reader.lengthInSamples <= 0 || reader.numChannels == 0 || ! (reader.sampleRate > 0.0))
-        return "no audio in " + name;
-
-    // A WAV or AIFF is cut to the frames it holds: only a compressed file can claim this much.
-    if (frames / maxCompressedFramesPerByte > fileBytes)
-        return name + " is damaged: its header claims " + seconds (frames, reader.sampleRate) + " of audio, more than "
-             + juce::String (fileBytes) + " bytes can hold";
-
-    // The analysis takes only more than half a second (compared as it does).
-    if (! ((double) frames > std::trunc (reader.sampleRate * 0.5)))
-        return name + " is too short to analyse: " + seconds (frames, reader.sampleRate) + " of audio, more than 0.5 s is needed";
-
-    return {};
 }
 
 juce::AudioFormatReader* openByNameOrContent (const juce::File& file, juce::AudioFormatManager& formats)
@@ -50,67 +34,113 @@ juce::AudioFormatReader* openByNameOrContent (const juce::File& file, juce::Audi
 
     return nullptr;
 }
+
+/** The framework's reader of the form, given only what the walk checked: the format fields
+    and the samples to read, behind a header that says so. */
+juce::AudioFormatReader* openWalked (const juce::File& file, const UncompressedLayout& layout)
+{
+    auto stream = std::make_unique<CleanHeaderStream> (file, layout.makeCleanHeader(), layout.dataStart,
+                                                       layout.framesToRead() * layout.bytesPerFrame);
+
+    if (! stream->openedOk())
+        return nullptr;
+
+    if (layout.form == UncompressedLayout::Form::wave)
+        return juce::WavAudioFormat().createReaderFor (stream.release(), true);
+
+    return juce::AiffAudioFormat().createReaderFor (stream.release(), true);
+}
+
+/** Why the reader cannot be analysed, or empty. */
+juce::String findReaderProblem (const juce::AudioFormatReader& reader, const juce::String& name, juce::int64 fileBytes)
+{
+    if (const auto problem = findUnreadableFrameSize (reader); problem.isNotEmpty())
+        return "cannot read " + name + ": " + problem;
+
+    if (reader.lengthInSamples <= 0 || reader.numChannels == 0 || ! (reader.sampleRate > 0.0))
+        return "no audio in " + name;
+
+    if (reader.sampleRate < minSampleRate)
+        return "cannot read " + name + ": its sample rate is " + juce::String (reader.sampleRate) + " Hz, below the "
+             + juce::String (minSampleRate) + " Hz the tool reads";
+
+    // A WAV or AIFF is cut to the frames it holds: only a compressed file can claim this much.
+    if (reader.lengthInSamples / maxCompressedFramesPerByte > fileBytes)
+        return name + " is damaged: its header claims " + seconds (reader.lengthInSamples, reader.sampleRate) + " of audio, more than "
+             + juce::String (fileBytes) + " bytes can hold";
+
+    return {};
+}
+
+juce::String describeCut (const juce::String& name, juce::int64 claimed, juce::int64 held, double rate)
+{
+    return "the header of " + name + " claims " + seconds (claimed, rate) + " of audio, the file holds " + seconds (held, rate)
+         + ": analysing those";
+}
 } // namespace
 
-AudioInput openAudioInput (const juce::File& file, juce::AudioFormatManager& formats)
+AudioInput openAudioInput (const juce::File& file, const juce::String& name, juce::AudioFormatManager& formats)
 {
     AudioInput input;
-    const auto name = file.getFullPathName();
-    const auto layout = readUncompressedLayout (file);
-    const auto claimsTooMuch = layout.has_value() && layout->claimedDataBytes.has_value() && *layout->claimedDataBytes > layout->bytesToEndOfFile;
-    const auto lengthUnknown = layout.has_value() && (layout->formSizeUnknown || ! layout->claimedDataBytes.has_value());
-
-    if (layout.has_value() && layout->isWav && layout->bytesPerFrame > 0 && (claimsTooMuch || lengthUnknown)
-        && layout->bytesToEndOfFile < 0xffffffffLL)
+    const auto walk = [&file]
     {
-        // The framework reads a RIFF size of 0 as no chunks and a data size of 0 as no audio.
-        const auto dataBytes = claimsTooMuch || ! layout->claimedDataBytes.has_value() ? layout->framesHeld() * layout->bytesPerFrame
-                                                                                        : *layout->claimedDataBytes;
-        auto stream = std::make_unique<PatchedFileStream> (
-            file, std::vector<PatchedFileStream::Patch> { { layout->formSizeOffset, (juce::uint32) std::min<juce::int64> (file.getSize() - 8, 0xfffffffeLL) },
-                                                          { layout->dataSizeOffset, (juce::uint32) dataBytes } });
+        juce::FileInputStream in (file);
+        return in.openedOk() ? walkChunks (in) : ChunkWalk {};
+    }();
 
-        if (stream->openedOk())
-            input.reader.reset (juce::WavAudioFormat().createReaderFor (stream.release(), true));
-    }
-    else
+    if (walk.damage.isNotEmpty())
     {
-        input.reader.reset (openByNameOrContent (file, formats));
+        input.problem = name + " is damaged: " + walk.damage;
+        return input;
     }
+
+    const auto& layout = walk.layout;
+    input.reader.reset (layout.has_value() ? openWalked (file, *layout) : openByNameOrContent (file, formats));
 
     if (input.reader == nullptr)
     {
-        input.problem = layout.has_value() && layout->isWav && layout->isFloat && layout->bitsPerSample == 64
+        input.problem = layout.has_value() && layout->form == UncompressedLayout::Form::wave && layout->isFloat && layout->bitsPerSample == 64
                           ? "cannot read " + name + ": 64-bit float WAV is not supported (32-bit float is)"
                           : "cannot read " + name + ": not an audio file in a supported format (WAV, FLAC, AIFF, Ogg Vorbis)";
         return input;
     }
 
+    input.problem = findReaderProblem (*input.reader, name, file.getSize());
+    const auto rate = input.reader->sampleRate;
     input.frames = input.reader->lengthInSamples;
-    const auto knownLayout = layout.has_value() && layout->bytesPerFrame > 0;
 
-    // The WAV reader was given the frames held; an AIFF reader takes its length from the
-    // header's frame count, which can claim more too.
-    const auto claimedFrames = knownLayout && claimsTooMuch ? *layout->claimedDataBytes / layout->bytesPerFrame : input.frames;
-    const auto cut = knownLayout && claimedFrames > layout->framesHeld();
+    if (input.problem.isEmpty() && input.reader->getFormatName() == juce::FlacAudioFormat().getFormatName())
+    {
+        // The framework's FLAC reader gives silence, and no error, for frames its stream lacks.
+        if (const auto decoded = countDecodedFlacFrames (file); decoded.has_value() && *decoded < input.frames)
+        {
+            input.warning = describeCut (name, input.frames, *decoded, rate);
+            input.frames = *decoded;
+        }
+    }
 
-    if (cut)
-        input.frames = std::min (input.frames, layout->framesHeld());
-
-    input.problem = findLengthProblem (file, *input.reader, input.frames);
+    // The analysis takes only more than half a second (compared as it does).
+    if (input.problem.isEmpty() && ! ((double) input.frames > std::trunc (rate * 0.5)))
+        input.problem = name + " is too short to analyse: " + seconds (input.frames, rate) + " of audio, more than 0.5 s is needed";
 
     if (input.problem.isNotEmpty())
     {
         input.reader.reset();
+        input.warning.clear();
         return input;
     }
 
-    const auto rate = input.reader->sampleRate;
+    if (! layout.has_value())
+        return input;
 
-    if (cut && ! lengthUnknown)
-        input.warning = "the header of " + name + " claims " + seconds (claimedFrames, rate) + " of audio, the file holds "
-                      + seconds (layout->framesHeld(), rate) + ": analysing those";
-    else if (knownLayout && layout->isWav && layout->unclaimedBytesFollow)
+    const auto chunkName = layout->form == UncompressedLayout::Form::wave ? "data" : "SSND";
+
+    if (layout->claimsMoreThanHeld() && ! layout->lengthUnknown)
+        input.warning = describeCut (name, *layout->claimedFrames, layout->framesHeld, rate);
+    else if (layout->laterDataChunk.has_value())
+        input.warning = name + " holds a second " + chunkName + " chunk at byte " + juce::String (*layout->laterDataChunk)
+                      + ", which is ignored: analysing the first";
+    else if (layout->form == UncompressedLayout::Form::wave && layout->unclaimedBytesFollow)
         input.warning = "the header of " + name + " claims " + seconds (input.frames, rate)
                       + " of audio, but more data follows it in the file: analysing " + seconds (input.frames, rate);
 

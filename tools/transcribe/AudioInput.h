@@ -9,17 +9,25 @@ struct AudioInput
 {
     std::unique_ptr<juce::AudioFormatReader> reader; // none when the file cannot be read or analysed
     juce::String problem;                            // why not, then
-    juce::String warning;                            // a length field the file disagrees with, or empty
+    juce::String warning;                            // a length field or chunk the analysis does not follow, or empty
 
     /** The frames to analyse: all the header claims, or the whole frames the file holds
         when it holds fewer. */
     juce::int64 frames = 0;
 };
 
-/** Opens an audio file with the registered formats: by its name's extension, else by its
-    content, and refuses one without audio, with a header claiming more than a compressed
-    file can hold (damaged), or with half a second or less to analyse (which gives no notes). A WAV or AIFF whose header claims more than the file holds gives the frames
-    it holds (and a warning unless the header said "length unknown"); a WAV data chunk
-    claiming less than the data that follows it gives a warning.
+/** Opens an audio file for the analysis; messages call it by the name given.
+
+    A WAV, RF64 or AIFF file is read as its chunks say, walked here: its first data chunk,
+    wherever the format chunk sits, cut to the whole frames it holds when its header claims
+    more (with a warning, unless the header said "length unknown"); a data chunk that
+    claims less than the data following it, or a second data chunk, gives a warning. A file
+    whose chunks make no sense is refused. Anything else is opened by its name's extension,
+    else by its content; a FLAC file whose stream ends before its STREAMINFO claims gives
+    the frames it holds and a warning.
+
+    Refused: a file without audio, with frames larger than the framework can read, with a
+    sample rate below 1000 Hz, with a header claiming more than a compressed file can hold,
+    or with half a second or less to analyse (which gives no notes).
 */
-AudioInput openAudioInput (const juce::File& file, juce::AudioFormatManager& formats);
+AudioInput openAudioInput (const juce::File& file, const juce::String& name, juce::AudioFormatManager& formats);

@@ -64,6 +64,10 @@ CommandLine parseCommandLine (const juce::StringArray& args)
     if (line.input.isEmpty())
         noteProblem ("no input file");
 
+    // Standard input has no name to make the MIDI file's from.
+    if (line.input == "-" && line.midiOutput.isEmpty())
+        noteProblem ("reading standard input (-) needs -o to name the MIDI file");
+
     if (helpAsked)
         line.request = CommandLine::Request::help;
     else if (versionAsked)
@@ -84,11 +88,13 @@ void printHelp (std::ostream& out)
 {
     printUsage (out);
     out << "\nWrites the notes played in an audio file as a Standard MIDI File.\n\n"
-        << "  INPUT         audio file (WAV, FLAC, AIFF, Ogg Vorbis)\n"
-        << "  --algo NAME   the note model (every model gives MIDI notes 21 to 108, A0 to C8):\n"
-        << "                  \"general\"      the default: most instruments and voices\n"
-        << "                  \"guitar dist\"  electric guitar with distortion\n"
-        << "                  \"grand piano\"  acoustic grand piano\n"
+        << "  INPUT         audio file (WAV, FLAC, AIFF, Ogg Vorbis), or - for standard input\n"
+        << "                (then -o is needed); a pipe is read whole first, up to 2 GB\n"
+        << "  --algo NAME   the note model (\"general\" when not given); every model gives\n"
+        << "                MIDI notes 21 to 108, A0 to C8:\n"
+        << "                  \"general\"      any pitched instrument or ensemble\n"
+        << "                  \"guitar dist\"  electric guitar, clean, overdriven or distorted\n"
+        << "                  \"grand piano\"  solo piano\n"
         << "  -o OUT.mid    MIDI file to write (default: INPUT's name with .mid in the current\n"
         << "                folder, which is never replaced when it exists)\n"
         << "  --tsv FILE    also write onset s, offset s, MIDI pitch, velocity per line\n"

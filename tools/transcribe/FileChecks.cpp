@@ -10,6 +10,10 @@ juce::String findOutputProblem (const juce::File& output)
 {
     const auto name = output.getFullPathName();
 
+    // Written, the last link of a loop would be replaced by a file.
+    if (const auto loop = findLinkLoop (output); ! loop.isEmpty())
+        return "cannot write " + name + ": its links lead round in a loop (" + loop.joinIntoString (" -> ") + ")";
+
     if (output.isDirectory())
         return "cannot write " + name + ": it is a folder";
 

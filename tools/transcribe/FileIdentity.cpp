@@ -28,6 +28,22 @@ juce::File resolveLinks (const juce::File& path)
     return realFolder (file.getParentDirectory()).getChildFile (file.getFileName());
 }
 
+juce::StringArray findLinkLoop (const juce::File& path)
+{
+    juce::StringArray chain;
+
+    for (auto file = path; file.isSymbolicLink(); file = file.getLinkedTarget())
+    {
+        const auto seenBefore = chain.contains (file.getFullPathName());
+        chain.add (file.getFullPathName());
+
+        if (seenBefore)
+            return chain;
+    }
+
+    return {};
+}
+
 std::optional<FileIdentity> identify (const juce::File& path)
 {
     struct stat info {};

@@ -10,6 +10,10 @@
 */
 juce::File resolveLinks (const juce::File& path);
 
+/** The links met from a path on when they lead back to one of them, the first one met
+    twice last ("a -> b -> a"); empty when they end at something or at nothing. */
+juce::StringArray findLinkLoop (const juce::File& path);
+
 /** Which file a path names, so that two paths naming one file compare equal however
     they are spelt: its device and inode, or, for a file that does not exist yet, its
     resolved folder's device and inode and its name.

@@ -1,4 +1,4 @@
-// zerno-transcribe [--algo NAME] [-o OUT.mid] [--tsv OUT.tsv] [--] INPUT
+// zerno-transcribe [--algo NAME] [-o OUT.mid] [--tsv OUT.tsv] [--] INPUT|-
 //
 // Runs the plug-in's note analysis (tuning correction on) over an audio file and writes
 // the notes the plug-in would show at the profile's default sensitivity.
@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "FileChecks.h"
 #include "FileIdentity.h"
+#include "SpooledInput.h"
 #include "StagedOutputFiles.h"
 #include "StandardOutputToError.h"
 #include "TranscribedNotes.h"
@@ -16,7 +17,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -99,13 +103,15 @@ int main (int argc, char* argv[])
     }
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto inputFile = cwd.getChildFile (options.input);
+    const auto fromStandardInput = options.input == "-";
+    const auto inputFile = fromStandardInput ? juce::File ("/dev/stdin") : cwd.getChildFile (options.input);
+    const auto inputName = fromStandardInput ? juce::String ("standard input") : inputFile.getFullPathName();
 
     if (inputFile.isDirectory())
-        return fail (inputFile.getFullPathName() + " is a folder, not an audio file");
+        return fail (inputName + " is a folder, not an audio file");
 
     if (! inputFile.existsAsFile())
-        return fail ("no such file: " + inputFile.getFullPathName());
+        return fail ("no such file: " + inputName);
 
     const auto midiFile = options.midiOutput.isNotEmpty() ? cwd.getChildFile (options.midiOutput)
                                                           : cwd.getChildFile (inputFile.getFileNameWithoutExtension() + ".mid");
@@ -130,9 +136,28 @@ int main (int argc, char* argv[])
     if (tsvFile.has_value() && identify (*tsvFile) == identify (midiFile))
         return fail ("the MIDI and TSV files are both " + midiFile.getFullPathName());
 
+    // A pipe, a FIFO or a terminal is read once, into a copy the analysis can read again.
+    std::optional<SpooledInput> spooled;
+
+    if (isSpecialFile (inputFile))
+    {
+        const auto descriptor = fromStandardInput ? STDIN_FILENO : ::open (inputFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+        if (descriptor < 0)
+            return fail ("cannot read " + inputName + ": " + juce::String (std::strerror (errno)).toLowerCase());
+
+        spooled.emplace (descriptor, maxSpooledInputBytes);
+
+        if (descriptor != STDIN_FILENO)
+            ::close (descriptor);
+
+        if (spooled->getError().isNotEmpty())
+            return fail ("cannot read " + inputName + ": " + spooled->getError());
+    }
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const auto input = openAudioInput (inputFile, formats);
+    const auto input = openAudioInput (spooled.has_value() ? spooled->getFile() : inputFile, inputName, formats);
 
     if (input.reader == nullptr)
         return fail (input.problem);
@@ -162,22 +187,22 @@ int main (int argc, char* argv[])
     catch (const std::bad_alloc&)
     {
         progressLine.finish();
-        return fail ("not enough memory to analyse " + inputFile.getFullPathName());
+        return fail ("not enough memory to analyse " + inputName);
     }
     catch (const std::exception& e)
     {
         progressLine.finish();
-        return fail ("the analysis of " + inputFile.getFullPathName() + " failed: " + e.what());
+        return fail ("the analysis of " + inputName + " failed: " + e.what());
     }
 
     if (callbacks.hasReadFailed())
-        return fail ("reading " + inputFile.getFullPathName() + " failed at sample " + juce::String (callbacks.getFailedFrame()));
+        return fail ("reading " + inputName + " failed at sample " + juce::String (callbacks.getFailedFrame()));
 
     if (results->notes == nullptr)
-        return fail ("the note model failed on " + inputFile.getFullPathName());
+        return fail ("the note model failed on " + inputName);
 
     if (const auto nonFinite = callbacks.getNonFiniteSampleCount(); nonFinite > 0)
-        std::cerr << programName << ": warning: " << nonFinite << " samples of " << inputFile.getFullPathName()
+        std::cerr << programName << ": warning: " << nonFinite << " samples of " << inputName
                   << " are not finite (NaN or infinity) and were analysed as silence" << std::endl;
 
     const auto notes = collectTranscribedNotes (*results->notes, getDefaultSensitivity (options.algorithm));
@@ -193,11 +218,13 @@ int main (int argc, char* argv[])
     if (! outputs.stage (midiFile, *midi) || (tsvFile.has_value() && ! outputs.stage (*tsvFile, makeTsv (notes))) || ! outputs.commit())
         return fail (outputs.getError());
 
-    std::cout << "Wrote " << notes.size() << " notes to " << midiFile.getFullPathName();
+    // A status line, on standard error as other audio tools keep them: standard output may
+    // be the MIDI file itself (-o /dev/stdout).
+    std::cerr << "Wrote " << notes.size() << " notes to " << midiFile.getFullPathName();
 
     if (results->centsOffset != 0)
-        std::cout << " (tuning corrected by " << -results->centsOffset << " cents)";
+        std::cerr << " (tuning corrected by " << -results->centsOffset << " cents)";
 
-    std::cout << std::endl;
+    std::cerr << std::endl;
     return 0;
 }

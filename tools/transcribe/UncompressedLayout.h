@@ -4,35 +4,69 @@
 
 #include <optional>
 
-/** Where the samples of a WAV or AIFF file lie, as its chunk headers say, read here
-    because the framework's readers neither report nor forgive a length field that
-    disagrees with the file.
+/** Where the samples of a WAV, RF64 or AIFF (AIFC) file lie and how many frames its
+    header claims, as its chunks say. Read here because the framework's readers neither
+    report nor forgive a length field that disagrees with the file: they take the last
+    data chunk, a claim wherever its chunk sits, and lose their way in a chunk whose size
+    field is wrong.
 */
 struct UncompressedLayout
 {
-    bool isWav = false;
+    enum class Form
+    {
+        wave, // RIFF or RF64
+        aiff  // AIFF or AIFC
+    };
+
+    Form form = Form::wave;
+    juce::MemoryBlock formatChunk; // the fields the framework's readers take from fmt or COMM
     bool isFloat = false;
     int bitsPerSample = 0;
-    int bytesPerFrame = 0;
+    int bytesPerFrame = 0;         // as the framework's readers count it
 
-    juce::int64 dataStart = 0;       // file offset of the first sample byte
-    juce::int64 formSizeOffset = 4;  // file offset of the RIFF or FORM size field
-    juce::int64 dataSizeOffset = 0;  // file offset of the data chunk's size field
+    juce::int64 dataStart = 0;     // file offset of the first sample byte
+    juce::int64 framesHeld = 0;    // whole frames from there to the end of the data chunk or of the file
 
-    /** The sample bytes the data chunk's size field claims; nothing for 0 or 0xFFFFFFFF,
-        which writers to a pipe leave to mean "length unknown". */
-    std::optional<juce::int64> claimedDataBytes;
-    bool formSizeUnknown = false;    // the RIFF size field is 0 or 0xFFFFFFFF
+    /** The frames the header claims: the data chunk's size (RF64: its ds64 size), or the
+        AIFF frame count. Nothing for a data size of 0 or 0xFFFFFFFF, which writers to a
+        pipe leave to mean "length unknown". */
+    std::optional<juce::int64> claimedFrames;
 
-    /** Sample bytes from the data chunk's start to the end of the file. */
-    juce::int64 bytesToEndOfFile = 0;
+    /** The RIFF, RF64 or FORM size says "length unknown" (0 or all ones): a claim beyond
+        the file is what such a writer left, no damage. */
+    bool lengthUnknown = false;
 
     /** Bytes follow the claimed data where no chunk starts: the size field is too small. */
     bool unclaimedBytesFollow = false;
 
-    juce::int64 framesHeld() const { return bytesPerFrame > 0 ? bytesToEndOfFile / bytesPerFrame : 0; }
+    /** The file offset of a second data chunk, which is not read. */
+    std::optional<juce::int64> laterDataChunk;
+
+    /** The frames to analyse: those claimed, or the frames held when fewer. */
+    juce::int64 framesToRead() const { return claimedFrames.has_value() ? std::min (*claimedFrames, framesHeld) : framesHeld; }
+
+    /** The header claims more frames than the file holds. */
+    bool claimsMoreThanHeld() const { return claimedFrames.has_value() && *claimedFrames > framesHeld; }
+
+    /** A header of the same form that the framework's readers read without surprise: the
+        format fields, then one data chunk of framesToRead() frames whose samples follow it. */
+    juce::MemoryBlock makeCleanHeader() const;
 };
 
-/** The layout of a RIFF WAV or an AIFF file with a data chunk, or nothing for anything
-    else (RF64, compressed formats, a damaged header), which the framework's readers judge. */
-std::optional<UncompressedLayout> readUncompressedLayout (const juce::File& file);
+/** What the chunk walker made of a file. */
+struct ChunkWalk
+{
+    std::optional<UncompressedLayout> layout; // a WAV, RF64 or AIFF file whose chunks make sense
+    juce::String damage;                      // why the chunks of such a file make no sense, or empty
+
+    /** Neither: not such a file (a compressed one, or not audio), for the framework to judge. */
+    bool isOtherFormat() const { return ! layout.has_value() && damage.isEmpty(); }
+};
+
+/** Walks the chunks of a RIFF WAV, RF64 or AIFF/AIFC file from its start. The first format
+    and data chunks count, wherever they sit; the walk ends at the end of the file, at a
+    data chunk that runs to it, or where no chunk follows once both are found. A file
+    without either, or where the walk meets something that is not a chunk before both are
+    found, is damaged.
+*/
+ChunkWalk walkChunks (juce::InputStream& in);

@@ -1,5 +1,6 @@
 #include "plugin/globalstate/NonAraGlobalState.h"
 
+#include "analysis/algorithm/FormatReaderSamples.h"
 #include "analysis/tasks/NoteAnalysisResult.h"
 #include "analysis/tasks/StoredNoteRecord.h"
 #include "model/CheckedStreamReader.h"
@@ -51,8 +52,8 @@ std::shared_ptr<AAudioToPitch::OutputResults> unanalysedClipRecord (const NonAra
     return record;
 }
 
-/** Readers for every clip file, or none when any cannot be opened (named in the log), so
-    a task never starts with readers that do not pair with its files. */
+/** Readers for every clip file, or none when any cannot be opened or read (named in the
+    log), so a task never starts with readers that do not pair with its files. */
 std::vector<std::unique_ptr<juce::AudioFormatReader>> openReaders (juce::AudioFormatManager& formats,
                                                                    const juce::Array<juce::File>& files,
                                                                    const juce::String& taskName)
@@ -66,6 +67,12 @@ std::vector<std::unique_ptr<juce::AudioFormatReader>> openReaders (juce::AudioFo
         if (reader == nullptr)
         {
             logLine ("ERROR " + taskName + " analysis dropped: cannot open the captured file " + file.getFullPathName());
+            return {};
+        }
+
+        if (const auto problem = findUnreadableFrameSize (*reader); problem.isNotEmpty())
+        {
+            logLine ("ERROR " + taskName + " analysis dropped: cannot read the captured file " + file.getFullPathName() + ": " + problem);
             return {};
         }
 

@@ -1,5 +1,8 @@
 #include "plugin/thumbnails/ClipThumbnailCache.h"
 
+#include "analysis/algorithm/FormatReaderSamples.h"
+#include "plugin/logging/Logging.h"
+
 ClipThumbnailCache::ClipThumbnailCache (juce::AudioFormatManager& manager)
     : formatManager (manager)
 {
@@ -14,7 +17,7 @@ juce::AudioThumbnail& ClipThumbnailCache::getOrCreateThumbnail (const juce::Stri
     if (entry.thumbnail == nullptr)
     {
         entry.thumbnail = std::make_unique<juce::AudioThumbnail> (samplesPerThumbnailSample, formatManager, thumbnailCache);
-        entry.thumbnail->setSource (new juce::FileInputSource (juce::File (clipFilePath), false));
+        readFromFile (*entry.thumbnail, juce::File (clipFilePath));
     }
 
     ++entry.users;
@@ -28,9 +31,26 @@ void ClipThumbnailCache::reloadThumbnail (const juce::String& clipFilePath)
     if (thumbnail == nullptr)
         return;
 
-    auto source = std::make_unique<juce::FileInputSource> (juce::File (clipFilePath), false);
-    thumbnailCache.removeThumb (source->hashCode());
-    thumbnail->setSource (source.release());
+    const juce::File file (clipFilePath);
+    thumbnailCache.removeThumb (juce::FileInputSource (file, false).hashCode());
+    readFromFile (*thumbnail, file);
+}
+
+void ClipThumbnailCache::readFromFile (juce::AudioThumbnail& thumbnail, const juce::File& file)
+{
+    // The thumbnail thread would read a file whose frames are too large for the framework's
+    // readers without end: such a file is drawn as no waveform.
+    if (const std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file)); reader != nullptr)
+    {
+        if (const auto problem = findUnreadableFrameSize (*reader); problem.isNotEmpty())
+        {
+            logLine ("ERROR Waveform not drawn: cannot read the captured file " + file.getFullPathName() + ": " + problem);
+            thumbnail.clear();
+            return;
+        }
+    }
+
+    thumbnail.setSource (new juce::FileInputSource (file, false));
 }
 
 juce::AudioThumbnail* ClipThumbnailCache::findThumbnail (const juce::String& clipFilePath) const

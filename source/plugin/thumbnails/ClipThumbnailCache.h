@@ -36,6 +36,9 @@ public:
     static constexpr int maxThumbnailsInMemory = 20;
 
 private:
+    /** Lets the thumbnail read the file, unless its frames are too large to be read. */
+    void readFromFile (juce::AudioThumbnail& thumbnail, const juce::File& file);
+
     juce::AudioFormatManager& formatManager;
     juce::AudioThumbnailCache thumbnailCache { maxThumbnailsInMemory };
     struct Entry

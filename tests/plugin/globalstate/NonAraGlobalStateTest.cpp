@@ -4,6 +4,7 @@
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
 #include "support/TestPaths.h"
+#include "support/analysis/ChunkFiles.h"
 #include "support/plugin/NonAraFixtures.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,18 @@ TEST_F (NonAraGlobalStateTest, AnUnreadableClipDropsItsTaskAndTheNextOneRuns)
 
     state->addClip ("Broken", "broken.wav", 0.0, 1.0);
     EXPECT_EQ (log.linesStartingWith ("ERROR AudioToMidi analysis dropped: cannot open").size(), 1);
+    EXPECT_EQ (state->getNumRunningNoteTasks() + state->getNumPendingNoteTasks(), 0);
+
+    // Frames larger than the framework's WAV reader takes in a step, which it would read
+    // without end: three of them at 4 Hz, more than the half second an analysis reads.
+    state->addTrack ("Wide");
+    const auto wide = state->getClipFile ("wide.wav");
+    const auto wideBytes = chunkfiles::form ("RIFF", "WAVE", { { "fmt ", chunkfiles::wavFormat (1441, 4, 32) }, { "data", chunkfiles::silence (3, 1441 * 4) } });
+    ASSERT_TRUE (wide.replaceWithData (wideBytes.getData(), wideBytes.getSize()));
+
+    state->addClip ("Wide", "wide.wav", 0.0, 1.0);
+    EXPECT_EQ (log.linesStartingWith ("ERROR AudioToMidi analysis dropped: cannot read the captured file " + wide.getFullPathName()
+                                      + ": 1441 channels of 32-bit audio; at most 1440 channels of 32-bit audio can be read").size(), 1);
     EXPECT_EQ (state->getNumRunningNoteTasks() + state->getNumPendingNoteTasks(), 0);
 
     state->addClip ("Good", "good.wav", 2.0, 1.0);

@@ -1,7 +1,9 @@
 #include "plugin/thumbnails/ClipThumbnailCache.h"
 #include "plugin/thumbnails/WaveformCache.h"
 
+#include "support/LogCapture.h"
 #include "support/MessageLoop.h"
+#include "support/analysis/ChunkFiles.h"
 #include "support/TestAudio.h"
 #include "support/ara/RecordingDocumentController.h"
 #include "support/ara/SimulatedAraHost.h"
@@ -52,6 +54,28 @@ TEST_F (ThumbnailCachesTest, AClipsThumbnailIsMadeOnceReadFromItsFileAndDestroye
     EXPECT_NE (&cache.getOrCreateThumbnail (path), nullptr) << "a path let go too often is made afresh";
     cache.removeThumbnail (path);
     EXPECT_EQ (cache.getNumThumbnails(), 0) << "and goes with its one user";
+}
+
+TEST_F (ThumbnailCachesTest, AClipFileWithFramesTooLargeToReadIsDrawnAsNoWaveformWithOneLogLine)
+{
+    // Frames larger than the framework's WAV reader takes in a step, which the thumbnail
+    // thread would read without end.
+    const juce::TemporaryFile wav (".wav");
+    const auto bytes = chunkfiles::form ("RIFF", "WAVE", { { "fmt ", chunkfiles::wavFormat (1441, 8000, 32) }, { "data", chunkfiles::silence (3, 1441 * 4) } });
+    ASSERT_TRUE (wav.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto path = wav.getFile().getFullPathName();
+    const testsupport::LogCapture log;
+
+    {
+        ClipThumbnailCache cache (formatManager);
+        auto& thumbnail = cache.getOrCreateThumbnail (path);
+        cache.reloadThumbnail (path);
+
+        EXPECT_EQ (thumbnail.getTotalLength(), 0.0);
+        EXPECT_EQ (log.linesStartingWith ("ERROR Waveform not drawn: cannot read the captured file " + path
+                                          + ": 1441 channels of 32-bit audio; at most 1440 channels of 32-bit audio can be read").size(), 2);
+        cache.removeThumbnail (path);
+    }
 }
 
 TEST_F (ThumbnailCachesTest, ASourcesThumbnailGoesWhenTheHostDestroysTheSource)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** A file's samples behind a header made for them: reads the header, then the file's bytes
+    from samplesStart on, sampleBytes of them at most. The framework's readers read such a
+    stream as a file that holds those samples and nothing else; the file is not changed. */
+class CleanHeaderStream : public juce::InputStream
+{
+public:
+    CleanHeaderStream (const juce::File& file, juce::MemoryBlock header, juce::int64 samplesStart, juce::int64 sampleBytes);
+
+    bool openedOk() const { return in.openedOk(); }
+
+    juce::int64 getTotalLength() override { return (juce::int64) header.getSize() + sampleBytes; }
+    bool isExhausted() override { return position >= getTotalLength(); }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override;
+    int read (void* destination, int maxBytes) override;
+
+private:
+    juce::FileInputStream in;
+    juce::MemoryBlock header;
+    juce::int64 samplesStart, sampleBytes;
+    juce::int64 position = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (CleanHeaderStream)
+};

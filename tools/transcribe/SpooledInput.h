@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** What was read from an input that can be read only once (a pipe, a FIFO, a terminal),
+    kept in a private temporary file that the analysis reads as often as it needs. The
+    file is in no folder: only this process reaches it, and it goes when the process
+    ends, however it ends.
+*/
+class SpooledInput
+{
+public:
+    /** Reads the descriptor to its end, or refuses once more than maxBytes came. */
+    SpooledInput (int descriptor, juce::int64 maxBytes);
+    ~SpooledInput();
+
+    /** A path that reads the copy; valid while this object lives and getError() is empty. */
+    juce::File getFile() const;
+
+    /** Why the input could not be kept ("holds more than 2 GB, ...", or the system's
+        reason), or empty. */
+    const juce::String& getError() const noexcept { return error; }
+
+private:
+    int copy = -1;
+    juce::String error;
+
+    JUCE_DECLARE_NON_COPYABLE (SpooledInput)
+};
+
+/** The most read from an input that can be read only once: 2 GB, over three hours of CD audio. */
+constexpr juce::int64 maxSpooledInputBytes = 2LL * 1024 * 1024 * 1024;
