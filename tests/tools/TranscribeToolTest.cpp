@@ -809,7 +809,7 @@ TEST_F (TranscribeTool, HelpAndVersionFollowTheCommandLineConventions)
         EXPECT_EQ (run.standardError, "");
 
         for (const auto* text : { "usage: zerno-transcribe", "\"general\"", "\"guitar dist\"", "\"grand piano\"",
-                                  "MIDI notes 21 to 108", "--version", "0 success", "2 usage error" })
+                                  "MIDI 21 to 108", "--version", "0 success", "2 usage error" })
             EXPECT_TRUE (run.standardOutput.contains (text)) << text << "\n" << run.standardOutput;
     }
 
