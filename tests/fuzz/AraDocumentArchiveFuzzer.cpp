@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the ARA document archive reader, as a damaged or hostile host
 // project would, with and without document data.
 
+#include "LibFuzzerEntryPoints.h"
 #include "plugin/state/AraDocumentArchive.h"
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the analysis record reader in both matrix encodings; whatever
 // it accepts must be whole and must come back the same through the writer.
 
+#include "LibFuzzerEntryPoints.h"
 #include "plugin/state/PitchDataRecord.h"
 
 #include <algorithm>

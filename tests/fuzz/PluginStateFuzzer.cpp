@@ -2,6 +2,7 @@
 // damaged or hostile project would, then saves the state and restores it into a fresh
 // processor: whatever was taken must save and restore again.
 
+#include "LibFuzzerEntryPoints.h"
 #include "ProcessHome.h"
 #include "QuietDebugOutput.h"
 

@@ -1,5 +1,6 @@
 // The readers' fuzzers need nothing set up but a quiet debugger output.
 
+#include "LibFuzzerEntryPoints.h"
 #include "QuietDebugOutput.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)

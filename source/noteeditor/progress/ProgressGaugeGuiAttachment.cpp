@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr int margin = 3;
+constexpr int gaugeMargin = 3;
 constexpr int maximumLabelWidth = 100;
 constexpr float cornerSize = 5.0f;
 constexpr int taskPollMilliseconds = 100;
@@ -43,11 +43,11 @@ void ProgressGaugeGuiAttachment::paint (juce::Graphics& g)
 
 void ProgressGaugeGuiAttachment::resized()
 {
-    const auto innerWidth = std::max (0, getWidth() - 2 * margin);
-    const auto innerHeight = std::max (0, getHeight() - 2 * margin);
+    const auto innerWidth = std::max (0, getWidth() - 2 * gaugeMargin);
+    const auto innerHeight = std::max (0, getHeight() - 2 * gaugeMargin);
     const auto labelWidth = std::min (innerWidth, maximumLabelWidth);
     const auto rest = innerWidth - labelWidth;
 
-    titleLabel.setBounds (margin, margin, labelWidth, innerHeight);
-    progressBar.setBounds (labelWidth + 8, margin, std::max (0, rest - 10), innerHeight);
+    titleLabel.setBounds (gaugeMargin, gaugeMargin, labelWidth, innerHeight);
+    progressBar.setBounds (labelWidth + 8, gaugeMargin, std::max (0, rest - 10), innerHeight);
 }

@@ -147,7 +147,7 @@ bool CapturePass::placeUnplacedBefore (double startSeconds, int firstSample, dou
 {
     havePlace = true;
     const auto held = std::exchange (heldUnplacedSamples, 0);
-    const auto fits = firstSample == 0 && startSeconds * sampleRate >= unplacedSamples - 0.5;
+    const auto fits = firstSample == 0 && startSeconds * sampleRate >= (double) unplacedSamples - 0.5;
     unplacedSamples = 0;
 
     if (fits || held == 0)

@@ -9,17 +9,17 @@ juce::String InstrumentSample::getFilePath() const
 
 namespace
 {
-constexpr float attackSeconds = 0.0f;
-constexpr float releaseSeconds = 0.08f;
+constexpr float sampleAttackSeconds = 0.0f;
+constexpr float sampleReleaseSeconds = 0.08f;
 
 InstrumentSample embedded (const char* name, const char* data, int size, int root, int low, int high)
 {
-    return { name, data, size, root, low, high, attackSeconds, releaseSeconds };
+    return { name, data, size, root, low, high, sampleAttackSeconds, sampleReleaseSeconds };
 }
 
 InstrumentSample file (const char* name, const char* path, int root, int low, int high)
 {
-    return { name, path, 0, root, low, high, attackSeconds, releaseSeconds };
+    return { name, path, 0, root, low, high, sampleAttackSeconds, sampleReleaseSeconds };
 }
 
 // The bass and guitar recordings are not shipped: their paths name files that an

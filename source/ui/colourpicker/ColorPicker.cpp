@@ -138,9 +138,9 @@ public:
 
     void mouseDrag (const juce::MouseEvent& e) override
     {
-        const auto s = static_cast<float> (e.x - edge) / static_cast<float> (getWidth() - edge * 2);
-        const auto v = 1.0f - static_cast<float> (e.y - edge) / static_cast<float> (getHeight() - edge * 2);
-        owner.setSV (s, v);
+        const auto saturation = static_cast<float> (e.x - edge) / static_cast<float> (getWidth() - edge * 2);
+        const auto brightness = 1.0f - static_cast<float> (e.y - edge) / static_cast<float> (getHeight() - edge * 2);
+        owner.setSV (saturation, brightness);
     }
 
     /** Redraws the square when the hue moved since it was drawn, and places the marker. */
@@ -237,12 +237,12 @@ private:
     {
         void paint (juce::Graphics& g) override
         {
-            const auto w = static_cast<float> (getWidth());
-            const auto h = static_cast<float> (getHeight());
+            const auto width = static_cast<float> (getWidth());
+            const auto height = static_cast<float> (getHeight());
 
             juce::Path triangles;
-            triangles.addTriangle (1.0f, 1.0f, w * 0.3f, h * 0.5f, 1.0f, h - 1.0f);
-            triangles.addTriangle (w - 1.0f, 1.0f, w * 0.7f, h * 0.5f, w - 1.0f, h - 1.0f);
+            triangles.addTriangle (1.0f, 1.0f, width * 0.3f, height * 0.5f, 1.0f, height - 1.0f);
+            triangles.addTriangle (width - 1.0f, 1.0f, width * 0.7f, height * 0.5f, width - 1.0f, height - 1.0f);
 
             g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (191)));
             g.fillPath (triangles);
@@ -267,9 +267,9 @@ public:
 
     void paintButton (juce::Graphics& g, bool, bool) override
     {
-        const auto colour = owner.getSwatchColour (index);
+        const auto swatchColour = owner.getSwatchColour (index);
         g.fillCheckerBoard (getLocalBounds().toFloat(), 6.0f, 6.0f,
-                            checkerColour (0xffdddddd, colour), checkerColour (0xffffffff, colour));
+                            checkerColour (0xffdddddd, swatchColour), checkerColour (0xffffffff, swatchColour));
     }
 
     void mouseDown (const juce::MouseEvent& e) override

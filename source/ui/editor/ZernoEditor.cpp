@@ -23,23 +23,23 @@ ZernoDocumentController* findDocumentController (const ara::ARAEditorView* edito
 ZernoEditor::ZernoEditor (ZernoPluginProcessor& owner)
     : juce::AudioProcessorEditor (owner),
       ara::AudioProcessorEditorARAExtension (&owner),
-      processor (owner),
+      pluginProcessor (owner),
       lookAndFeelHolder (ZernoLookAndFeel::getSharedInstance()),
       uiState (owner.getUiState())
 {
     if (auto* controller = findDocumentController (getARAEditorView()))
     {
         globalState = controller;
-        view = std::make_unique<ZernoAraEditorView> (uiState, *controller, *getARAEditorView(), processor);
+        view = std::make_unique<ZernoAraEditorView> (uiState, *controller, *getARAEditorView(), pluginProcessor);
     }
     else
     {
-        if (processor.getNonAraGlobalState() == nullptr)
-            processor.setNonAraGlobalState (NonAraGlobalState::create());
+        if (pluginProcessor.getNonAraGlobalState() == nullptr)
+            pluginProcessor.setNonAraGlobalState (NonAraGlobalState::create());
 
-        nonAraGlobalState = processor.getNonAraGlobalState();
+        nonAraGlobalState = pluginProcessor.getNonAraGlobalState();
         globalState = nonAraGlobalState;
-        view = std::make_unique<ZernoNonAraEditorView> (uiState, *nonAraGlobalState, processor);
+        view = std::make_unique<ZernoNonAraEditorView> (uiState, *nonAraGlobalState, pluginProcessor);
     }
 
     globalState->addEditor (this);
@@ -49,7 +49,7 @@ ZernoEditor::ZernoEditor (ZernoPluginProcessor& owner)
     addAndMakeVisible (*view);
     setWantsKeyboardFocus (true);
 
-    const auto wrapper = processor.wrapperType;
+    const auto wrapper = pluginProcessor.wrapperType;
     setResizable (true, wrapper == juce::AudioProcessor::wrapperType_AudioUnit
                             || wrapper == juce::AudioProcessor::wrapperType_AudioUnitv3);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
@@ -61,7 +61,7 @@ ZernoEditor::~ZernoEditor()
 {
     storeUiState();
     globalState->removeEditor (this);
-    processor.clearOpenEditor (this);
+    pluginProcessor.clearOpenEditor (this);
 }
 
 void ZernoEditor::storeUiState()

@@ -73,7 +73,7 @@ public:
     static int readStoredSize (const juce::var& stored, int defaultValue, int minValue, int maxValue);
 
 private:
-    ZernoPluginProcessor& processor;
+    ZernoPluginProcessor& pluginProcessor;
     std::shared_ptr<ZernoLookAndFeel> lookAndFeelHolder;
     juce::ValueTree uiState;
     std::unique_ptr<ZernoEditorViewBase> view;

@@ -276,12 +276,12 @@ void ZernoLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& ba
         const auto position = stripeWidth > 0
                                 ? static_cast<int> (juce::Time::getMillisecondCounter() / 15) % stripeWidth
                                 : 0;
+        const auto halfStripe = static_cast<float> (stripeWidth) * 0.5f;
         juce::Path stripes;
 
         for (auto x = static_cast<float> (-position); stripeWidth > 0 && x < static_cast<float> (width + stripeWidth);
              x += static_cast<float> (stripeWidth))
-            stripes.addQuadrilateral (x, 0.0f, x + stripeWidth * 0.5f, 0.0f, x, fheight,
-                                      x - stripeWidth * 0.5f, fheight);
+            stripes.addQuadrilateral (x, 0.0f, x + halfStripe, 0.0f, x, fheight, x - halfStripe, fheight);
 
         juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
         {

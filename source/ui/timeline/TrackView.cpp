@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-TrackView::TrackView (const juce::String& name, ViewModel& model, PitchModel& pitches, juce::Colour trackColour,
-                      ClipThumbnailCache& thumbnailCache)
-    : trackName (name), viewModel (model), pitchModel (pitches), cache (thumbnailCache), colour (trackColour)
+TrackView::TrackView (const juce::String& name, ViewModel& model, PitchModel& pitches, juce::Colour trackColour)
+    : trackName (name), viewModel (model), pitchModel (pitches), colour (trackColour)
 {
     endTime = computeEndTime();
     sendChangeMessage();

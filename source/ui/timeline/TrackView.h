@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-class ClipThumbnailCache;
-
 /** The row of the non-ARA workspace that shows one track's captured clips at their place
     on the song timeline. Clicks select clips, a right click offers to delete the selected
     ones (their layers leave the pitch model; the files stay on disk), and the row pans the
@@ -23,9 +21,8 @@ class TrackView : public juce::Component,
                   public PitchModel::Listener
 {
 public:
-    /** The models and the cache are borrowed; colour is the clips' colour. */
-    TrackView (const juce::String& trackName, ViewModel& viewModel, PitchModel& pitchModel, juce::Colour colour,
-               ClipThumbnailCache& cache);
+    /** The models are borrowed; colour is the clips' colour. */
+    TrackView (const juce::String& trackName, ViewModel& viewModel, PitchModel& pitchModel, juce::Colour colour);
     ~TrackView() override;
 
     const juce::String& getTrackName() const noexcept { return trackName; }
@@ -86,7 +83,6 @@ private:
     juce::String trackName;
     ViewModel& viewModel;
     PitchModel& pitchModel;
-    ClipThumbnailCache& cache;
     double endTime = 0.0;
     juce::Colour colour;
     PanDragHelper panDrag { *this, viewModel };

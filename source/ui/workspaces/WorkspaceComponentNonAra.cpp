@@ -70,7 +70,7 @@ void WorkspaceComponentNonAra::addTrack (const juce::String& trackName)
     const auto colour = juce::Colour::fromString (settings.getWaveformColour());
 
     auto& view = trackViews[trackName];
-    view = std::make_unique<TrackView> (trackName, viewModel, pitchModel, colour, thumbnailCache);
+    view = std::make_unique<TrackView> (trackName, viewModel, pitchModel, colour);
     view->addChangeListener (this);
     waveformsView->addAndMakeVisible (*view);
 

@@ -98,6 +98,6 @@ struct TrackViewFixture : public ::testing::Test
     PlayHeadState playHead;
     ViewModel viewModel { &playHead };
     const juce::String track { "Take" };
-    TrackView row { track, viewModel, state->getPitchModel(), juce::Colour (trackColour), state->getClipThumbnailCache() };
+    TrackView row { track, viewModel, state->getPitchModel(), juce::Colour (trackColour) };
 };
 } // namespace trackviewtest

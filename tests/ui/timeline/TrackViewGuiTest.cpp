@@ -84,7 +84,7 @@ TEST_F (TrackViewGuiTest, AMenuClosedWithoutAChoiceDeletesNothing)
 TEST_F (TrackViewGuiTest, AChoiceAfterItsRowIsGoneDoesNothing)
 {
     addClip ("a.wav", 1.0, 3.0);
-    auto other = std::make_unique<TrackView> (track, viewModel, model(), juce::Colour (trackColour), cache());
+    auto other = std::make_unique<TrackView> (track, viewModel, model(), juce::Colour (trackColour));
     other->setBounds (100, 200, 800, 60);
     other->addToDesktop (0);
     other->setVisible (true);

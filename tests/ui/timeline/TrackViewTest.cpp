@@ -66,7 +66,7 @@ TEST_F (TrackViewTest, ClipsArePaintedAtTheirPlaceWithWaveformLabelAndFrame)
 TEST_F (TrackViewTest, AViewWithoutLengthPaintsNoClips)
 {
     ViewModel unset { &playHead };
-    TrackView unsetRow { track, unset, model(), juce::Colour (trackColour), cache() };
+    TrackView unsetRow { track, unset, model(), juce::Colour (trackColour) };
     unsetRow.setSize (800, 60);
     unsetRow.addClipView (std::make_unique<ClipView> ("", "a.wav", 1.0, 3.0, cache(), unsetRow, juce::Colour (trackColour)));
 
@@ -101,7 +101,7 @@ TEST_F (TrackViewTest, AClipWithoutReadableAudioSaysSo)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        TrackView clipRow { track, viewModel, model(), base, cache() };
+        TrackView clipRow { track, viewModel, model(), base };
         clipRow.setSize (800, 60);
         const auto path = state->getSettings().getCaptureFolder().getChildFile (c.key).getFullPathName();
         clipRow.addClipView (std::make_unique<ClipView> (path, c.key, 0.0, 5.0, cache(), clipRow, base));
@@ -139,7 +139,7 @@ TEST_F (TrackViewTest, AClipShownByTwoEditorsKeepsItsWaveformWhenOneCloses)
 
     {
         // A second editor on the same instance: a row of its own over the same cache.
-        TrackView secondRow { track, viewModel, model(), base, cache() };
+        TrackView secondRow { track, viewModel, model(), base };
         secondRow.addClipView (std::make_unique<ClipView> (clip.getPath(), "a.wav", 1.0, 3.0, cache(), secondRow, base));
         EXPECT_EQ (cache().getNumThumbnails(), 1) << "one thumbnail for both";
     }
