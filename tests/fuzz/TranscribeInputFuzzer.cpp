@@ -4,6 +4,7 @@
 // reading them must end; a bounded number of frames at each end of them is read.
 
 #include "AudioInput.h"
+#include "LibFuzzerEntryPoints.h"
 
 #include "analysis/algorithm/ReaderAnalysisCallbacks.h"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of tests/fuzz with clang (tree build/fuzz: the whole library
 # with the fuzzer's coverage, ASan and UBSan) and runs each one for a while, one process at
-# a time; exits non-zero when any of them found a crash.
+# a time; exits non-zero when our own files built with warnings or any fuzzer found a crash.
 #
 #   tools/fuzz/run-fuzzers.sh [seconds per fuzzer (default 600)] [fuzzer names...]
 #
@@ -24,7 +24,9 @@ cmake -G Ninja -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZERNO_SANITIZE=fuzzer \
       -DZERNO_BUILD_PLUGIN=OFF -DZERNO_BUILD_TESTS=OFF -DZERNO_BUILD_BENCHMARKS=OFF -DZERNO_BUILD_TOOLS=OFF >/dev/null
 fuzzers=(ara_archive_fuzzer pitch_data_record_fuzzer plugin_state_fuzzer transcribe_input_fuzzer)
+# The only clang build: a warning in our own files fails it, as the test command does for gcc's.
 cmake --build "$tree" --target "${fuzzers[@]}"
+"$root/tools/check-warnings.sh" "$tree"
 
 if [ "$#" -eq 0 ]; then
     set -- "${fuzzers[@]}"
