@@ -1,9 +1,9 @@
 #include "FileChecks.h"
 
 #include "FileIdentity.h"
+#include "SystemError.h"
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 juce::String findOutputProblem (const juce::File& output)
@@ -22,7 +22,7 @@ juce::String findOutputProblem (const juce::File& output)
         if (::access (file.getFullPathName().toRawUTF8(), W_OK) == 0)
             return {};
 
-        return "cannot write " + name + ": " + juce::String (std::strerror (errno)).toLowerCase();
+        return "cannot write " + name + ": " + describeSystemError (errno);
     };
 
     // A device or a FIFO is written into: its folder is not written.

@@ -10,6 +10,7 @@
 #include "SpooledInput.h"
 #include "StagedOutputFiles.h"
 #include "StandardOutputToError.h"
+#include "SystemError.h"
 #include "TranscribedNotes.h"
 
 #include "analysis/algorithm/OvfProcessingAlgorithm.h"
@@ -19,7 +20,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <new>
@@ -144,7 +144,7 @@ int main (int argc, char* argv[])
         const auto descriptor = fromStandardInput ? STDIN_FILENO : ::open (inputFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
 
         if (descriptor < 0)
-            return fail ("cannot read " + inputName + ": " + juce::String (std::strerror (errno)).toLowerCase());
+            return fail ("cannot read " + inputName + ": " + describeSystemError (errno));
 
         spooled.emplace (descriptor, maxSpooledInputBytes);
 

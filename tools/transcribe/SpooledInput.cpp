@@ -1,19 +1,15 @@
 #include "SpooledInput.h"
 
+#include "SystemError.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
-juce::String systemReason (int errorNumber)
-{
-    return juce::String (std::strerror (errorNumber)).toLowerCase();
-}
-
 juce::String describeBytes (juce::int64 bytes)
 {
     return bytes % (1024 * 1024 * 1024) == 0 ? juce::String (bytes / (1024 * 1024 * 1024)) + " GB" : juce::String (bytes) + " bytes";
@@ -27,7 +23,7 @@ SpooledInput::SpooledInput (int descriptor, juce::int64 maxBytes)
 
     if (copy < 0)
     {
-        error = "no temporary file to keep it in: " + systemReason (errno);
+        error = "no temporary file to keep it in: " + describeSystemError (errno);
         return;
     }
 
@@ -49,7 +45,7 @@ SpooledInput::SpooledInput (int descriptor, juce::int64 maxBytes)
             if (errno == EINTR)
                 continue;
 
-            error = systemReason (errno);
+            error = describeSystemError (errno);
             return;
         }
 
@@ -67,7 +63,7 @@ SpooledInput::SpooledInput (int descriptor, juce::int64 maxBytes)
 
             if (written < 0 && errno != EINTR)
             {
-                error = "no room to keep it in the temporary folder: " + systemReason (errno);
+                error = "no room to keep it in the temporary folder: " + describeSystemError (errno);
                 return;
             }
 

@@ -1,10 +1,10 @@
 #include "StagedOutputFiles.h"
 
 #include "FileIdentity.h"
+#include "SystemError.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -82,6 +82,6 @@ bool StagedOutputFiles::commit()
 
 bool StagedOutputFiles::failWithSystemReason (const juce::File& target, int errorNumber)
 {
-    error = "cannot write " + target.getFullPathName() + ": " + juce::String (std::strerror (errorNumber)).toLowerCase();
+    error = "cannot write " + target.getFullPathName() + ": " + describeSystemError (errorNumber);
     return false;
 }
