@@ -2,7 +2,9 @@
 #
 # juce_audio_processors, juce_audio_plugin_client and juce_graphics come from a copy with the
 # project's patches applied (7.0.5's VST3 wrapper copies a bus's channel map, and with it a
-# vector, on every process call: an allocation on the audio thread; its GIF decoder reads two
+# vector, on every process call: an allocation on the audio thread; it silences a bus whose
+# channel count the host gives from before the arrangement changed, as Ardour does on a mono
+# track, where using the channels both sides have passes the audio; its GIF decoder reads two
 # bytes before its buffer when it starts, which X11's dragging-hand cursor does whenever a
 # component asks for that cursor). The wrapper reaches the patched header through the
 # modules' include root, so the copy sits in one folder of the build tree beside links to

@@ -3,16 +3,20 @@
 // since the plug-in's components live in its own module. The screenshot tool is checked
 // here too.
 
+#include "DirectVst3Processing.h"
 #include "EditorDriver.h"
 #include "HostedPlugin.h"
 
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -157,6 +161,118 @@ TEST (PluginEditorHosting, ACaptureThroughTheEditorIsAnalysedEditedUndoneAndRest
     EXPECT_TRUE (pluginhost::EditorDriver::waitUntil ([&] { return notePixels (driver.grab()) == analysedPicture; }, hangGuardMs))
         << "the same notes in the same view";
     second->releaseResources();
+}
+
+/** The newest WAV in the capture folder, read whole; empty when there is none or it cannot
+    be read yet. */
+juce::AudioBuffer<float> readNewestCapture()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Music/Zerno_Captures");
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    std::sort (files.begin(), files.end(), [] (auto& a, auto& b) { return a.getLastModificationTime() < b.getLastModificationTime(); });
+
+    if (files.isEmpty())
+        return {};
+
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (files.getLast().createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+TEST (PluginEditorHosting, ATrackOfEitherWidthPassesItsAudioUnchangedAndCapturesIt)
+{
+    // Ardour's calls: on a stereo track it asks for stereo in and out; on a mono track with
+    // strict I/O for stereo in and mono out, which the plug-in refuses and serves as mono.
+    // Either way it passes the two channels a bus had at load.
+    struct Row
+    {
+        const char* track;
+        juce::uint64 input, output;
+        int trackChannels;
+    };
+
+    using pluginhost::DirectVst3Processing;
+    const Row rows[] { { "stereo", DirectVst3Processing::stereo, DirectVst3Processing::stereo, 2 },
+                       { "mono", DirectVst3Processing::stereo, DirectVst3Processing::mono, 1 } };
+    constexpr int hostChannels = 2, hostBlockSize = 1024;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.track);
+        Host host;
+        auto instance = host.load();
+        ASSERT_NE (instance, nullptr);
+
+        // Two seconds of a tone on each of the track's channels (another on each), none on the rest.
+        juce::AudioBuffer<float> song (hostChannels, (int) host.rate * 2);
+        song.clear();
+
+        for (int channel = 0; channel < row.trackChannels; ++channel)
+            for (int i = 0; i < song.getNumSamples(); ++i)
+                song.setSample (channel, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) (channel + 1) * (float) i / (float) host.rate));
+
+        juce::AudioBuffer<float> heard (hostChannels, song.getNumSamples());
+        DirectVst3Processing processing (*instance, host.rate, hostBlockSize, row.input, row.output);
+        ASSERT_TRUE (processing.isReady());
+
+        {
+            pluginhost::PluginEditorWindow window (*instance);
+            pluginhost::EditorDriver driver (*instance, window, host.screen);
+            ASSERT_TRUE (driver.waitForEditor());
+            ASSERT_TRUE (driver.pressCapture()) << "capture started";
+
+            juce::AudioBuffer<float> in (hostChannels, hostBlockSize), out (hostChannels, hostBlockSize);
+
+            for (int start = 0; start < song.getNumSamples(); start += hostBlockSize)
+            {
+                const auto length = std::min (hostBlockSize, song.getNumSamples() - start);
+                in.setSize (hostChannels, length, false, false, true);
+                out.setSize (hostChannels, length, false, false, true);
+
+                for (int channel = 0; channel < hostChannels; ++channel)
+                    in.copyFrom (channel, 0, song, channel, start, length);
+
+                ASSERT_TRUE (processing.process (in, out, start));
+
+                for (int channel = 0; channel < hostChannels; ++channel)
+                    heard.copyFrom (channel, start, out, channel, 0, length);
+
+                if ((start / hostBlockSize) % 32 == 0)
+                    pluginhost::runMessageLoop (1);
+            }
+
+            ASSERT_TRUE (driver.pressCapture()) << "capture stopped";
+        }
+
+        for (int channel = 0; channel < hostChannels; ++channel)
+        {
+            SCOPED_TRACE (channel);
+            juce::AudioBuffer<float> difference (1, song.getNumSamples());
+            difference.copyFrom (0, 0, heard, channel, 0, song.getNumSamples());
+            difference.addFrom (0, 0, song, channel, 0, song.getNumSamples(), -1.0f);
+            EXPECT_EQ (difference.getMagnitude (0, song.getNumSamples()), 0.0f) << "the track is heard as it plays";
+        }
+
+        juce::AudioBuffer<float> captured;
+        EXPECT_TRUE (pluginhost::EditorDriver::waitUntil ([&]
+        {
+            captured = readNewestCapture();
+            return captured.getNumSamples() >= song.getNumSamples();
+        }, hangGuardMs)) << "the capture is written";
+        ASSERT_EQ (captured.getNumChannels(), row.trackChannels);
+        ASSERT_EQ (captured.getNumSamples(), song.getNumSamples());
+
+        for (int channel = 0; channel < row.trackChannels; ++channel)
+        {
+            captured.addFrom (channel, 0, song, channel, 0, song.getNumSamples(), -1.0f);
+            EXPECT_LT (captured.getMagnitude (channel, 0, song.getNumSamples()), 1.0e-3f) << "channel " << channel << " is captured as played";
+        }
+    }
 }
 
 TEST (EditorScreenshot, TheToolWritesTheEditorWithTheAnalysedExample)
