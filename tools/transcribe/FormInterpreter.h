@@ -53,6 +53,10 @@ public:
     virtual void readClaim (UncompressedLayout& layout, std::optional<juce::uint64> claimedDataBytes) const = 0;
 };
 
+// The WAV format tags of the samples the framework's reader decodes.
+constexpr int wavFormatPcm = 1;
+constexpr int wavFormatFloat = 3;
+
 /** 0 and all ones: what writers to a pipe leave in a size they cannot know yet. */
 inline bool isUnknownSize (juce::uint64 size, juce::uint64 allOnes)
 {
@@ -65,8 +69,18 @@ inline int containerBits (int bits)
     return (bits + 7) / 8 * 8;
 }
 
-/** Why samples of this size cannot be read, or empty, named as the file gives them. */
-juce::String findUnsupportedSampleSize (int bits, bool isFloat, const char* formName);
+/** Why samples of this size cannot be read, or empty, named as the file gives them: the
+    framework decodes integers up to 32 bits in their container and floats of 32 only. */
+inline juce::String findUnsupportedSampleSize (int bits, bool isFloat, const char* formName)
+{
+    if (isFloat && bits != 32)
+        return juce::String (bits) + "-bit float " + formName + " is not supported (32-bit float is)";
+
+    if (! isFloat && (bits < 1 || bits > 32))
+        return juce::String (bits) + "-bit " + formName + " is not supported (up to 32-bit is)";
+
+    return {};
+}
 
 std::unique_ptr<FormInterpreter> makeWaveInterpreter (bool isRf64);
 std::unique_ptr<FormInterpreter> makeAiffInterpreter();

@@ -9,9 +9,6 @@
 
 namespace
 {
-constexpr int wavFormatPcm = 1;
-constexpr int wavFormatFloat = 3;
-
 // The clean header's chunks: a plain fmt chunk, AIFC's COMM chunk with its compression
 // type, RF64's ds64 chunk without a table.
 constexpr int wavFormatBytes = 16;
@@ -32,17 +29,6 @@ std::unique_ptr<FormInterpreter> makeInterpreter (const juce::uint8* formHeader)
     return {};
 }
 } // namespace
-
-juce::String findUnsupportedSampleSize (int bits, bool isFloat, const char* formName)
-{
-    if (isFloat && bits != 32)
-        return juce::String (bits) + "-bit float " + formName + " is not supported (32-bit float is)";
-
-    if (! isFloat && (bits < 1 || bits > 32))
-        return juce::String (bits) + "-bit " + formName + " is not supported (up to 32-bit is)";
-
-    return {};
-}
 
 juce::MemoryBlock UncompressedLayout::makeCleanHeader() const
 {

@@ -5,8 +5,6 @@
 
 namespace
 {
-constexpr int wavFormatPcm = 1;
-constexpr int wavFormatFloat = 3;
 constexpr int wavFormatExtensible = 0xfffe;
 
 // 16 bytes of a plain fmt chunk are read, and 40 of an extensible one.
