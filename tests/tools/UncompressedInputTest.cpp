@@ -186,7 +186,7 @@ TEST (UncompressedInput, HeaderEdgesGiveTheFileItsOwnVerdict)
         { "two fmt chunks that agree", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "fmt ", fmt }, { "data", le } }), held },
         { "odd data without its pad byte", oddWithoutPad, juce::String (frames + 1) + " frames" },
         { "extensible, 130 channels beyond a mask of 2",
-          form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (0xfffe, 132, inputRate, 16, 2, extensiblePcm (16, 3)) }, { "data", silence (frames, 132 * 2) } }), held },
+          form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (0xfffe, 132, inputRate, 16, 2, extensiblePcm (16, 3)) }, { "data", silence (frames + 1, 132 * 2) } }), juce::String (frames + 1) + " frames" },
         { "channel field 0xDB01", form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (1, 0xdb01, inputRate, 16, 2) }, { "data", le } }),
           "cannot read input: 56065 channels of 16-bit audio; at most 2880 channels of 16-bit audio can be read" },
         { "sox's unknown length in a pipe", soxPiped (0x7f000000u / 2), held },
@@ -216,8 +216,8 @@ TEST (UncompressedInput, HeaderEdgesGiveTheFileItsOwnVerdict)
         const auto opened = openInputBytes (c.bytes);
         EXPECT_EQ (opened.verdict, c.verdict);
 
-        // The melody, wherever a row holds it (the wide rows hold silence).
-        if (opened.samples.size() == (size_t) frames && ! juce::String (c.name).contains ("channels"))
+        // The melody, wherever a row holds it.
+        if (opened.samples.size() == (size_t) frames)
         {
             EXPECT_EQ (opened.samples, reference.samples);
         }
