@@ -6,6 +6,9 @@
 // The committed seeds (tests/fuzz/seeds/<fuzzer>/) must still be read whole; after a
 // change of a format, renew them with
 //   ZERNO_FUZZ_SEEDS=tests/fuzz/seeds build/asan/tests/zerno_tests --gtest_filter='FuzzSeeds.*'
+// The tool's folder also keeps files other programs make, of faults users met: a joined
+// Ogg whose second part has one channel at twice the rate (sox of the piano example, 0.4 s
+// of each, cat), and a FLAC with one bit flipped two thirds in (0.8 s at 8 kHz).
 // The folders also keep inputs of faults the fuzzers found, so that they go on reaching
 // those branches; the readers' damage tests refuse them (open-character-reference.bin), or
 // the state round-trip test saves them again as they were read (shown-note-below-threshold.bin).
@@ -240,6 +243,72 @@ std::vector<ToolInputSeed> transcribeInputSeeds()
         { "melody.ogg", encoded (juce::OggVorbisAudioFormat(), frames), "4800 frames" },
     };
 }
+
+/** Files whose headers the tool once misread, each its own row of the tool's tables. */
+std::vector<ToolInputSeed> transcribeHeaderEdgeSeeds()
+{
+    using namespace chunkfiles;
+    constexpr juce::int64 frames = 4800;
+    const auto melody = SyntheticAudioReader::melody (8000.0);
+    const auto le = pcm16 ([&melody] (juce::int64 i) { return melody (i, 0); }, frames, false);
+    const auto be = pcm16 ([&melody] (juce::int64 i) { return melody (i, 0); }, frames, true);
+    const auto fmt = wavFormat (1, 8000, 16);
+    const auto wav = [] (const juce::MemoryBlock& format, const juce::MemoryBlock& samples)
+    {
+        return form ("RIFF", "WAVE", { { "fmt ", format }, { "data", samples } });
+    };
+
+    juce::MemoryBlock oddWithoutPad;
+    {
+        // A chunk after the data where its pad byte would be.
+        juce::MemoryOutputStream out (oddWithoutPad, false);
+        out << wav (wavFormat (1, 8000, 8), silence (frames + 1, 1));
+        out.write ("LIST", 4);
+        out.writeInt (4);
+        out.write ("INFO", 4);
+    }
+    oddWithoutPad.removeSection (oddWithoutPad.getSize() - 13, 1);
+    const auto riffSize = juce::ByteOrder::swapIfBigEndian ((juce::uint32) oddWithoutPad.getSize() - 8);
+    oddWithoutPad.copyFrom (&riffSize, 4, 4);
+
+    std::vector<Chunk> junk { { "fmt ", fmt }, { "data", le } };
+    junk.insert (junk.end(), 100, { "JUNK", {} });
+
+    juce::MemoryOutputStream extensibleTail;
+    extensibleTail.writeShort (22);
+    extensibleTail.writeShort (16);
+    extensibleTail.writeInt (3);
+    const juce::uint8 pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+    extensibleTail.write (pcm, sizeof (pcm));
+
+    const juce::String holds = "the header of input claims ";
+    const juce::String tooShort = "input is too short to analyse: ";
+    constexpr auto nearlyAll = ~(juce::uint64) 0 - 19;
+    return {
+        { "65-bit.wav", wav (wavFormatFields (1, 1500, 8000, 65, 3), silence (1, 5761)), "cannot read input: 65-bit WAV is not supported (up to 32-bit is)" },
+        { "1-bit-32767-channels.wav", wav (wavFormatFields (1, 32767, 8000, 1, 1), silence (1, 16)),
+          "cannot read input: 32767 channels of 8-bit audio; at most 5760 channels of 8-bit audio can be read" },
+        { "widest-frames.wav", wav (wavFormatFields (1, 1440, 8000, 32, 4), silence (2, 5760)), tooShort + "0.00 s of audio, more than 0.5 s is needed" },
+        { "12-bit.wav", wav (wavFormatFields (1, 1, 8000, 12, 2), le), "4800 frames" },
+        { "20-bit.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (1, frames, 20, 8000) }, { "SSND", aiffSound (silence (frames, 3)) } }), "4800 frames" },
+        { "16-bit-float.wav", wav (wavFormatFields (3, 1, 8000, 16, 2), le), "cannot read input: 16-bit float WAV is not supported (32-bit float is)" },
+        { "33-bit.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (1, 10, 33, 8000) }, { "SSND", aiffSound (silence (10, 5)) } }),
+          "cannot read input: 33-bit AIFF is not supported (up to 32-bit is)" },
+        { "empty-data-then-list.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", {} }, { "LIST", le } }), "no audio in input" },
+        { "ds64-near-2-64.rf64", form ("RF64", "WAVE", { { "ds64", dataSize64 (4 + 36 + 24 + 8 + (juce::uint64) le.getSize(), nearlyAll, frames) }, { "fmt ", fmt }, { "data", le, 0xffffffffu } }, 0xffffffffu),
+          "4800 frames; " + holds + "* s of audio, the file holds 0.60 s: analysing those" },
+        { "two-fmt.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "fmt ", wavFormat (2, 8000, 16) }, { "data", le } }),
+          "4800 frames; input holds a second fmt chunk at byte 36 that disagrees with the first, which is ignored: analysing as the first says" },
+        { "odd-data-without-pad.wav", std::move (oddWithoutPad), "4801 frames" },
+        { "extensible-130-channels.wav", wav (wavFormatFields (0xfffe, 132, 8000, 16, 2, extensibleTail.getMemoryBlock()), silence (10, 264)),
+          tooShort + "0.00 s of audio, more than 0.5 s is needed" },
+        { "channels-0xdb01.wav", wav (wavFormatFields (1, 0xdb01, 8000, 16, 2), le),
+          "cannot read input: 56065 channels of 16-bit audio; at most 2880 channels of 16-bit audio can be read" },
+        { "junk-chunks.wav", form ("RIFF", "WAVE", junk), "4800 frames" },
+        { "sox-piped.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (1, 0x7f000000u / 2, 16, 8000) }, { "SSND", aiffSound (be), 8 + 0x7f000000u } }, 0x7f000000u + 46),
+          "4800 frames" },
+    };
+}
 #endif
 
 void expectArchive (const juce::MemoryBlock& bytes, int trees, int regions)
@@ -277,7 +346,12 @@ TEST (FuzzSeeds, TheProjectsSeedsAndTheCommittedOnesReachEveryPartOfTheirReaders
     };
 
 #if ZERNO_WITH_TRANSCRIBE_TOOL
-    for (auto& input : transcribeInputSeeds())
+    auto toolSeeds = transcribeInputSeeds();
+
+    for (auto& edge : transcribeHeaderEdgeSeeds())
+        toolSeeds.push_back (std::move (edge));
+
+    for (auto& input : toolSeeds)
         seeds.push_back ({ "transcribe_input_fuzzer", input.file, std::move (input.bytes),
                            [verdict = input.verdict] (const auto& bytes) { EXPECT_TRUE (toolVerdict (bytes).matchesWildcard (verdict, false)) << toolVerdict (bytes); } });
 #endif

@@ -2,10 +2,17 @@
 // clean header it puts before the samples, the framework's readers, the FLAC frame count
 // and the mono read. What it opens must hold the frames it hands to the analysis, and
 // reading them must end; a bounded number of frames at each end of them is read.
+//
+// The tool refuses files of half a second or less and rates below 1000 Hz, so the inputs
+// it analyses hold few bytes a frame; the walked layout is also read below those refusals,
+// where a small input reaches frames of thousands of bytes, and is checked against the
+// frame size the framework's reader really steps by.
 
 #include "AudioInput.h"
+#include "CleanHeaderStream.h"
 #include "LibFuzzerEntryPoints.h"
 
+#include "analysis/algorithm/FormatReaderSamples.h"
 #include "analysis/algorithm/ReaderAnalysisCallbacks.h"
 
 #include <algorithm>
@@ -38,12 +45,59 @@ public:
     const juce::File file { "/proc/self/fd/" + juce::String (descriptor) };
 };
 
-/** The bytes a frame takes in a WAV or AIFF file, 0 for a compressed one. */
-juce::uint64 uncompressedFrameBytes (const juce::AudioFormatReader& reader)
+/** Reads a bounded number of frames at each end of the first `frames`, mixed to mono. */
+void readBothEnds (juce::AudioFormatReader& reader, juce::int64 frames)
 {
-    const auto name = reader.getFormatName();
-    const auto isUncompressed = name == juce::WavAudioFormat().getFormatName() || name == juce::AiffAudioFormat().getFormatName();
-    return isUncompressed ? (juce::uint64) reader.numChannels * reader.bitsPerSample / 8 : 0;
+    ReaderAnalysisCallbacks callbacks (reader);
+    std::vector<float> mono;
+    const auto head = std::min (frames, framesReadAtEachEnd);
+    const auto tail = std::min (frames - head, framesReadAtEachEnd);
+
+    callbacks.readMonoSamples (0, head, (int) reader.numChannels, mono);
+    callbacks.readMonoSamples (frames - tail, tail, (int) reader.numChannels, mono);
+}
+
+/** The walked layout read as the tool reads it, without the refusals of short and slow
+    files: the framework's reader must take it as checked, and step by its frames. */
+void readWalkedLayout (const juce::File& file)
+{
+    const auto walk = [&file]
+    {
+        juce::FileInputStream in (file);
+        return walkChunks (in);
+    }();
+
+    if (! walk.layout.has_value())
+        return;
+
+    const auto& layout = *walk.layout;
+    const auto reader = openCleanReader (file, layout);
+
+    // The sample rate is the framework's to judge: a COMM chunk's may be no number.
+    if (reader == nullptr)
+        return;
+
+    if (reader->lengthInSamples != layout.framesToRead() || findUnreadableFrameSize (*reader).isNotEmpty()
+        || (int) reader->numChannels != layout.channels || (int) reader->bitsPerSample != layout.bitsPerSample)
+        __builtin_trap();
+
+    if (layout.framesToRead() == 0)
+        return;
+
+    // The last frame read ends the reader's stream exactly only when the reader steps by
+    // the frame size checked. A reader whose frame is larger than it copies in one step
+    // never returns from this read: the run's timeout finds it.
+    std::vector<float> frame (reader->numChannels);
+    std::vector<float*> channels;
+
+    for (auto& sample : frame)
+        channels.push_back (&sample);
+
+    if (! readFormatReaderSamples (*reader, layout.framesToRead() - 1, 1, channels.data())
+        || reader->input->getPosition() != reader->input->getTotalLength())
+        __builtin_trap();
+
+    readBothEnds (*reader, layout.framesToRead());
 }
 } // namespace
 
@@ -56,26 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         formats.registerBasicFormats();
 
     input.write (data, size);
+    readWalkedLayout (input.file);
+
     const auto opened = openAudioInput (input.file, "input", formats);
 
     if (opened.reader == nullptr)
         return 0;
 
-    auto& reader = *opened.reader;
-
-    if (opened.frames <= 0 || opened.frames > reader.lengthInSamples)
+    if (opened.frames <= 0 || opened.frames > opened.reader->lengthInSamples)
         __builtin_trap();
 
-    // A WAV or AIFF holds every frame it gives.
-    if (const auto frameBytes = uncompressedFrameBytes (reader); frameBytes > 0 && (juce::uint64) opened.frames > size / frameBytes)
-        __builtin_trap();
-
-    ReaderAnalysisCallbacks callbacks (reader);
-    std::vector<float> mono;
-    const auto head = std::min (opened.frames, framesReadAtEachEnd);
-    const auto tail = std::min (opened.frames - head, framesReadAtEachEnd);
-
-    callbacks.readMonoSamples (0, head, (int) reader.numChannels, mono);
-    callbacks.readMonoSamples (opened.frames - tail, tail, (int) reader.numChannels, mono);
+    readBothEnds (*opened.reader, opened.frames);
     return 0;
 }

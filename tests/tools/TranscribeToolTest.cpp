@@ -1093,4 +1093,27 @@ TEST (SpooledInput, KeepsWhatAPipeHoldsUpToItsBound)
     }
 }
 
+// The uncompressed forms' own rows, apart from the others so that each stays easy to find.
+TEST_F (TranscribeTool, UncompressedFormsAreNamedAndHalfASecondIsStillTooShort)
+{
+    const auto help = runTool ({ "--help" });
+
+    for (const auto* form : { "RF64", "AIFC" })
+        EXPECT_TRUE (help.standardOutput.contains (form)) << form << "\n" << help.standardOutput;
+
+    // One byte more than half a second is no whole frame more.
+    const auto halfSecond = writeWav ("half-second-and-a-byte.wav", 0.5);
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (halfSecond.loadFileAsData (bytes));
+        bytes.append ("x", 1);
+        ASSERT_TRUE (halfSecond.replaceWithData (bytes.getData(), bytes.getSize()));
+        patchAfter (halfSecond, "RIFF", (juce::uint32) bytes.getSize() - 8);
+        patchAfter (halfSecond, "data", 44100 + 1);
+    }
+
+    expectRefusal ({ halfSecond.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() },
+                   halfSecond.getFullPathName() + " is too short to analyse: 0.50 s of audio, more than 0.5 s is needed");
+}
+
 #endif

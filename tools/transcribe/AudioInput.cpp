@@ -2,7 +2,6 @@
 
 #include "CleanHeaderStream.h"
 #include "DecodedFlacFrames.h"
-#include "UncompressedLayout.h"
 
 #include "analysis/algorithm/FormatReaderSamples.h"
 
@@ -33,22 +32,6 @@ juce::AudioFormatReader* openByNameOrContent (const juce::File& file, juce::Audi
         return formats.createReaderFor (file.createInputStream());
 
     return nullptr;
-}
-
-/** The framework's reader of the form, given only what the walk checked: the format fields
-    and the samples to read, behind a header that says so. */
-juce::AudioFormatReader* openWalked (const juce::File& file, const UncompressedLayout& layout)
-{
-    auto stream = std::make_unique<CleanHeaderStream> (file, layout.makeCleanHeader(), layout.dataStart,
-                                                       layout.framesToRead() * layout.bytesPerFrame);
-
-    if (! stream->openedOk())
-        return nullptr;
-
-    if (layout.form == UncompressedLayout::Form::wave)
-        return juce::WavAudioFormat().createReaderFor (stream.release(), true);
-
-    return juce::AiffAudioFormat().createReaderFor (stream.release(), true);
 }
 
 /** Why the reader cannot be analysed, or empty. */
@@ -88,20 +71,18 @@ AudioInput openAudioInput (const juce::File& file, const juce::String& name, juc
         return in.openedOk() ? walkChunks (in) : ChunkWalk {};
     }();
 
-    if (walk.damage.isNotEmpty())
+    if (walk.damage.isNotEmpty() || walk.unreadable.isNotEmpty())
     {
-        input.problem = name + " is damaged: " + walk.damage;
+        input.problem = walk.damage.isNotEmpty() ? name + " is damaged: " + walk.damage : "cannot read " + name + ": " + walk.unreadable;
         return input;
     }
 
     const auto& layout = walk.layout;
-    input.reader.reset (layout.has_value() ? openWalked (file, *layout) : openByNameOrContent (file, formats));
+    input.reader = layout.has_value() ? openCleanReader (file, *layout) : std::unique_ptr<juce::AudioFormatReader> (openByNameOrContent (file, formats));
 
     if (input.reader == nullptr)
     {
-        input.problem = layout.has_value() && layout->form == UncompressedLayout::Form::wave && layout->isFloat && layout->bitsPerSample == 64
-                          ? "cannot read " + name + ": 64-bit float WAV is not supported (32-bit float is)"
-                          : "cannot read " + name + ": not an audio file in a supported format (WAV, FLAC, AIFF, Ogg Vorbis)";
+        input.problem = "cannot read " + name + ": not an audio file in a supported format (WAV, FLAC, AIFF, Ogg Vorbis)";
         return input;
     }
 
@@ -140,6 +121,9 @@ AudioInput openAudioInput (const juce::File& file, const juce::String& name, juc
     else if (layout->laterDataChunk.has_value())
         input.warning = name + " holds a second " + chunkName + " chunk at byte " + juce::String (*layout->laterDataChunk)
                       + ", which is ignored: analysing the first";
+    else if (layout->laterFormatChunk.has_value())
+        input.warning = name + " holds a second " + juce::String (layout->form == UncompressedLayout::Form::wave ? "fmt" : "COMM")
+                      + " chunk at byte " + juce::String (*layout->laterFormatChunk) + " that disagrees with the first, which is ignored: analysing as the first says";
     else if (layout->form == UncompressedLayout::Form::wave && layout->unclaimedBytesFollow)
         input.warning = "the header of " + name + " claims " + seconds (input.frames, rate)
                       + " of audio, but more data follows it in the file: analysing " + seconds (input.frames, rate);

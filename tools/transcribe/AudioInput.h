@@ -21,13 +21,16 @@ struct AudioInput
     A WAV, RF64 or AIFF file is read as its chunks say, walked here: its first data chunk,
     wherever the format chunk sits, cut to the whole frames it holds when its header claims
     more (with a warning, unless the header said "length unknown"); a data chunk that
-    claims less than the data following it, or a second data chunk, gives a warning. A file
-    whose chunks make no sense is refused. Anything else is opened by its name's extension,
-    else by its content; a FLAC file whose stream ends before its STREAMINFO claims gives
-    the frames it holds and a warning.
+    claims less than the data following it, a second data chunk, or a second format chunk
+    that disagrees with the first gives a warning. Samples of 1 to 32 bits are read as the
+    whole bytes that hold them (12-bit as 16, 20-bit as 24). A file whose chunks make no
+    sense is refused. Anything else is opened by its name's extension, else by its
+    content; a FLAC file whose stream ends before its STREAMINFO claims gives the frames it
+    holds and a warning.
 
-    Refused: a file without audio, with frames larger than the framework can read, with a
-    sample rate below 1000 Hz, with a header claiming more than a compressed file can hold,
-    or with half a second or less to analyse (which gives no notes).
+    Refused: a file without audio, with samples or frames the framework cannot read (float
+    samples other than 32-bit, integers over 32 bits), with a sample rate below 1000 Hz,
+    with a header claiming more than a compressed file can hold, or with half a second or
+    less to analyse (which gives no notes).
 */
 AudioInput openAudioInput (const juce::File& file, const juce::String& name, juce::AudioFormatManager& formats);

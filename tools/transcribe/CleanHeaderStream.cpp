@@ -38,3 +38,17 @@ int CleanHeaderStream::read (void* destination, int maxBytes)
 
     return done;
 }
+
+std::unique_ptr<juce::AudioFormatReader> openCleanReader (const juce::File& file, const UncompressedLayout& layout)
+{
+    auto stream = std::make_unique<CleanHeaderStream> (file, layout.makeCleanHeader(), layout.dataStart,
+                                                       layout.framesToRead() * layout.bytesPerFrame());
+
+    if (! stream->openedOk())
+        return {};
+
+    if (layout.form == UncompressedLayout::Form::wave)
+        return std::unique_ptr<juce::AudioFormatReader> (juce::WavAudioFormat().createReaderFor (stream.release(), true));
+
+    return std::unique_ptr<juce::AudioFormatReader> (juce::AiffAudioFormat().createReaderFor (stream.release(), true));
+}

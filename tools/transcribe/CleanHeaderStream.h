@@ -1,6 +1,10 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "UncompressedLayout.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
 
 /** A file's samples behind a header made for them: reads the header, then the file's bytes
     from samplesStart on, sampleBytes of them at most. The framework's readers read such a
@@ -26,3 +30,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (CleanHeaderStream)
 };
+
+/** The framework's reader of the layout's form, given only what the walk found and
+    checked: its sample format and the samples to read, behind a header that says so.
+    None when the file cannot be opened, or the framework refuses the header. */
+std::unique_ptr<juce::AudioFormatReader> openCleanReader (const juce::File& file, const UncompressedLayout& layout);

@@ -88,8 +88,9 @@ void printHelp (std::ostream& out)
 {
     printUsage (out);
     out << "\nWrites the notes played in an audio file as a Standard MIDI File.\n\n"
-        << "  INPUT         audio file (WAV, FLAC, AIFF, Ogg Vorbis), or - for standard input\n"
-        << "                (then -o is needed); a pipe is read whole first, up to 2 GB\n"
+        << "  INPUT         audio file (WAV or RF64, FLAC, AIFF or AIFC, Ogg Vorbis), or - for\n"
+        << "                standard input (then -o is needed); a pipe is read whole first,\n"
+        << "                up to 2 GB\n"
         << "  --algo NAME   the note model (\"general\" when not given); notes lie on the\n"
         << "                piano's keys, MIDI 21 to 108, \"guitar dist\" finding none above 88:\n"
         << "                  \"general\"      any pitched instrument or ensemble\n"

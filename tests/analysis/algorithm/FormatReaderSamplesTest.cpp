@@ -24,6 +24,22 @@ std::unique_ptr<juce::AudioFormatReader> readerOf (bool aiff, int channels, int 
 
     return std::unique_ptr<juce::AudioFormatReader> (juce::WavAudioFormat().createReaderFor (stream, true));
 }
+
+/** The framework's WAV reader over a file whose fmt chunk gives these fields. */
+std::unique_ptr<juce::AudioFormatReader> wavReaderOf (int tag, int channels, int bytesPerSecond, int bits)
+{
+    juce::MemoryOutputStream format;
+    format.writeShort ((short) tag);
+    format.writeShort ((short) channels);
+    format.writeInt (8000);
+    format.writeInt (bytesPerSecond);
+    format.writeShort (0);
+    format.writeShort ((short) bits);
+
+    using namespace chunkfiles;
+    auto bytes = form ("RIFF", "WAVE", { { "fmt ", format.getMemoryBlock() }, { "data", silence (framesInFile, 4) } });
+    return std::unique_ptr<juce::AudioFormatReader> (juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (std::move (bytes)), true));
+}
 } // namespace
 
 TEST (FormatReaderSamples, FramesLargerThanTheReadersTakeInOneStepAreFoundBeforeAnyRead)
@@ -67,4 +83,53 @@ TEST (FormatReaderSamples, FramesLargerThanTheReadersTakeInOneStepAreFoundBefore
             EXPECT_EQ (channels.back(), std::vector<float> (framesInFile, 0.0f));
         }
     }
+}
+
+TEST (FormatReaderSamples, SampleSizesTheReadersDoNotDecodeAreFoundBeforeAnyRead)
+{
+    struct Case
+    {
+        int tag, channels, bytesPerSecond, bits;
+        const char* problem;
+    };
+
+    constexpr int pcm = 1, ieeeFloat = 3;
+
+    // Over 64 bits the reader takes its frame from the byte rate (here 5,761 bytes, more
+    // than it copies in one step) and the sample size from that frame: 30 bits.
+    const Case cases[] = {
+        { pcm, 1500, 5761 * 8000, 65, "30-bit samples cannot be read (8, 16, 24 and 32-bit can)" },
+        { pcm, 32767, 4095 * 8000, 1, "1-bit samples cannot be read (8, 16, 24 and 32-bit can)" },
+        { pcm, 1, 2 * 8000, 12, "12-bit samples cannot be read (8, 16, 24 and 32-bit can)" },
+        { ieeeFloat, 1, 2 * 8000, 16, "16-bit float samples cannot be read (32-bit float can)" },
+        { ieeeFloat, 1, 3 * 8000, 24, "24-bit float samples cannot be read (32-bit float can)" },
+        { ieeeFloat, 2, 8 * 8000, 32, "" },
+        { pcm, 2, 6 * 8000, 24, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.channels) + " x " + juce::String (c.bits) + (c.tag == ieeeFloat ? " float" : ""));
+        const auto reader = wavReaderOf (c.tag, c.channels, c.bytesPerSecond, c.bits);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (findUnreadableFrameSize (*reader), c.problem);
+    }
+}
+
+TEST (FormatReaderSamples, CompressedReadersAreJudgedByTheirFrameSizeOnly)
+{
+    // The Ogg Vorbis reader calls its samples 16-bit floats: its decoder's, not a WAV's.
+    juce::MemoryBlock bytes;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::OggVorbisAudioFormat().createWriterFor (new juce::MemoryOutputStream (bytes, false), 44100.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> buffer (2, 4410);
+        buffer.clear();
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    const std::unique_ptr<juce::AudioFormatReader> reader (juce::OggVorbisAudioFormat().createReaderFor (new juce::MemoryInputStream (bytes, true), true));
+    ASSERT_NE (reader, nullptr);
+    ASSERT_TRUE (reader->usesFloatingPointData && reader->bitsPerSample != 32);
+    EXPECT_EQ (findUnreadableFrameSize (*reader), "");
 }

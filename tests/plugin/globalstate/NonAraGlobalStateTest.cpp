@@ -256,6 +256,25 @@ TEST_F (NonAraGlobalStateTest, AnUnreadableClipDropsItsTaskAndTheNextOneRuns)
                                       + ": 1441 channels of 32-bit audio; at most 1440 channels of 32-bit audio can be read").size(), 1);
     EXPECT_EQ (state->getNumRunningNoteTasks() + state->getNumPendingNoteTasks(), 0);
 
+    // Over 64 bits a sample, the reader takes its frame from the byte rate (5,761 bytes,
+    // more than it copies in a step) and calls the samples 30-bit, a frame of 5,625 bytes.
+    state->addTrack ("Deep");
+    const auto deep = state->getClipFile ("deep.wav");
+    juce::MemoryOutputStream deepFormat;
+    deepFormat.writeShort (1);
+    deepFormat.writeShort (1500);
+    deepFormat.writeInt (4);
+    deepFormat.writeInt (5761 * 4);
+    deepFormat.writeShort (0);
+    deepFormat.writeShort (65);
+    const auto deepBytes = chunkfiles::form ("RIFF", "WAVE", { { "fmt ", deepFormat.getMemoryBlock() }, { "data", chunkfiles::silence (3, 5761) } });
+    ASSERT_TRUE (deep.replaceWithData (deepBytes.getData(), deepBytes.getSize()));
+
+    state->addClip ("Deep", "deep.wav", 0.0, 1.0);
+    EXPECT_EQ (log.linesStartingWith ("ERROR AudioToMidi analysis dropped: cannot read the captured file " + deep.getFullPathName()
+                                      + ": 30-bit samples cannot be read (8, 16, 24 and 32-bit can)").size(), 1);
+    EXPECT_EQ (state->getNumRunningNoteTasks() + state->getNumPendingNoteTasks(), 0);
+
     state->addClip ("Good", "good.wav", 2.0, 1.0);
     EXPECT_EQ (state->getNumRunningNoteTasks(), 1);
     EXPECT_TRUE (state->isAnalyzingNotes ("Good"));

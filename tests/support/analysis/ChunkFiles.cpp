@@ -58,6 +58,19 @@ juce::MemoryBlock wavFormat (int channels, int rate, int bitsPerSample)
     return out.getMemoryBlock();
 }
 
+juce::MemoryBlock wavFormatFields (int tag, int channels, int rate, int bitsPerSample, int bytesPerSample, const juce::MemoryBlock& extension)
+{
+    juce::MemoryOutputStream out;
+    out.writeShort ((short) tag);
+    out.writeShort ((short) channels);
+    out.writeInt (rate);
+    out.writeInt (rate * channels * bytesPerSample);
+    out.writeShort ((short) (channels * bytesPerSample));
+    out.writeShort ((short) bitsPerSample);
+    out << extension;
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock dataSize64 (juce::uint64 riffBytes, juce::uint64 dataBytes, juce::uint64 frames)
 {
     juce::MemoryOutputStream out;

@@ -27,6 +27,11 @@ juce::MemoryBlock form (const char* id, const char* type, const std::vector<Chun
 /** The body of a plain PCM fmt chunk. */
 juce::MemoryBlock wavFormat (int channels, int rate, int bitsPerSample);
 
+/** The body of a fmt chunk of any format tag and sample size, each sample taking whole
+    bytes (for the byte rate and block align), then the extension given (an extensible
+    one's tail). */
+juce::MemoryBlock wavFormatFields (int tag, int channels, int rate, int bitsPerSample, int bytesPerSample, const juce::MemoryBlock& extension = {});
+
 /** The body of an RF64 ds64 chunk (no table). */
 juce::MemoryBlock dataSize64 (juce::uint64 riffBytes, juce::uint64 dataBytes, juce::uint64 frames);
 

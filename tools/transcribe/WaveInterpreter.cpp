@@ -1,0 +1,127 @@
+#include "FormInterpreter.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+constexpr int wavFormatExtensible = 0xfffe;
+
+// 16 bytes of a plain fmt chunk are read, and 40 of an extensible one.
+constexpr juce::uint32 wavFormatMinBytes = 16, wavFormatMaxBytes = 40;
+
+// ds64: RIFF size, data size and sample count (64 bits each), table length.
+constexpr juce::uint32 ds64Bytes = 28;
+
+// The tail of the extensible sub-format GUIDs whose first two bytes are a format tag.
+constexpr juce::uint8 formatGuidTail[14] = { 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+// Ambisonic (AMBISONIC_B_FORMAT) PCM, which the framework's reader reads as PCM.
+constexpr juce::uint8 ambisonicPcmGuid[16] = { 1, 0, 0, 0, 0x21, 0x07, 0xd3, 0x11, 0x86, 0x44, 0xc8, 0xc1, 0xca, 0, 0, 0 };
+
+/** The format tag, an extensible one's taken from its sub-format; -1 for a sub-format of no tag. */
+int formatTag (const juce::uint8* fields, juce::uint32 size)
+{
+    const auto tag = (int) juce::ByteOrder::littleEndianShort (fields);
+
+    if (tag != wavFormatExtensible)
+        return tag;
+
+    const auto* guid = fields + 24;
+
+    if (size < wavFormatMaxBytes)
+        return -1;
+
+    if (std::equal (guid, guid + 16, ambisonicPcmGuid))
+        return wavFormatPcm;
+
+    return std::equal (guid + 2, guid + 16, formatGuidTail) ? (int) juce::ByteOrder::littleEndianShort (guid) : -1;
+}
+
+class WaveInterpreter final : public FormInterpreter
+{
+public:
+    explicit WaveInterpreter (bool rf64) : isRf64 (rf64) {}
+
+    const char* formatId() const override { return "fmt "; }
+    const char* dataId() const override { return "data"; }
+
+    juce::String readPreamble (ChunkIterator& chunks, const juce::uint8* formHeader, UncompressedLayout& layout, juce::int64& firstChunk) override
+    {
+        layout.form = UncompressedLayout::Form::wave;
+        layout.littleEndian = true;
+        const auto formSize = juce::ByteOrder::littleEndianInt (formHeader + 4);
+        layout.lengthUnknown = isUnknownSize (formSize, 0xffffffffu);
+        firstChunk = 12;
+
+        if (! isRf64)
+        {
+            if (! layout.lengthUnknown)
+                end = 8 + (juce::int64) formSize;
+
+            return {};
+        }
+
+        // RF64 keeps its sizes in a ds64 chunk, and all ones where RIFF has them.
+        juce::uint8 ds64[8 + 16] {};
+
+        if (! chunks.readAt (firstChunk, ds64, sizeof (ds64)) || ! std::equal (ds64, ds64 + 4, "ds64")
+            || juce::ByteOrder::littleEndianInt (ds64 + 4) < ds64Bytes)
+            return "its RF64 header does not begin with a ds64 chunk";
+
+        const auto size = juce::ByteOrder::littleEndianInt (ds64 + 4);
+        layout.lengthUnknown = isUnknownSize (juce::ByteOrder::littleEndianInt64 (ds64 + 8), ~(juce::uint64) 0);
+        rf64DataBytes = juce::ByteOrder::littleEndianInt64 (ds64 + 16);
+        firstChunk += 8 + (juce::int64) size + (size & 1);
+        return {};
+    }
+
+    std::optional<juce::int64> formEnd() const override { return end; }
+
+    juce::uint32 minFormatBytes() const override { return wavFormatMinBytes; }
+    juce::uint32 keptFormatBytes (juce::uint32 size) const override { return std::min (size, wavFormatMaxBytes); }
+
+    Refusal readFormat (const juce::uint8* fields, juce::uint32 kept, UncompressedLayout& layout) const override
+    {
+        if ((juce::int32) juce::ByteOrder::littleEndianInt (fields + 4) <= 0)
+            return { "gives no sample rate", {} };
+
+        const auto tag = formatTag (fields, kept);
+
+        if (tag != wavFormatPcm && tag != wavFormatFloat)
+            return { {}, "its samples are not PCM or float (WAV format "
+                         + (tag < 0 ? juce::String ("extensible") : "0x" + juce::String::toHexString (tag).paddedLeft ('0', 4))
+                         + "), which the tool does not read" };
+
+        layout.channels = juce::ByteOrder::littleEndianShort (fields + 2);
+        layout.isFloat = tag == wavFormatFloat;
+        const auto bits = (int) juce::ByteOrder::littleEndianShort (fields + 14);
+        layout.bitsPerSample = containerBits (bits);
+        return { {}, findUnsupportedSampleSize (bits, layout.isFloat, "WAV") };
+    }
+
+    std::optional<DataChunk> readData (ChunkIterator&, const ChunkIterator::Chunk& chunk) override
+    {
+        if (rf64DataBytes.has_value() && chunk.size == 0xffffffffu)
+            return DataChunk { chunk.bodyStart(), *rf64DataBytes, *rf64DataBytes == ~(juce::uint64) 0 };
+
+        return DataChunk { chunk.bodyStart(), chunk.size, chunk.size == 0xffffffffu };
+    }
+
+    void readClaim (UncompressedLayout& layout, std::optional<juce::uint64> claimedDataBytes) const override
+    {
+        if (claimedDataBytes.has_value())
+            layout.claimedFrames = (juce::int64) std::min<juce::uint64> (*claimedDataBytes / (juce::uint64) layout.bytesPerFrame(),
+                                                                         (juce::uint64) std::numeric_limits<juce::int64>::max());
+    }
+
+private:
+    const bool isRf64;
+    std::optional<juce::uint64> rf64DataBytes;
+    std::optional<juce::int64> end;
+};
+} // namespace
+
+std::unique_ptr<FormInterpreter> makeWaveInterpreter (bool isRf64)
+{
+    return std::make_unique<WaveInterpreter> (isRf64);
+}
