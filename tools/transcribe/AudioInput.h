@@ -22,9 +22,11 @@ struct AudioInput
     wherever the format chunk sits, cut to the whole frames it holds when its header claims
     more (with a warning, unless the header said "length unknown"); a data chunk that
     claims less than the data following it, or a second data chunk, gives a warning. A file
-    whose chunks make no sense is refused. Anything else is opened by its name's extension,
-    else by its content; a FLAC file whose stream ends before its STREAMINFO claims gives
-    the frames it holds and a warning.
+    whose chunks make no sense is refused. A FLAC or Ogg Vorbis file, whatever its name, is
+    read by the tool's own readers (PlacedFlacReader, ChainedOggReader): as long as its
+    frames hold, with a warning when its header claims more or, for FLAC, naming the span
+    that damage turned to silence. Anything else is opened by its name's extension, else
+    by its content.
 
     Refused: a file without audio, with frames larger than the framework can read, with a
     sample rate below 1000 Hz, with a header claiming more than a compressed file can hold,

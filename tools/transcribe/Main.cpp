@@ -24,6 +24,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <string>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -37,6 +38,19 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace
 {
+/** The input's file name with its extension replaced by .mid, byte for byte: a name in
+    another encoding than UTF-8 (Latin-1) keeps its bytes. */
+juce::String nameMidiFileAfter (const juce::String& inputPath)
+{
+    std::string name (inputPath.toRawUTF8());
+    name.erase (0, name.find_last_of ('/') + 1);
+
+    if (const auto dot = name.find_last_of ('.'); dot != std::string::npos && dot > 0)
+        name.erase (dot);
+
+    return juce::String (juce::CharPointer_UTF8 ((name + ".mid").c_str()));
+}
+
 int fail (const juce::String& message)
 {
     std::cerr << programName << ": error: " << message << std::endl;
@@ -113,8 +127,11 @@ int main (int argc, char* argv[])
     if (! inputFile.existsAsFile())
         return fail ("no such file: " + inputName);
 
-    const auto midiFile = options.midiOutput.isNotEmpty() ? cwd.getChildFile (options.midiOutput)
-                                                          : cwd.getChildFile (inputFile.getFileNameWithoutExtension() + ".mid");
+    // Said as such, not as a file in no format the tool reads (a FIFO is opened below).
+    if (! fromStandardInput && ! isSpecialFile (inputFile) && ::access (inputFile.getFullPathName().toRawUTF8(), R_OK) != 0)
+        return fail ("cannot read " + inputName + ": " + describeSystemError (errno));
+
+    const auto midiFile = cwd.getChildFile (options.midiOutput.isNotEmpty() ? options.midiOutput : nameMidiFileAfter (options.input));
     const auto tsvFile = options.tsvOutput.isNotEmpty() ? std::optional (cwd.getChildFile (options.tsvOutput)) : std::nullopt;
 
     // A file the user did not name is never replaced, such as the MIDI a WAV was rendered from.
