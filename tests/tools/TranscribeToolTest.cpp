@@ -1149,7 +1149,17 @@ void expectSameNotes (std::vector<FoundNote> found, std::vector<FoundNote> expec
     drop (found);
     drop (expected);
 
-    ASSERT_EQ (found.size(), expected.size());
+    const auto list = [] (const std::vector<FoundNote>& notes)
+    {
+        std::string text;
+
+        for (const auto& note : notes)
+            text += std::to_string (note.onset) + ":" + std::to_string (note.pitch) + " ";
+
+        return text;
+    };
+
+    ASSERT_EQ (found.size(), expected.size()) << "found " << list (found) << "\nexpected " << list (expected);
 
     for (size_t i = 0; i < found.size(); ++i)
     {
@@ -1168,6 +1178,9 @@ juce::File writeAudio (const juce::File& file, juce::AudioFormat&& format, doubl
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (c, i, samples (i, c));
+
+    // A file stream appends to what the file holds.
+    EXPECT_TRUE (file.deleteFile());
 
     // Ogg Vorbis at its fifth quality; the other formats have one.
     std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), rate,

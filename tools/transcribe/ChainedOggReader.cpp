@@ -83,7 +83,7 @@ bool ChainedOggReader::measureLinks()
     const ov_callbacks callbacks { readFromStream, seekInStream, keepStreamOpen, tellStream };
 
     // A failed open leaves nothing to clear.
-    if (ov_open_callbacks (file.get(), decoder.get(), nullptr, 0, callbacks) != 0)
+    if (ov_open_callbacks (static_cast<juce::InputStream*> (file.get()), decoder.get(), nullptr, 0, callbacks) != 0)
         return false;
 
     vorbis = std::move (decoder);
@@ -178,9 +178,7 @@ bool ChainedOggReader::readSamples (int* const* destChannels, int numDestChannel
 
     while (! ended && ready.getEnd() < startSampleInFile + numSamples)
     {
-        if (! decodeMore())
-            return false;
-
+        decodeMore();
         ready.dropBefore (startSampleInFile);
     }
 
@@ -189,7 +187,7 @@ bool ChainedOggReader::readSamples (int* const* destChannels, int numDestChannel
     return true;
 }
 
-bool ChainedOggReader::decodeMore()
+void ChainedOggReader::decodeMore()
 {
     float** pcm = nullptr;
     int link = 0;
@@ -197,20 +195,19 @@ bool ChainedOggReader::decodeMore()
 
     // A gap in the data: the decoder goes on after it, as when the frames were counted.
     if (got == OV_HOLE)
-        return true;
+        return;
 
     if (got <= 0 || ! juce::isPositiveAndBelow (link, (int) links.size()))
     {
         finishLinkUpTo (links.size());
         ended = true;
-        return true;
+        return;
     }
 
     if ((size_t) link != currentLink)
         finishLinkUpTo ((size_t) link);
 
     append (pcm, links[currentLink].channels, (int) got);
-    return true;
 }
 
 void ChainedOggReader::finishLinkUpTo (size_t link)

@@ -51,7 +51,7 @@ private:
 
     bool measureLinks();
     bool restart();
-    bool decodeMore();
+    void decodeMore();
     void finishLinkUpTo (size_t link);
     void append (const float* const* channels, int linkChannels, int frames);
 
