@@ -1,5 +1,7 @@
 #include "DecodedFlacFrames.h"
 
+#include <algorithm>
+
 void DecodedFlacFrames::DecoderDeleter::operator() (FLAC__StreamDecoder* d) const
 {
     FLAC__stream_decoder_delete (d);
@@ -25,26 +27,24 @@ std::optional<DecodedFlacFrames::Frame> DecodedFlacFrames::next()
     if (! streamInfo.has_value())
         return std::nullopt;
 
-    for (;;)
+    while (decoded.empty())
     {
-        decoded.reset();
-
         if (! FLAC__stream_decoder_process_single (decoder.get()))
             return std::nullopt;
 
-        if (decoded.has_value())
-            return decoded;
-
-        const auto state = FLAC__stream_decoder_get_state (decoder.get());
-
-        if (state == FLAC__STREAM_DECODER_END_OF_STREAM || state > FLAC__STREAM_DECODER_END_OF_STREAM)
+        if (decoded.empty() && FLAC__stream_decoder_get_state (decoder.get()) >= FLAC__STREAM_DECODER_END_OF_STREAM)
             return std::nullopt;
     }
+
+    auto frame = std::move (decoded.front());
+    decoded.pop_front();
+    return frame;
 }
 
 bool DecodedFlacFrames::rewind()
 {
-    checksumFailed = false;
+    decoded.clear();
+    errorPending = false;
     return streamInfo.has_value() && FLAC__stream_decoder_reset (decoder.get())
         && FLAC__stream_decoder_process_until_end_of_metadata (decoder.get());
 }
@@ -57,12 +57,23 @@ FLAC__StreamDecoderWriteStatus DecodedFlacFrames::keepFrame (const FLAC__StreamD
 
     // libFLAC states a fixed-size stream's frame number as its first sample already;
     // a frame number left as such counts blocks of this frame's size.
-    const auto start = header.number_type == FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER
-                         ? (juce::int64) header.number.sample_number
-                         : (juce::int64) header.number.frame_number * header.blocksize;
+    Frame kept { header.number_type == FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER ? (juce::int64) header.number.sample_number
+                                                                              : (juce::int64) header.number.frame_number * header.blocksize,
+                 false, {} };
 
-    frames.decoded = Frame { start, (int) header.blocksize, frames.checksumFailed, samples };
-    frames.checksumFailed = false;
+    auto silent = true;
+
+    for (unsigned int c = 0; c < header.channels; ++c)
+    {
+        kept.samples.emplace_back (samples[c], samples[c] + header.blocksize);
+        silent = silent && std::all_of (samples[c], samples[c] + header.blocksize, [] (FLAC__int32 s) { return s == 0; });
+    }
+
+    // After an error libFLAC gives the frame whose checksum failed, and frames it lost,
+    // as silence: every silent frame until one with sound is the damage.
+    kept.damaged = frames.errorPending && silent;
+    frames.errorPending = frames.errorPending && silent;
+    frames.decoded.push_back (std::move (kept));
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
@@ -72,10 +83,8 @@ void DecodedFlacFrames::keepStreamInfo (const FLAC__StreamDecoder*, const FLAC__
         static_cast<DecodedFlacFrames*> (self)->streamInfo = metadata->data.stream_info;
 }
 
-// A frame lost shows as the gap before the next one; a frame whose checksum fails comes
-// next, as silence.
-void DecodedFlacFrames::noteError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* self)
+// A frame lost without a fill shows as the gap before the next one.
+void DecodedFlacFrames::noteError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self)
 {
-    if (status == FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH)
-        static_cast<DecodedFlacFrames*> (self)->checksumFailed = true;
+    static_cast<DecodedFlacFrames*> (self)->errorPending = true;
 }

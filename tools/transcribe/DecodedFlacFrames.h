@@ -4,12 +4,15 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 /** libFLAC's stream decoder over a file, one frame at a time, each at the sample number
-    its own header states: a frame lost to damage leaves a gap before the next one, and
-    a frame whose checksum fails comes as silence of its length, marked damaged.
+    its own header states. A frame lost to damage leaves a gap before the next one, or,
+    where libFLAC fills it, comes as silence; such a frame and one whose checksum fails
+    (silence too) are marked damaged.
 */
 class DecodedFlacFrames
 {
@@ -17,9 +20,10 @@ public:
     struct Frame
     {
         juce::int64 start = 0;
-        int length = 0;
         bool damaged = false;
-        const FLAC__int32* const* samples = nullptr; // one buffer per channel, valid until the next call
+        std::vector<std::vector<FLAC__int32>> samples; // one buffer per channel
+
+        juce::int64 getLength() const noexcept { return samples.empty() ? 0 : (juce::int64) samples.front().size(); }
     };
 
     explicit DecodedFlacFrames (const juce::File& file);
@@ -46,8 +50,8 @@ private:
 
     std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder;
     std::optional<FLAC__StreamMetadata_StreamInfo> streamInfo;
-    std::optional<Frame> decoded;
-    bool checksumFailed = false;
+    std::deque<Frame> decoded; // one decoding step may give several frames
+    bool errorPending = false;
 
     JUCE_DECLARE_NON_COPYABLE (DecodedFlacFrames)
 };

@@ -47,9 +47,9 @@ void PlacedFlacReader::measureFrames()
             markDamaged ({ end, frame->start });
 
         if (frame->damaged)
-            markDamaged ({ frame->start, frame->start + frame->length });
+            markDamaged ({ frame->start, frame->start + frame->getLength() });
 
-        end = std::max (end, frame->start + frame->length);
+        end = std::max (end, frame->start + frame->getLength());
     }
 
     lengthInSamples = claimedFrames > 0 ? std::min (end, claimedFrames) : end;
@@ -91,7 +91,7 @@ void PlacedFlacReader::decodeMore()
         return;
     }
 
-    const auto end = std::min (frame->start + frame->length, lengthInSamples);
+    const auto end = std::min (frame->start + frame->getLength(), lengthInSamples);
 
     // Lost frames before this one are silence; what was placed already is kept.
     ready.appendSilence (std::min (frame->start, lengthInSamples) - ready.getEnd());
@@ -101,6 +101,9 @@ void PlacedFlacReader::decodeMore()
         return;
 
     const auto scale = (float) std::ldexp (1.0, -(int) (bitsPerSample - 1));
-    const auto* const* samples = frame->samples;
-    ready.append (end - ready.getEnd(), [samples, skipped, scale] (int c, juce::int64 i) { return (float) samples[c][skipped + i] * scale; });
+    const auto& samples = frame->samples;
+    ready.append (end - ready.getEnd(), [&samples, skipped, scale] (int c, juce::int64 i)
+    {
+        return (float) samples[(size_t) c][(size_t) (skipped + i)] * scale;
+    });
 }
