@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the transcription tool as an input file: its chunk walker, the
-// clean header it puts before the samples, the framework's readers, the FLAC frame count
-// and the mono read. What it opens must hold the frames it hands to the analysis, and
-// reading them must end; a bounded number of frames at each end of them is read.
+// clean header it puts before the samples, the framework's readers, the tool's own FLAC
+// and Ogg Vorbis readers and the mono read. What it opens must hold the frames it hands
+// to the analysis, and reading them must end; a bounded number of frames at each end of
+// them is read.
 
 #include "AudioInput.h"
 #include "LibFuzzerEntryPoints.h"
@@ -46,6 +47,15 @@ juce::uint64 uncompressedFrameBytes (const juce::AudioFormatReader& reader)
     return isUncompressed ? (juce::uint64) reader.numChannels * reader.bitsPerSample / 8 : 0;
 }
 } // namespace
+
+// libvorbisfile loses the serial numbers it gathered when an Ogg file's headers fail
+// (ov_open_callbacks): its leak, not the tool's.
+extern "C" const char* __lsan_default_suppressions();
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libvorbisfile.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

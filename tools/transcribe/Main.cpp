@@ -28,11 +28,12 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The runtime library keeps a few bytes it never frees when the process ends; leak
-// checks of sanitizer builds should report only this program's own leaks.
+// The runtime library keeps a few bytes it never frees when the process ends, and
+// libvorbisfile loses the serial numbers it gathered when an Ogg file's headers fail;
+// leak checks of sanitizer builds should report only this program's own leaks.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libonnxruntime_vorl.so\n";
+    return "leak:libonnxruntime_vorl.so\nleak:libvorbisfile.so\n";
 }
 #endif
 
