@@ -48,13 +48,13 @@ juce::uint64 uncompressedFrameBytes (const juce::AudioFormatReader& reader)
 }
 } // namespace
 
-// libvorbisfile loses the serial numbers it gathered when an Ogg file's headers fail
-// (ov_open_callbacks): its leak, not the tool's.
+// libvorbisfile loses what it gathered of a damaged Ogg file's headers, even after
+// ov_clear() (ov_fopen() and ov_clear() alone leak so): its leak, not the tool's.
 extern "C" const char* __lsan_default_suppressions();
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libvorbisfile.so\n";
+    return "leak:libvorbisfile.so\nleak:libvorbis.so\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)

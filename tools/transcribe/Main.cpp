@@ -29,11 +29,11 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // The runtime library keeps a few bytes it never frees when the process ends, and
-// libvorbisfile loses the serial numbers it gathered when an Ogg file's headers fail;
-// leak checks of sanitizer builds should report only this program's own leaks.
+// libvorbisfile loses what it gathered of a damaged Ogg file's headers, even after
+// ov_clear(); leak checks of sanitizer builds should report only this program's own leaks.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libonnxruntime_vorl.so\nleak:libvorbisfile.so\n";
+    return "leak:libonnxruntime_vorl.so\nleak:libvorbisfile.so\nleak:libvorbis.so\n";
 }
 #endif
 
