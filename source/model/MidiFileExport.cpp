@@ -182,14 +182,18 @@ juce::MidiMessageSequence makeNotesTrack (const juce::MidiMessageSequence& notes
     return track;
 }
 
-bool writeTwoTrackFile (const juce::File& target, const juce::MidiMessageSequence& conductor,
-                        const juce::MidiMessageSequence& notes, int ticksPerQuarter)
+juce::MidiFile makeTwoTrackFile (const juce::MidiMessageSequence& conductor, const juce::MidiMessageSequence& notes,
+                                 int ticksPerQuarter)
 {
     juce::MidiFile midiFile;
     midiFile.setTicksPerQuarterNote (sanitiseTicksPerQuarter (ticksPerQuarter));
     midiFile.addTrack (conductor);
     midiFile.addTrack (makeNotesTrack (notes));
+    return midiFile;
+}
 
+bool writeFileBesideTarget (const juce::File& target, const juce::MidiFile& midiFile)
+{
     juce::TemporaryFile temporary (target);
     auto written = false;
 
@@ -208,5 +212,11 @@ bool writeTwoTrackFile (const juce::File& target, const juce::MidiMessageSequenc
 
     logLine ("ERROR Writing MIDI file: " + target.getFullPathName());
     return false;
+}
+
+bool writeTwoTrackFile (const juce::File& target, const juce::MidiMessageSequence& conductor,
+                        const juce::MidiMessageSequence& notes, int ticksPerQuarter)
+{
+    return writeFileBesideTarget (target, makeTwoTrackFile (conductor, notes, ticksPerQuarter));
 }
 } // namespace MidiFileExport

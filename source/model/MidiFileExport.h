@@ -39,11 +39,18 @@ juce::MidiMessage makeKeySignatureEvent (int rootPitchClass, bool isMinor, doubl
 */
 juce::MidiMessageSequence makeNotesTrack (const juce::MidiMessageSequence& notes);
 
-/** Writes a format-1 file of the conductor and the notes track with the given division.
-    The file is written beside the target and moved over it only when complete, so an
-    existing target is never appended to, and a failure leaves it as it was. The notes go
-    through makeNotesTrack. Returns false, after one log line, when the file could not be written.
+/** The format-1 file of the conductor and the notes track (through makeNotesTrack) with
+    the given division. */
+juce::MidiFile makeTwoTrackFile (const juce::MidiMessageSequence& conductor, const juce::MidiMessageSequence& notes,
+                                 int ticksPerQuarter);
+
+/** Writes a file beside the target and moves it over the target only when complete, so an
+    existing target is never appended to, and a failure leaves it as it was. Returns false,
+    after one log line, when the file could not be written.
 */
+bool writeFileBesideTarget (const juce::File& target, const juce::MidiFile& file);
+
+/** Writes makeTwoTrackFile's file through writeFileBesideTarget. */
 bool writeTwoTrackFile (const juce::File& target, const juce::MidiMessageSequence& conductor,
                         const juce::MidiMessageSequence& notes, int ticksPerQuarter);
 } // namespace MidiFileExport

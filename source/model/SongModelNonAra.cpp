@@ -524,6 +524,11 @@ const KeySignatureEntry& SongModelNonAra::getKeySignatureAt (double seconds) con
 bool SongModelNonAra::writeMidiFile (const juce::File& file, juce::MidiMessageSequence& notes,
                                      double start, double, const MidiExportOptions&) const
 {
+    return MidiFileExport::writeFileBesideTarget (file, makeMidiFile (notes, start));
+}
+
+juce::MidiFile SongModelNonAra::makeMidiFile (juce::MidiMessageSequence& notes, double start) const
+{
     using namespace MidiFileExport;
 
     ensureTempoMap();
@@ -562,7 +567,7 @@ bool SongModelNonAra::writeMidiFile (const juce::File& file, juce::MidiMessageSe
         if (const auto tick = toTick (tempoMap[i].time) - startTick; tick > 0)
             addConductorEvent (conductor, makeTempoEvent (tempoMap[i].bpm, clampTick ((double) tick)));
 
-    return writeTwoTrackFile (file, conductor, notes, ticksPerQuarterNote);
+    return makeTwoTrackFile (conductor, notes, ticksPerQuarterNote);
 }
 
 //==============================================================================

@@ -76,6 +76,10 @@ public:
     double secondsToQuarters (double seconds) const override;
     double quartersToSeconds (double quarters) const override;
 
+    /** The file writeMidiFile writes, in memory: for a caller that has no folder to write
+        it in (the file is rendered to standard output or a device). */
+    juce::MidiFile makeMidiFile (juce::MidiMessageSequence& notes, double start) const;
+
     //==============================================================================
     const std::vector<TransportSnapshot>& getSnapshots() const noexcept { return snapshots; }
     const std::vector<TempoMapEntry>& getTempoMap() const;

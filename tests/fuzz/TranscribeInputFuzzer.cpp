@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the transcription tool as an input file: its chunk walker, the
-// clean header it puts before the samples, the framework's readers, the FLAC frame count
-// and the mono read. What it opens must hold the frames it hands to the analysis, and
-// reading them must end; a bounded number of frames at each end of them is read.
+// clean header it puts before the samples, the framework's readers, the tool's own FLAC
+// and Ogg Vorbis readers and the mono read. What it opens must hold the frames it hands
+// to the analysis, and reading them must end; a bounded number of frames at each end of
+// them is read.
 //
 // The tool refuses files of half a second or less and rates below 1000 Hz, so the inputs
 // it analyses hold few bytes a frame; the walked layout is also read below those refusals,
@@ -100,6 +101,15 @@ void readWalkedLayout (const juce::File& file)
     readBothEnds (*reader, layout.framesToRead());
 }
 } // namespace
+
+// libvorbisfile loses what it gathered of a damaged Ogg file's headers, even after
+// ov_clear() (ov_fopen() and ov_clear() alone leak so): its leak, not the tool's.
+extern "C" const char* __lsan_default_suppressions();
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libvorbisfile.so\nleak:libvorbis.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

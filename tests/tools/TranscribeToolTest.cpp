@@ -18,8 +18,10 @@
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <csignal>
 #include <cstddef>
@@ -64,6 +66,8 @@ struct RunOptions
     std::optional<juce::MemoryBlock> standardInput {}; // fed to the tool through a pipe
     juce::File standardInputFile {};                   // or opened from this file, when given
     bool standardOutputToPipe = false;              // read through a pipe into ToolRun::standardOutputBytes
+    std::vector<std::string> environment {};         // "NAME=value" entries set for the tool
+    std::optional<uid_t> user {};                    // the user the tool runs as, when given
 };
 
 /** For a thread that writes into a pipe: a tool that ends before it read everything
@@ -91,6 +95,25 @@ ToolRun runTool (const juce::StringArray& arguments, const RunOptions& options =
         argv.push_back (word.data());
 
     argv.push_back (nullptr);
+
+    std::vector<std::string> environment (options.environment);
+
+    for (auto** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string_view name (*entry, std::strcspn (*entry, "="));
+        const auto overridden = std::any_of (options.environment.begin(), options.environment.end(),
+                                             [name] (const std::string& set) { return set.starts_with (std::string (name) + "="); });
+
+        if (! overridden)
+            environment.push_back (*entry);
+    }
+
+    std::vector<char*> envp;
+
+    for (auto& entry : environment)
+        envp.push_back (entry.data());
+
+    envp.push_back (nullptr);
 
     const juce::TemporaryFile out, err;
     const auto openForWriting = [] (const juce::File& file)
@@ -124,7 +147,10 @@ ToolRun runTool (const juce::StringArray& arguments, const RunOptions& options =
         if (! workingFolder.empty() && ::chdir (workingFolder.c_str()) != 0)
             ::_exit (126);
 
-        ::execve (argv[0], argv.data(), environ);
+        if (options.user.has_value() && (::setgid (*options.user) != 0 || ::setuid (*options.user) != 0))
+            ::_exit (125);
+
+        ::execve (argv[0], argv.data(), envp.data());
         ::_exit (127);
     }
 
@@ -1114,6 +1140,391 @@ TEST_F (TranscribeTool, UncompressedFormsAreNamedAndHalfASecondIsStillTooShort)
 
     expectRefusal ({ halfSecond.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() },
                    halfSecond.getFullPathName() + " is too short to analyse: 0.50 s of audio, more than 0.5 s is needed");
+}
+
+//==============================================================================
+// Compressed inputs (chained Ogg Vorbis, damaged FLAC), paths and the system's reasons.
+namespace
+{
+struct FoundNote
+{
+    double onset = 0.0;
+    int pitch = 0;
+};
+
+/** The onsets and pitches of a TSV the tool wrote. */
+std::vector<FoundNote> tsvNotes (const juce::File& tsv)
+{
+    std::vector<FoundNote> notes;
+
+    for (const auto& line : juce::StringArray::fromLines (tsv.loadFileAsString().trimEnd()))
+        if (const auto fields = juce::StringArray::fromTokens (line, "\t", ""); fields.size() == 4)
+            notes.push_back ({ fields[0].getDoubleValue(), fields[2].getIntValue() });
+
+    return notes;
+}
+
+/** Expects the same notes, pitch for pitch and within 30 ms, except those whose onset the
+    filter leaves out of both lists. */
+void expectSameNotes (std::vector<FoundNote> found, std::vector<FoundNote> expected, const std::function<bool (double)>& leftOut)
+{
+    const auto drop = [&leftOut] (std::vector<FoundNote>& notes) { std::erase_if (notes, [&] (const FoundNote& n) { return leftOut (n.onset); }); };
+    drop (found);
+    drop (expected);
+
+    const auto list = [] (const std::vector<FoundNote>& notes)
+    {
+        std::string text;
+
+        for (const auto& note : notes)
+            text += std::to_string (note.onset) + ":" + std::to_string (note.pitch) + " ";
+
+        return text;
+    };
+
+    ASSERT_EQ (found.size(), expected.size()) << "found " << list (found) << "\nexpected " << list (expected);
+
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        SCOPED_TRACE ("expected onset " + std::to_string (expected[i].onset));
+        EXPECT_EQ (found[i].pitch, expected[i].pitch);
+        EXPECT_NEAR (found[i].onset, expected[i].onset, 0.03);
+    }
+}
+
+/** A file of audio at any rate through one of the framework's writers. */
+juce::File writeAudio (const juce::File& file, juce::AudioFormat&& format, double rate, int channels, double seconds,
+                       const SyntheticAudioReader::SampleFunction& samples)
+{
+    juce::AudioBuffer<float> buffer (channels, (int) std::lround (seconds * rate));
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, samples (i, c));
+
+    // A file stream appends to what the file holds.
+    EXPECT_TRUE (file.deleteFile());
+
+    // Ogg Vorbis at its fifth quality; the other formats have one.
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), rate,
+                                                                             (unsigned int) channels, 16, {}, 5));
+    EXPECT_NE (writer, nullptr);
+
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+
+    return file;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE (file.loadFileAsData (bytes));
+    return bytes;
+}
+
+/** The checksum of an Ogg page: CRC-32, polynomial 0x04c11db7, not reflected, from 0. */
+juce::uint32 oggPageChecksum (const juce::uint8* page, size_t size)
+{
+    juce::uint32 crc = 0;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= (juce::uint32) page[i] << 24;
+
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+
+    return crc;
+}
+
+/** Sets the granule position of an Ogg file's last page, whose checksum is made again. */
+void setLastGranule (juce::MemoryBlock& bytes, juce::int64 granule)
+{
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    size_t page = bytes.getSize() - 4;
+
+    while (page > 0 && std::memcmp (data + page, "OggS", 4) != 0)
+        --page;
+
+    ASSERT_GT (page, 0u);
+    const auto segments = (size_t) data[page + 26];
+    auto size = 27 + segments;
+
+    for (size_t i = 0; i < segments; ++i)
+        size += data[page + 27 + i];
+
+    ASSERT_EQ (page + size, bytes.getSize());
+
+    for (int i = 0; i < 8; ++i)
+        data[page + 6 + (size_t) i] = (juce::uint8) ((juce::uint64) granule >> (8 * i));
+
+    std::memset (data + page + 22, 0, 4);
+    const auto crc = oggPageChecksum (data + page, size);
+
+    for (int i = 0; i < 4; ++i)
+        data[page + 22 + (size_t) i] = (juce::uint8) (crc >> (8 * i));
+}
+
+/** The melody from a later note on, so that two parts differ. */
+SyntheticAudioReader::SampleFunction melodyFrom (double rate, double seconds)
+{
+    return [melody = SyntheticAudioReader::melody (rate), skipped = (juce::int64) (seconds * rate)] (juce::int64 frame, int channel)
+    {
+        return melody (frame + skipped, channel);
+    };
+}
+} // namespace
+
+class TranscribeCompressed : public TranscribeTool
+{
+protected:
+    /** Runs the tool on a file (exit 0 expected) and gives its run and the notes it wrote. */
+    std::pair<ToolRun, std::vector<FoundNote>> transcribe (const juce::File& input)
+    {
+        const auto tsv = input.withFileExtension (".tsv");
+        const auto run = runTool ({ input.getFullPathName(), "-o", input.withFileExtension (".mid").getFullPathName(),
+                                    "--tsv", tsv.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return { run, tsvNotes (tsv) };
+    }
+};
+
+TEST_F (TranscribeCompressed, AChainedOggIsReadLinkByLinkAtEachLinksChannelsAndRate)
+{
+    struct Link
+    {
+        double rate;
+        int channels;
+    };
+
+    struct Case
+    {
+        const char* name;
+        Link first, second;
+    };
+
+    const Case cases[] = {
+        { "stereo then mono", { 44100.0, 2 }, { 44100.0, 1 } },
+        { "22.05 kHz then 44.1 kHz", { 22050.0, 1 }, { 44100.0, 1 } },
+    };
+
+    constexpr double partSeconds = 4.0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto first = writeAudio (folder.getChildFile ("first.ogg"), juce::OggVorbisAudioFormat(), c.first.rate, c.first.channels,
+                                       partSeconds, SyntheticAudioReader::melody (c.first.rate));
+        const auto second = writeAudio (folder.getChildFile ("second.ogg"), juce::OggVorbisAudioFormat(), c.second.rate, c.second.channels,
+                                        partSeconds, melodyFrom (c.second.rate, 3.0));
+
+        // As `cat first.ogg second.ogg` joins them.
+        auto joinedBytes = bytesOf (first);
+        const auto secondBytes = bytesOf (second);
+        joinedBytes.append (secondBytes.getData(), secondBytes.getSize());
+        const auto joined = writeBytes ("joined.ogg", joinedBytes);
+
+        const auto [firstRun, firstNotes] = transcribe (first);
+        const auto [secondRun, secondNotes] = transcribe (second);
+        const auto [joinedRun, joinedNotes] = transcribe (joined);
+
+        auto expected = firstNotes;
+
+        for (auto note : secondNotes)
+            expected.push_back ({ note.onset + partSeconds, note.pitch });
+
+        ASSERT_GE (expected.size(), 12u) << "the melody's notes are found";
+        EXPECT_EQ (messagesOf (joinedRun), "");
+        // Around the join each part's analysis saw the other's edge.
+        expectSameNotes (joinedNotes, expected, [] (double onset) { return std::abs (onset - partSeconds) < 0.3 || onset > 2 * partSeconds - 0.3; });
+    }
+}
+
+TEST_F (TranscribeCompressed, AnOggWhoseLastGranuleClaimsAnHourIsAnalysedAsFarAsItsPagesHoldWithOneWarning)
+{
+    const auto ogg = writeAudio (folder.getChildFile ("whole.ogg"), juce::OggVorbisAudioFormat(), 44100.0, 1, 4.0,
+                                 SyntheticAudioReader::melody (44100.0));
+    const auto [wholeRun, expected] = transcribe (ogg);
+    ASSERT_GE (expected.size(), 6u) << "the melody's notes are found";
+    EXPECT_EQ (messagesOf (wholeRun), "");
+
+    auto bytes = bytesOf (ogg);
+    setLastGranule (bytes, 3600 * 44100);
+    const auto claiming = writeBytes ("claiming.ogg", bytes);
+
+    const auto [claimingRun, found] = transcribe (claiming);
+    EXPECT_EQ (messagesOf (claimingRun), "zerno-transcribe: warning: the header of " + claiming.getFullPathName()
+                                             + " claims 3600.00 s of audio, the file holds 4.00 s: analysing those");
+    expectSameNotes (found, expected, [] (double) { return false; });
+}
+
+TEST_F (TranscribeCompressed, ADamagedFlacKeepsEveryFrameAtItsOwnTimeWithOneWarningNamingTheSpan)
+{
+    const auto clean = writeAudio (folder.getChildFile ("clean.flac"), juce::FlacAudioFormat(), 44100.0, 1, 10.0,
+                                   SyntheticAudioReader::melody (44100.0));
+    const auto [cleanRun, expected] = transcribe (clean);
+    ASSERT_GE (expected.size(), 18u) << "the melody's notes are found";
+
+    // A frame in the middle: from its sync code (fixed block size, 0xfff8) to the next one's.
+    const auto cleanBytes = bytesOf (clean);
+    const auto* data = static_cast<const juce::uint8*> (cleanBytes.getData());
+    const auto findSync = [&] (size_t from)
+    {
+        for (auto i = from; i + 1 < cleanBytes.getSize(); ++i)
+            if (data[i] == 0xff && data[i + 1] == 0xf8)
+                return i;
+
+        return cleanBytes.getSize();
+    };
+
+    const auto frameStart = findSync (cleanBytes.getSize() / 2);
+    const auto frameEnd = findSync (frameStart + 2);
+    ASSERT_LT (frameEnd, cleanBytes.getSize());
+
+    struct Case
+    {
+        const char* name;
+        size_t byte;
+        juce::uint8 flipped;
+    };
+
+    const Case cases[] = {
+        { "one bit of the samples", (frameStart + frameEnd) / 2, 0x10 },
+        { "one bit of the frame header, which loses the frame", frameStart + 2, 0x01 },
+        { "the frame's checksum", frameEnd - 1, 0xff },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto bytes = cleanBytes;
+        static_cast<juce::uint8*> (bytes.getData())[c.byte] ^= c.flipped;
+        const auto damaged = writeBytes ("damaged.flac", bytes);
+
+        const auto [run, found] = transcribe (damaged);
+        const auto warning = messagesOf (run);
+        const auto prefix = "zerno-transcribe: warning: " + damaged.getFullPathName() + " is damaged from ";
+        ASSERT_TRUE (warning.startsWith (prefix) && warning.endsWith (" s: analysing that span as silence and the rest at its times"))
+            << warning;
+
+        const auto span = warning.fromFirstOccurrenceOf (prefix, false, false);
+        const auto from = span.getDoubleValue();
+        const auto to = span.fromFirstOccurrenceOf (" to ", false, false).getDoubleValue();
+        EXPECT_GT (from, 3.0);
+        EXPECT_LT (to, 7.0);
+        EXPECT_LE (to - from, 0.25) << "one frame";
+
+        expectSameNotes (found, expected, [from, to] (double onset) { return onset > from - 0.5 && onset < to + 0.5; });
+    }
+}
+
+TEST_F (TranscribeCompressed, AFlacCutBelowHalfASecondIsTooShort)
+{
+    const auto whole = writeAudio (folder.getChildFile ("whole.flac"), juce::FlacAudioFormat(), 44100.0, 1, 1.0,
+                                   SyntheticAudioReader::melody (44100.0));
+    auto bytes = bytesOf (whole);
+    bytes.setSize (bytes.getSize() * 3 / 10);
+    const auto cut = writeBytes ("cut.flac", bytes);
+    ASSERT_TRUE (whole.deleteFile());
+
+    expectRefusal ({ cut.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() },
+                   cut.getFullPathName() + " is too short to analyse");
+}
+
+TEST_F (TranscribeCompressed, PathsAndTheSystemsReasons)
+{
+    const auto input = writeWav ("take.wav", 1.0);
+    const auto path = [] (const juce::File& f) { return f.getFullPathName(); };
+
+    // Unreadable: as another user where the tests run as root, whom permissions do not stop.
+    {
+        const auto locked = writeWav ("locked.wav", 1.0);
+        ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+        RunOptions options;
+
+        if (::geteuid() == 0)
+            options.user = 65534;
+
+        const auto run = runTool ({ path (locked), "-o", path (folder.getChildFile ("locked.mid")) }, options);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.standardError, "zerno-transcribe: error: cannot read " + path (locked) + ": permission denied");
+    }
+
+    // The temporary folder missing: a file input needs none; standard input is kept there.
+    const auto missingTemporaryFolder = folder.getChildFile ("no-tmp");
+    const std::vector<std::string> missingTmpdir { "TMPDIR=" + path (missingTemporaryFolder).toStdString() };
+    {
+        const auto midi = folder.getChildFile ("take.mid");
+        const auto run = runTool ({ path (input), "-o", path (midi) }, { .environment = missingTmpdir });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (messagesOf (run), "");
+        EXPECT_TRUE (midi.existsAsFile());
+        ASSERT_TRUE (midi.deleteFile());
+    }
+    {
+        const auto run = runTool ({ "-", "-o", path (folder.getChildFile ("piped.mid")) },
+                                  { .standardInput = bytesOf (input), .environment = missingTmpdir });
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.standardError, "zerno-transcribe: error: cannot read standard input: no temporary file to keep it in, in "
+                                          + path (missingTemporaryFolder) + " (TMPDIR): no such file or directory");
+    }
+
+    // A Latin-1 name (0xe9 is é): the default output keeps its bytes.
+    {
+        const auto latin1 = [] (const char* name) { return juce::String (juce::CharPointer_UTF8 (name)); };
+        ASSERT_TRUE (input.copyFileTo (folder.getChildFile (latin1 ("caf\xe9.wav"))));
+        const auto run = runTool ({ latin1 ("caf\xe9.wav") }, { folder });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (::access ((path (folder) + "/caf\xe9.mid").toRawUTF8(), F_OK), 0) << "caf\\xe9.mid was not written";
+    }
+
+    // x -> d/x and d -> its own folder: a loop no two names of which are the same.
+    {
+        const auto x = folder.getChildFile ("x");
+        const auto d = folder.getChildFile ("d");
+        ASSERT_EQ (::symlink ("d/x", x.getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (::symlink (".", d.getFullPathName().toRawUTF8()), 0);
+        expectRefusal ({ path (input), "-o", "x" },
+                       "cannot write " + path (x) + ": its links lead round in a loop (" + path (x) + " -> " + path (d.getChildFile ("x")) + ")",
+                       folder);
+    }
+}
+
+TEST_F (TranscribeCompressed, InputsLongerThanTwoMegabytesArePipedWhole)
+{
+    // 25 s of 16-bit mono: 2.2 MB.
+    const auto input = writeSamples ("long.wav", juce::WavAudioFormat(), 25.0, 1, 16, SyntheticAudioReader::melody (44100.0));
+    ASSERT_GT (input.getSize(), 2 * 1024 * 1024);
+
+    const auto tsv = folder.getChildFile ("out.tsv");
+    const auto reading = [&] (const juce::String& argument)
+    {
+        return juce::StringArray { argument, "-o", folder.getChildFile ("out.mid").getFullPathName(), "--tsv", tsv.getFullPathName() };
+    };
+
+    ASSERT_EQ (runTool (reading (input.getFullPathName())).exitCode, 0);
+    const auto expected = tsvOnsets (tsv);
+    ASSERT_GE (expected.size(), 40u) << "the melody's notes are found";
+
+    const auto run = runTool (reading ("-"), { .standardInput = bytesOf (input) });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (tsvOnsets (tsv), expected);
+}
+
+TEST_F (TranscribeCompressed, ADetunedInputWrittenToStandardOutputGivesOnlyTheMidiBytesThere)
+{
+    // The melody 30 cents flat: its tuning is corrected, and the tool says so on standard error.
+    const auto input = writeSamples ("flat.wav", juce::WavAudioFormat(), 4.0, 1, 16,
+                                     SyntheticAudioReader::melody (44100.0 * std::pow (2.0, 30.0 / 1200.0)));
+    const auto reference = folder.getChildFile ("reference.mid");
+    ASSERT_EQ (runTool ({ input.getFullPathName(), "-o", reference.getFullPathName() }).exitCode, 0);
+
+    const auto run = runTool ({ input.getFullPathName(), "-o", "/dev/stdout" }, { .standardOutputToPipe = true });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.standardError.contains ("tuning corrected by")) << run.standardError;
+    EXPECT_EQ (run.standardOutputBytes, bytesOf (reference));
 }
 
 #endif

@@ -1,7 +1,9 @@
 #include "AudioInput.h"
 
+#include "ChainedOggReader.h"
 #include "CleanHeaderStream.h"
-#include "DecodedFlacFrames.h"
+#include "PlacedFlacReader.h"
+#include "UncompressedLayout.h"
 
 #include "analysis/algorithm/FormatReaderSamples.h"
 
@@ -24,6 +26,13 @@ juce::String seconds (juce::int64 frames, double rate)
 
 juce::AudioFormatReader* openByNameOrContent (const juce::File& file, juce::AudioFormatManager& formats)
 {
+    // The project's own readers of the compressed formats, whatever the file is named.
+    if (auto flac = PlacedFlacReader::open (file))
+        return flac.release();
+
+    if (auto ogg = ChainedOggReader::open (file))
+        return ogg.release();
+
     if (auto* reader = formats.createReaderFor (file))
         return reader;
 
@@ -32,6 +41,15 @@ juce::AudioFormatReader* openByNameOrContent (const juce::File& file, juce::Audi
         return formats.createReaderFor (file.createInputStream());
 
     return nullptr;
+}
+
+juce::String describeImpossibleClaim (const juce::String& name, juce::int64 claimed, double rate, juce::int64 fileBytes)
+{
+    if (claimed / maxCompressedFramesPerByte <= fileBytes)
+        return {};
+
+    return name + " is damaged: its header claims " + seconds (claimed, rate) + " of audio, more than " + juce::String (fileBytes)
+         + " bytes can hold";
 }
 
 /** Why the reader cannot be analysed, or empty. */
@@ -48,17 +66,36 @@ juce::String findReaderProblem (const juce::AudioFormatReader& reader, const juc
              + juce::String (minSampleRate) + " Hz the tool reads";
 
     // A WAV or AIFF is cut to the frames it holds: only a compressed file can claim this much.
-    if (reader.lengthInSamples / maxCompressedFramesPerByte > fileBytes)
-        return name + " is damaged: its header claims " + seconds (reader.lengthInSamples, reader.sampleRate) + " of audio, more than "
-             + juce::String (fileBytes) + " bytes can hold";
-
-    return {};
+    return describeImpossibleClaim (name, reader.lengthInSamples, reader.sampleRate, fileBytes);
 }
 
 juce::String describeCut (const juce::String& name, juce::int64 claimed, juce::int64 held, double rate)
 {
     return "the header of " + name + " claims " + seconds (claimed, rate) + " of audio, the file holds " + seconds (held, rate)
          + ": analysing those";
+}
+
+/** A FLAC or Ogg Vorbis stream's damage, or a length claimed that its frames do not
+    hold, or empty. */
+juce::String describeCompressedStream (const juce::AudioFormatReader& reader, const juce::String& name)
+{
+    const auto rate = reader.sampleRate;
+    const auto held = reader.lengthInSamples;
+
+    if (const auto* flac = dynamic_cast<const PlacedFlacReader*> (&reader))
+    {
+        if (const auto& damaged = flac->getDamagedFrames(); damaged.has_value())
+            return name + " is damaged from " + seconds (damaged->getStart(), rate) + " to " + seconds (damaged->getEnd(), rate)
+                 + ": analysing that span as silence and the rest at its times";
+
+        if (flac->getClaimedFrames() > held)
+            return describeCut (name, flac->getClaimedFrames(), held, rate);
+    }
+
+    if (const auto* ogg = dynamic_cast<const ChainedOggReader*> (&reader); ogg != nullptr && ogg->getClaimedFrames() > held)
+        return describeCut (name, ogg->getClaimedFrames(), held, rate);
+
+    return {};
 }
 } // namespace
 
@@ -90,15 +127,11 @@ AudioInput openAudioInput (const juce::File& file, const juce::String& name, juc
     const auto rate = input.reader->sampleRate;
     input.frames = input.reader->lengthInSamples;
 
-    if (input.problem.isEmpty() && input.reader->getFormatName() == juce::FlacAudioFormat().getFormatName())
-    {
-        // The framework's FLAC reader gives silence, and no error, for frames its stream lacks.
-        if (const auto decoded = countDecodedFlacFrames (file); decoded.has_value() && *decoded < input.frames)
-        {
-            input.warning = describeCut (name, input.frames, *decoded, rate);
-            input.frames = *decoded;
-        }
-    }
+    if (const auto* flac = dynamic_cast<const PlacedFlacReader*> (input.reader.get()); flac != nullptr && input.problem.isEmpty())
+        input.problem = describeImpossibleClaim (name, flac->getClaimedFrames(), rate, file.getSize());
+
+    if (input.problem.isEmpty())
+        input.warning = describeCompressedStream (*input.reader, name);
 
     // The analysis takes only more than half a second (compared as it does).
     if (input.problem.isEmpty() && ! ((double) input.frames > std::trunc (rate * 0.5)))

@@ -24,9 +24,10 @@ struct AudioInput
     claims less than the data following it, a second data chunk, or a second format chunk
     that disagrees with the first gives a warning. Samples of 1 to 32 bits are read as the
     whole bytes that hold them (12-bit as 16, 20-bit as 24). A file whose chunks make no
-    sense is refused. Anything else is opened by its name's extension, else by its
-    content; a FLAC file whose stream ends before its STREAMINFO claims gives the frames it
-    holds and a warning.
+    sense is refused. A FLAC or Ogg Vorbis file, whatever its name, is read by the tool's
+    own readers (PlacedFlacReader, ChainedOggReader): as long as its frames hold, with a
+    warning when its header claims more or, for FLAC, naming the span that damage turned to
+    silence. Anything else is opened by its name's extension, else by its content.
 
     Refused: a file without audio, with samples or frames the framework cannot read (float
     samples other than 32-bit, integers over 32 bits), with a sample rate below 1000 Hz,

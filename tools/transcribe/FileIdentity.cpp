@@ -1,5 +1,6 @@
 #include "FileIdentity.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -30,18 +31,27 @@ juce::File resolveLinks (const juce::File& path)
 
 juce::StringArray findLinkLoop (const juce::File& path)
 {
-    juce::StringArray chain;
+    struct stat info {};
 
-    for (auto file = path; file.isSymbolicLink(); file = file.getLinkedTarget())
+    // The system's verdict: names alone miss a loop through a linked folder.
+    if (::stat (path.getFullPathName().toRawUTF8(), &info) == 0 || errno != ELOOP)
+        return {};
+
+    juce::StringArray chain, linksMet;
+
+    for (auto file = path; file.isSymbolicLink() && chain.size() <= maxLinksFollowed; file = file.getLinkedTarget())
     {
-        const auto seenBefore = chain.contains (file.getFullPathName());
+        // A link is named by its real folder, which a loop through a folder link repeats.
+        const auto link = realFolder (file.getParentDirectory()).getChildFile (file.getFileName()).getFullPathName();
         chain.add (file.getFullPathName());
 
-        if (seenBefore)
-            return chain;
+        if (linksMet.contains (link))
+            break;
+
+        linksMet.add (link);
     }
 
-    return {};
+    return chain;
 }
 
 std::optional<FileIdentity> identify (const juce::File& path)

@@ -10,8 +10,10 @@
 */
 juce::File resolveLinks (const juce::File& path);
 
-/** The links met from a path on when they lead back to one of them, the first one met
-    twice last ("a -> b -> a"); empty when they end at something or at nothing. */
+/** The links met from a path on when the system finds that they lead round in a loop
+    (ELOOP), up to the first one that names a link met before, which comes last
+    ("a -> b -> a", or "x -> d/x" when d links to x's own folder); empty when they end
+    at something or at nothing. */
 juce::StringArray findLinkLoop (const juce::File& path);
 
 /** Which file a path names, so that two paths naming one file compare equal however

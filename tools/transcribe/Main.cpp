@@ -24,19 +24,34 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <string>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The runtime library keeps a few bytes it never frees when the process ends; leak
-// checks of sanitizer builds should report only this program's own leaks.
+// The runtime library keeps a few bytes it never frees when the process ends, and
+// libvorbisfile loses what it gathered of a damaged Ogg file's headers, even after
+// ov_clear(); leak checks of sanitizer builds should report only this program's own leaks.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libonnxruntime_vorl.so\n";
+    return "leak:libonnxruntime_vorl.so\nleak:libvorbisfile.so\nleak:libvorbis.so\n";
 }
 #endif
 
 namespace
 {
+/** The input's file name with its extension replaced by .mid, byte for byte: a name in
+    another encoding than UTF-8 (Latin-1) keeps its bytes. */
+juce::String nameMidiFileAfter (const juce::String& inputPath)
+{
+    std::string name (inputPath.toRawUTF8());
+    name.erase (0, name.find_last_of ('/') + 1);
+
+    if (const auto dot = name.find_last_of ('.'); dot != std::string::npos && dot > 0)
+        name.erase (dot);
+
+    return juce::String (juce::CharPointer_UTF8 ((name + ".mid").c_str()));
+}
+
 int fail (const juce::String& message)
 {
     std::cerr << programName << ": error: " << message << std::endl;
@@ -113,8 +128,11 @@ int main (int argc, char* argv[])
     if (! inputFile.existsAsFile())
         return fail ("no such file: " + inputName);
 
-    const auto midiFile = options.midiOutput.isNotEmpty() ? cwd.getChildFile (options.midiOutput)
-                                                          : cwd.getChildFile (inputFile.getFileNameWithoutExtension() + ".mid");
+    // Said as such, not as a file in no format the tool reads (a FIFO is opened below).
+    if (! fromStandardInput && ! isSpecialFile (inputFile) && ::access (inputFile.getFullPathName().toRawUTF8(), R_OK) != 0)
+        return fail ("cannot read " + inputName + ": " + describeSystemError (errno));
+
+    const auto midiFile = cwd.getChildFile (options.midiOutput.isNotEmpty() ? options.midiOutput : nameMidiFileAfter (options.input));
     const auto tsvFile = options.tsvOutput.isNotEmpty() ? std::optional (cwd.getChildFile (options.tsvOutput)) : std::nullopt;
 
     // A file the user did not name is never replaced, such as the MIDI a WAV was rendered from.

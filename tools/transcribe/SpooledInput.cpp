@@ -18,12 +18,13 @@ juce::String describeBytes (juce::int64 bytes)
 
 SpooledInput::SpooledInput (int descriptor, juce::int64 maxBytes)
 {
-    auto name = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zerno-input-XXXXXX").getFullPathName().toStdString();
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    auto name = folder.getChildFile ("zerno-input-XXXXXX").getFullPathName().toStdString();
     copy = ::mkostemp (name.data(), O_CLOEXEC);
 
     if (copy < 0)
     {
-        error = "no temporary file to keep it in: " + describeSystemError (errno);
+        error = "no temporary file to keep it in, in " + folder.getFullPathName() + " (TMPDIR): " + describeSystemError (errno);
         return;
     }
 
@@ -63,7 +64,7 @@ SpooledInput::SpooledInput (int descriptor, juce::int64 maxBytes)
 
             if (written < 0 && errno != EINTR)
             {
-                error = "no room to keep it in the temporary folder: " + describeSystemError (errno);
+                error = "no room to keep it in " + folder.getFullPathName() + " (TMPDIR): " + describeSystemError (errno);
                 return;
             }
 

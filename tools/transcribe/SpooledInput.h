@@ -17,8 +17,8 @@ public:
     /** A path that reads the copy; valid while this object lives and getError() is empty. */
     juce::File getFile() const;
 
-    /** Why the input could not be kept ("holds more than 2 GB, ...", or the system's
-        reason), or empty. */
+    /** Why the input could not be kept ("holds more than 2 GB, ...", or the temporary
+        folder (TMPDIR) and the system's reason), or empty. */
     const juce::String& getError() const noexcept { return error; }
 
 private:

@@ -55,25 +55,21 @@ juce::MemoryBlock makeTsv (const std::vector<TranscribedNote>& notes)
 std::optional<juce::MemoryBlock> makeMidi (const std::vector<TranscribedNote>& notes)
 {
     juce::MidiMessageSequence sequence;
-    double end = 0.0;
 
     for (const auto& note : notes)
     {
         sequence.addEvent (juce::MidiMessage::noteOn (1, note.pitch & 0x7f, (juce::uint8) note.velocity), note.onset);
         sequence.addEvent (juce::MidiMessage::noteOff (1, note.pitch & 0x7f), note.offset);
-        end = std::max (end, note.offset);
     }
 
     sequence.updateMatchedPairs();
 
-    // The song model's writer writes files: it writes one in the temporary folder.
-    const juce::TemporaryFile rendered (".mid");
+    // Made in memory: the temporary folder may be missing or full, and the output a device.
     const SongModelNonAra songModel;
-    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream bytes;
 
-    if (! songModel.writeMidiFile (rendered.getFile(), sequence, 0.0, end, MidiExportOptions {})
-        || ! rendered.getFile().loadFileAsData (bytes))
+    if (! songModel.makeMidiFile (sequence, 0.0).writeTo (bytes, 1))
         return std::nullopt;
 
-    return bytes;
+    return bytes.getMemoryBlock();
 }
