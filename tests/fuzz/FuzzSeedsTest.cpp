@@ -8,7 +8,8 @@
 //   ZERNO_FUZZ_SEEDS=tests/fuzz/seeds build/asan/tests/zerno_tests --gtest_filter='FuzzSeeds.*'
 // The folders also keep inputs of faults the fuzzers found, so that they go on reaching
 // those branches; the readers' damage tests refuse them (open-character-reference.bin), or
-// the state round-trip test saves them again as they were read (shown-note-below-threshold.bin).
+// the state round-trip test saves them again as they were read (shown-note-below-threshold.bin,
+// one-clip-named-twice.bin).
 
 #include "plugin/state/AraDocumentArchive.h"
 
