@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <utility>
 
 namespace
@@ -79,6 +80,8 @@ TEST_F (NoteTaskCancel, ACancelFromAnotherThreadStopsTheRunningModelWithoutAnErr
         testing::internal::CaptureStderr();
         task->startAnalysis();
         slow.stepPassed.wait();
+        // Into the model's loop, where the runtime sees the stop and logs it when allowed to.
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
         task->cancelAnalysis(); // waits for the worker
         const auto printed = testing::internal::GetCapturedStdout();
         const auto errors = testing::internal::GetCapturedStderr();
