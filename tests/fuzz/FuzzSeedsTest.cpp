@@ -11,7 +11,8 @@
 // of each, cat), and a FLAC with one bit flipped two thirds in (0.8 s at 8 kHz).
 // The folders also keep inputs of faults the fuzzers found, so that they go on reaching
 // those branches; the readers' damage tests refuse them (open-character-reference.bin), or
-// the state round-trip test saves them again as they were read (shown-note-below-threshold.bin).
+// the state round-trip test saves them again as they were read (shown-note-below-threshold.bin,
+// one-clip-named-twice.bin).
 
 #include "plugin/state/AraDocumentArchive.h"
 

@@ -37,11 +37,20 @@ bool waitFor (const juce::String& what, const std::function<bool()>& wait)
     return done;
 }
 
-/** The size of the state the instance gives its host: it grows once the clip's notes are
-    part of it. */
+/** The size of the state the instance gives its host. */
 size_t stateSize (juce::AudioPluginInstance& instance)
 {
     return pluginhost::saveState (instance).getSize();
+}
+
+/** At least how much a clip's notes add to the state: its record then holds the note
+    matrix, a byte per key and 24 ms model frame, some 3.7 KB a second, where the clip's
+    entry without notes takes a few hundred bytes. Half of it, for a capture a little
+    shorter than what was played. */
+size_t clipNotesBytes (double clipSeconds)
+{
+    constexpr double keys = 88.0, frameSeconds = 0.024;
+    return (size_t) (keys * clipSeconds / frameSeconds / 2.0);
 }
 
 int run (const juce::File& bundle, const juce::File& clip, const juce::File& output)
@@ -82,6 +91,7 @@ int run (const juce::File& bundle, const juce::File& clip, const juce::File& out
 
         pluginhost::EditorDriver driver (*instance, window, screen);
         const auto before = stateSize (*instance);
+        const auto withNotes = clipNotesBytes (audio.getNumSamples() / rate);
         const auto guard = pluginhost::EditorDriver::hangGuardMilliseconds;
         transport.moveTo (0.0);
 
@@ -98,9 +108,9 @@ int run (const juce::File& bundle, const juce::File& clip, const juce::File& out
         else if (! waitFor ("the captured clip to reach the plug-in's state",
                             [&] { return pluginhost::EditorDriver::waitUntil ([&] { return stateSize (*instance) > before + 200; }, guard); }))
             status = fail ("the captured clip did not reach the plug-in's state");
-        else if (const auto withClip = stateSize (*instance);
-                 ! waitFor ("the clip's notes to reach the plug-in's state",
-                            [&] { return pluginhost::EditorDriver::waitUntil ([&] { return stateSize (*instance) > withClip; }, guard); }))
+        // Measured from the state before the capture: the notes may have come already.
+        else if (! waitFor ("the clip's notes to reach the plug-in's state",
+                            [&] { return pluginhost::EditorDriver::waitUntil ([&] { return stateSize (*instance) > before + withNotes; }, guard); }))
             status = fail ("the captured clip's notes did not reach the plug-in's state");
         else
         {

@@ -64,6 +64,10 @@ OnnxModelRunner::OnnxModelRunner (OnnxRuntimeBinding& runtimeToUse)
         const auto status = OrtC::call<OrtC::CreateRunOptions> (*api, &options);
         runOptions = { options, RunOptionsReleaser { api } };
         OrtC::check (*api, status);
+
+        // A run ended by stop() is no error, yet the runtime logs it as one on standard
+        // error; the runner reports real failures itself, from the returned status.
+        OrtC::check (*api, OrtC::call<OrtC::RunOptionsSetRunLogSeverityLevel> (*api, runOptions.get(), OrtC::loggingLevelFatal));
     }
 }
 

@@ -42,6 +42,7 @@ constexpr std::size_t lastSlotOfApiVersion = 224;
 
 // Enum values (C enums are 4-byte ints on this ABI).
 constexpr std::int32_t loggingLevelWarning = 2;
+constexpr std::int32_t loggingLevelFatal = 4;
 constexpr std::int32_t errorCodeFail = 1;
 constexpr std::int32_t elementTypeFloat = 1;
 constexpr std::int32_t graphOptimizationExtended = 2;
@@ -70,6 +71,7 @@ using Run = Slot<9, Status (OrtSession*, const OrtRunOptions*, const char* const
 using CreateSessionOptions = Slot<10, Status (OrtSessionOptions**) noexcept>;
 using SetSessionGraphOptimizationLevel = Slot<23, Status (OrtSessionOptions*, std::int32_t) noexcept>;
 using CreateRunOptions = Slot<39, Status (OrtRunOptions**) noexcept>;
+using RunOptionsSetRunLogSeverityLevel = Slot<41, Status (OrtRunOptions*, std::int32_t) noexcept>;
 using RunOptionsSetTerminate = Slot<46, Status (OrtRunOptions*) noexcept>;
 using RunOptionsUnsetTerminate = Slot<47, Status (OrtRunOptions*) noexcept>;
 using CreateTensorWithDataAsOrtValue = Slot<49, Status (const OrtMemoryInfo*, void*, std::size_t, const std::int64_t*, std::size_t,

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -734,6 +735,10 @@ bool NonAraGlobalState::readStateBlock (juce::InputStream& in, ZernoNonAraPlayba
     if (clipCount < 0 || ! reader.canHold (clipCount, minimumEntrySize))
         return fail ("clip count " + juce::String (clipCount) + " beyond the data");
 
+    // A clip is registered once: a later entry of the same name would replace the first
+    // one's record but not its place, and the next save would differ from this state.
+    std::set<juce::String> clipsRead;
+
     for (int i = 0; i < clipCount; ++i)
     {
         juce::String key;
@@ -762,6 +767,12 @@ bool NonAraGlobalState::readStateBlock (juce::InputStream& in, ZernoNonAraPlayba
         if (! (std::isfinite (start) && std::isfinite (length) && start >= 0.0 && length >= 0.0 && start + length < 1.0e7))
         {
             logLine ("ERROR Reading plug-in state: clip \"" + clipName + "\" ignored, its place on the timeline is not valid");
+            continue;
+        }
+
+        if (! clipsRead.insert (clipName).second)
+        {
+            logLine ("ERROR Reading plug-in state: clip \"" + clipName + "\" ignored, the state names it before");
             continue;
         }
 

@@ -1,8 +1,10 @@
 // A cancel while a note task's model runs stops the run through the runtime's terminate flag,
-// and nothing of the stopped run is reported as an error.
+// and nothing of the stopped run is reported as an error, neither in the log nor by the
+// runtime on standard error.
 
 #include "analysis/tasks/AudioToMidiTask.h"
 #include "analysis/tasks/AudioToMidiTask_NonAra.h"
+#include "support/HangGuard.h"
 #include "support/LogCapture.h"
 #include "support/TestAudio.h"
 #include "support/analysis/FailingModels.h"
@@ -13,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace
@@ -20,6 +24,8 @@ namespace
 /** The analysis with the slow test model, which tells the test when its model run starts. */
 using SlowModelAnalysis = testsupport::StepSignallingAnalysis<testsupport::ModelBytesAlgorithm>;
 constexpr float progressBeforeModelRun = 0.15f;
+// The slow model runs for minutes unless it is stopped; a stop takes milliseconds.
+constexpr std::chrono::seconds cancelBound { 120 };
 
 struct NoteTaskCancel : public ::testing::Test
 {
@@ -65,15 +71,20 @@ TEST_F (NoteTaskCancel, ACancelFromAnotherThreadStopsTheRunningModelWithoutAnErr
     {
         SCOPED_TRACE (what);
         const testsupport::LogCapture log;
+        const testsupport::HangGuard guard ("the model run to start and its cancel to return", cancelBound);
         auto analysis = std::make_unique<SlowModelAnalysis> (progressBeforeModelRun, TestModels::slow());
         auto& slow = *analysis;
         const auto task = (this->*makeTask) (std::move (analysis));
 
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         task->startAnalysis();
         slow.stepPassed.wait();
-        task->cancelAnalysis(); // waits for the worker, without a bound
+        // Into the model's loop, where the runtime sees the stop and logs it when allowed to.
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        task->cancelAnalysis(); // waits for the worker
         const auto printed = testing::internal::GetCapturedStdout();
+        const auto errors = testing::internal::GetCapturedStderr();
 
         ASSERT_NE (slow.lastResult, nullptr);
         EXPECT_TRUE (slow.lastResult->activations.empty());
@@ -81,5 +92,6 @@ TEST_F (NoteTaskCancel, ACancelFromAnotherThreadStopsTheRunningModelWithoutAnErr
         EXPECT_TRUE (slow.getRunner().wasRunStopped()) << "the model ran to its end";
         EXPECT_TRUE (log.linesStartingWith ("ERROR").isEmpty()) << log.linesStartingWith ("").joinIntoString ("\n");
         EXPECT_EQ (printed, "");
+        EXPECT_EQ (errors, "");
     }
 }

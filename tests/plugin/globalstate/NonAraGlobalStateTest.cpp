@@ -1,6 +1,7 @@
 #include "plugin/globalstate/NonAraGlobalState.h"
 
 #include "model/Identifiers.h"
+#include "support/HangGuard.h"
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
 #include "support/TestPaths.h"
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 namespace
 {
@@ -137,6 +140,8 @@ protected:
     const juce::File clipAudio = testsupport::sourceDirectory().getChildFile ("tests/analysis/clips/general.wav");
 
     juce::WaitableEvent gate { true }, readArrived;
+    // Before the state: destroying the state waits for its analyses, a test's bound too.
+    std::optional<testsupport::HangGuard> hangGuard;
     std::unique_ptr<NonAraGlobalState> state = NonAraGlobalState::create();
     testsupport::LogCapture log; // after the document's own log opened
 };
@@ -234,6 +239,8 @@ TEST_F (NonAraGlobalStateTest, AMissingClipFileQueuesNothingAndAlertsTheUser)
 
 TEST_F (NonAraGlobalStateTest, AnUnreadableClipDropsItsTaskAndTheNextOneRuns)
 {
+    // A clip read without end would hold the next analysis and then the state's destruction.
+    hangGuard.emplace ("the clips' analyses to end or be dropped", std::chrono::minutes (5));
     state->addTrack ("Broken");
     state->addTrack ("Good");
     state->getClipFile ("broken.wav").getParentDirectory().createDirectory();

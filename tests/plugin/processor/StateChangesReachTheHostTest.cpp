@@ -2,11 +2,12 @@
 // analysis and a deleted clip each change the hidden "state changed" parameter, with the
 // editor window open or closed (an analysis usually ends after the user closed it), and a
 // save made then brings the clips and their notes back. Reading a saved project changes
-// nothing in the host's eyes, whatever is open.
+// nothing in the host's eyes, whatever is open, in either form of the state.
 
 #include "plugin/processor/PluginProcessor.h"
 
 #include "model/Identifiers.h"
+#include "plugin/ara/ZernoAraFactory.h"
 #include "ui/editor/ZernoEditor.h"
 #include "ui/editor/ZernoNonAraEditorView.h"
 #include "ui/workspaces/WorkspaceComponentNonAra.h"
@@ -14,6 +15,7 @@
 #include "support/MessageLoop.h"
 #include "support/PlayThrough.h"
 #include "support/TransportPlayHead.h"
+#include "support/ara/SimulatedAraHost.h"
 #include "support/plugin/DirtyCounter.h"
 #include "support/plugin/NonAraFixtures.h"
 
@@ -266,6 +268,65 @@ TEST (StateChangesReachTheHost, ReadingASavedProjectMarksNothingWhateverIsOpenAn
             EXPECT_EQ (notesOf (model, key).size(), 1u) << key;
 
         opened.removeListener (&host);
+        editor.reset();
+    }
+}
+
+TEST (StateChangesReachTheHost, ReadingTheStateOfAnAraBoundInstanceMarksNothingWhateverIsOpen)
+{
+    // What a bound instance saves: the framework's binary XML of its tree, whose "ui" tree
+    // names the track its window showed.
+    SimulatedAraHost sourceHost { ZernoAraFactory::getPlugInEntry() };
+    sourceHost.addRegionSequence ("Bass");
+    ZernoPluginProcessor source;
+    ASSERT_TRUE (sourceHost.bind (source));
+    source.getUiState().setProperty (ZernoEditorViewBase::editingTrackKey, "Bass", nullptr);
+    source.getUiState().setProperty ("editorWidth", 900, nullptr);
+    const auto saved = testnonara::stateOf (source);
+    ASSERT_EQ (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()), 4), "VC2!") << "the binary form";
+
+    struct Case
+    {
+        const char* what;
+        bool bound; // a host may give the state before it binds the instance
+        bool windowOpen;
+    };
+
+    const Case cases[] = {
+        { "bound, window open", true, true },
+        { "bound, window closed", true, false },
+        { "not bound yet, window closed", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SimulatedAraHost host { ZernoAraFactory::getPlugInEntry() };
+        host.addRegionSequence ("Bass");
+        ZernoPluginProcessor opened;
+
+        if (c.bound)
+        {
+            ASSERT_TRUE (host.bind (opened));
+        }
+
+        opened.prepareToPlay (rate, blockSize);
+        std::unique_ptr<ZernoEditor> editor;
+
+        if (c.windowOpen)
+        {
+            editor = openEditor (opened);
+            ASSERT_TRUE (support::deliverPostedMessages());
+        }
+
+        testsupport::DirtyCounter hostSide;
+        opened.addListener (&hostSide);
+        opened.setStateInformation (saved.getData(), (int) saved.getSize());
+        ASSERT_TRUE (support::deliverPostedMessages());
+        EXPECT_EQ (hostSide.count, 0) << "the host must not see a change in a project just opened";
+        EXPECT_EQ ((int) opened.getUiState().getProperty ("editorWidth"), 900) << "the state was read";
+
+        opened.removeListener (&hostSide);
         editor.reset();
     }
 }

@@ -18,6 +18,10 @@ namespace
 {
 using namespace testnonara;
 
+// A track holding two entries of the clip a.wav, both at 0-2 s, the first of source 0-2 s,
+// the second of source 0-5 s.
+const char* const clipNamedTwice = "tests/fuzz/seeds/plugin_state_fuzzer/one-clip-named-twice.bin";
+
 void fill (juce::AudioBuffer<float>& buffer, float value)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -374,9 +378,11 @@ TEST (PluginState, ARestoredStateSavesTheBytesItCameFrom)
     // Found by the state fuzzer. The first one's notes came back from a restore in another
     // order than they were saved in, decided by where the events lay in memory; so each
     // trip is made several times. The second one's shown note lies below its threshold,
-    // where a restore after the first holds it back.
+    // where a restore after the first holds it back. The third names one clip twice, with
+    // two source ranges: a restore kept the second one's analysis on the first one's place.
     for (const auto* path : { "tests/plugin/processor/fixtures/held-back-notes-alike.bin",
-                              "tests/fuzz/seeds/plugin_state_fuzzer/shown-note-below-threshold.bin" })
+                              "tests/fuzz/seeds/plugin_state_fuzzer/shown-note-below-threshold.bin",
+                              clipNamedTwice })
     {
         juce::MemoryBlock input;
         ASSERT_TRUE (testsupport::sourceDirectory().getChildFile (path).loadFileAsData (input)) << path;
@@ -388,6 +394,23 @@ TEST (PluginState, ARestoredStateSavesTheBytesItCameFrom)
             ASSERT_EQ (trip.savedAgain, trip.saved) << path << ", pass " << pass;
         }
     }
+}
+
+TEST (PluginState, AClipNamedTwiceIsReadFromItsFirstEntry)
+{
+    juce::MemoryBlock input;
+    ASSERT_TRUE (testsupport::sourceDirectory().getChildFile (clipNamedTwice).loadFileAsData (input));
+
+    ZernoPluginProcessor restored;
+    restored.prepareToPlay (48000.0, 512);
+    const testsupport::LogCapture log; // after the instance's own log opened
+    restored.setStateInformation (input.getData(), (int) input.getSize());
+
+    const auto layer = restored.getNonAraGlobalState()->getPitchModel().getLayer ("Capture|a.wav");
+    ASSERT_NE (layer, nullptr);
+    EXPECT_EQ (layer->sourceEnd, 2.0) << "the first entry's source range";
+    EXPECT_EQ (log.linesStartingWith ("ERROR").joinIntoString ("\n"),
+               "ERROR Reading plug-in state: clip \"a.wav\" ignored, the state names it before");
 }
 
 TEST (PluginState, AStateOfThePreviousBuildSavesAgainAsItWasWithTheEditFlagAfterItsSettings)
