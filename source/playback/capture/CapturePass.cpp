@@ -24,6 +24,7 @@ void CapturePass::reset (double sampleRate) noexcept
     unplacedSamples = 0;
     heldUnplacedSamples = 0;
     haveQuarterOffset = false;
+    haveZeroBlockQuarters = false;
     leftOutSamples.store (0);
     ended.store (false);
 }
@@ -52,8 +53,15 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
         if (! havePlace)
             return takeWithoutPlace (numSamples);
 
-        startSeconds = haveExpectedStart ? expectedStart : (resuming ? passEnd : 0.0);
+        startSeconds = followOnSeconds();
     }
+
+    // A host whose seconds stay at 0 while its quarters advance gives no time in seconds
+    // either: such a block follows on like one without a time.
+    const auto readsZeroWithQuarters = hasTime && startSeconds == 0.0 && quarters.has_value();
+
+    if (readsZeroWithQuarters && quartersGoOnFromZero (*quarters))
+        startSeconds = followOnSeconds();
 
     // Exactly 0 without quarters is what a host without seconds read for every block, and
     // what JUCE 7.0.5's VST3 client clamps a pre-roll to: it places the block at or before
@@ -123,6 +131,13 @@ CapturePass::Take CapturePass::take (double startSeconds, int numSamples, double
 
     expectedStart = endSeconds;
     haveExpectedStart = placed;
+    haveZeroBlockQuarters = readsZeroWithQuarters;
+
+    if (readsZeroWithQuarters)
+    {
+        zeroBlockQuartersLength = numSamples / sampleRate * quarters->bpm / 60.0;
+        zeroBlockQuartersEnd = quarters->position + zeroBlockQuartersLength;
+    }
 
     if (taken.firstSample < taken.endSample)
     {
@@ -141,6 +156,19 @@ CapturePass::Take CapturePass::takeWithoutPlace (int numSamples) noexcept
     unplacedSamples += numSamples;
     heldUnplacedSamples = numSamples;
     return { 0, numSamples, true, true, false, std::numeric_limits<double>::quiet_NaN() };
+}
+
+double CapturePass::followOnSeconds() const noexcept
+{
+    return haveExpectedStart ? expectedStart : (resuming ? passEnd : 0.0);
+}
+
+bool CapturePass::quartersGoOnFromZero (const HostQuarters& quarters) const noexcept
+{
+    // Within the host's quarter rounding of where the last block read as 0 s ended, and
+    // nearer there than to where it began: a host that went back to 0 s stays there.
+    return haveZeroBlockQuarters
+        && std::abs (quarters.position - zeroBlockQuartersEnd) <= std::min (quarterRoundingLimit, zeroBlockQuartersLength / 2.0);
 }
 
 bool CapturePass::placeUnplacedBefore (double startSeconds, int firstSample, double sampleRate) noexcept

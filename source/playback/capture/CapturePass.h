@@ -69,7 +69,9 @@ public:
         pass (nothing once the pass has ended). A time that is not a finite number places
         the block where the last one ended, or, before any block had a time, just before
         the first that has one. A time of exactly 0 without quarters may be a pre-roll that
-        JUCE 7.0.5's VST3 client clamped to 0. Audio thread; real-time safe.
+        JUCE 7.0.5's VST3 client clamped to 0; after a block read as 0 s, one whose quarters
+        go on from where it ended is a host whose seconds stay at 0, and follows on. Audio
+        thread; real-time safe.
     */
     Take take (double startSeconds, int numSamples, double sampleRate,
                const std::optional<HostQuarters>& quarters = std::nullopt) noexcept;
@@ -88,6 +90,8 @@ public:
 private:
     Take end (double fromSeconds, double toSeconds, double sampleRate, int numSamples, bool dropsHeldBlock) noexcept;
     Take takeWithoutPlace (int numSamples) noexcept;
+    double followOnSeconds() const noexcept;
+    bool quartersGoOnFromZero (const HostQuarters& quarters) const noexcept;
     bool placeUnplacedBefore (double startSeconds, int firstSample, double sampleRate) noexcept;
     void learnQuarterOffset (double startSeconds, const HostQuarters& quarters) noexcept;
     double secondsToLoopEnd (double startSeconds, const HostQuarters& quarters) const noexcept;
@@ -104,6 +108,8 @@ private:
     int heldUnplacedSamples = 0;
     double quarterOffsetLow = 0.0, quarterOffsetHigh = 0.0, quarterOffsetBpm = 0.0;
     bool haveQuarterOffset = false;
+    double zeroBlockQuartersEnd = 0.0, zeroBlockQuartersLength = 0.0; // of the last block read as 0 s with quarters
+    bool haveZeroBlockQuarters = false;
 
     // Written before ended is set, read after it.
     Jump jump;

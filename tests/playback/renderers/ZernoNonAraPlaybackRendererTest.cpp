@@ -486,6 +486,7 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
 // Loop points without the looping flag (the framework's VST3 client reads them from
 // another host flag) are a range the host does not cycle over. A capture from exactly 0 s
 // is placed there like any other: the block after a wrap in its first block is a jump.
+// A host whose seconds stay at 0 is placed by its quarters going on.
 TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
 {
     constexpr int hostBlock = 1024;
@@ -501,6 +502,7 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         bool jumps;
         double from = 5.0;
         bool cycles = true;
+        bool reportsSeconds = true;
     };
 
     const Case cases[] {
@@ -511,6 +513,8 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         { "loop points without the looping flag: the host plays on", std::pair { 2.0, 6.0 }, true, 60, false, 60 * hostBlock, false, 5.0, false },
         { "a capture from 0 s whose first block holds the loop's end", std::pair { 0.0, 0.015 }, true, 4, false, 720, true, 0.0 },
         { "a capture from 0 s whose first block holds the loop's end, without the range", std::pair { 0.0, 0.015 }, false, 4, false, 0, true, 0.0 },
+        { "a host whose seconds stay at 0 while its quarters advance", std::nullopt, true, 93, false, 93 * hostBlock, false, 5.0, true, false },
+        { "a host whose seconds stay at 0, cycling with the range", std::pair { 2.0, 6.0 }, true, 60, false, songSample (1.0), true, 5.0, true, false },
     };
 
     renderer.prepareToPlay (rate, hostBlock, 2);
@@ -523,6 +527,7 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         transport.loop = c.loop;
         transport.reportsLoop = c.reportsLoop;
         transport.cycles = c.cycles;
+        transport.reportsSeconds = c.reportsSeconds;
         transport.moveTo (c.from);
         renderer.startCapture (folder.getChildFile ("loop.wav").getNonexistentSibling());
         juce::AudioBuffer<float> block (2, hostBlock);
@@ -666,7 +671,7 @@ TEST_F (NonAraRendererTest, ASampleRateChangeEndsThePass)
 // the last one ended, also right after a stop: the take stays whole, no jump is seen, and
 // such a block takes no transport record. Nothing is placed at a time the host never gave:
 // in a capture's first block it lies just before the first block with a time, or, where
-// it would lie before the song's start, is left out with a log line.
+// it would lie before the song's start, is left out with a log line; a host stop keeps it.
 TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
 {
     renderer.prepareToPlay (rate, blockSize, 2);
@@ -681,6 +686,7 @@ TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
         bool stopsBefore = false;
         double clipStart = 0.0;
         int leftOutBlocks = 0;  // at the capture's start
+        std::optional<double> resumesAt {}; // the host stops after the bad block and plays on from here
     };
 
     const Case cases[] {
@@ -691,6 +697,8 @@ TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
         { "NaN in the first block of a capture from 10 s", nan, 0, 10.0, false, 10.0 },
         { "no time in the first block of a capture from 10 s", noTime, 0, 10.0, false, 10.0 },
         { "NaN in the first block, which lies before the song's start", nan, 0, -0.005, false, 0.005, 1 },
+        { "NaN in the first block of a capture from 0 s: it fits exactly before the next", nan, 0, 0.0, false, 0.0 },
+        { "NaN in the first block, a stop and a resume at 1 ms: kept at the stop, so not left out", nan, 0, 0.0, false, 0.0, 0, 0.001 },
     };
 
     const Transport transport;
@@ -705,9 +713,10 @@ TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
 
         for (int b = 0; b < blocks; ++b)
         {
-            const auto t = c.from + b * blockSeconds;
+            const auto resumed = c.resumesAt.has_value() && b > c.badBlock;
+            const auto t = resumed ? *c.resumesAt + (b - c.badBlock - 1) * blockSeconds : c.from + b * blockSeconds;
 
-            if (c.stopsBefore && b == c.badBlock)
+            if ((c.stopsBefore && b == c.badBlock) || (resumed && b == c.badBlock + 1))
                 playBlock (transport.at (t, false), signal);
 
             auto position = transport.at (t);
