@@ -558,21 +558,29 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
 /** What Debian's Ardour 7.3 reports through the framework's VST3 client for a block while it
     cycles over 2-8 s at 120 bpm in 4/4 (48 kHz, 1,024-sample buffers), as logged: the time
     exact, the quarters rounded to Ardour's 1/1920 quarter (up to 6 samples off), the last
-    bar start one bar ahead, the loop points with the looping flag. */
-PositionInfo ardourLoopPosition (juce::int64 songSample)
+    bar start one bar ahead, the loop points with the looping flag. From the song sample
+    tempoDoublesAt on the tempo is 240 bpm, and the loop's end in quarters lies where that
+    tempo puts it. */
+PositionInfo ardourLoopPosition (juce::int64 songSample, juce::int64 tempoDoublesAt)
 {
     constexpr double ticksPerQuarter = 1920.0;
-    auto position = ardourPosition (songSample, 120.0);
-    position.setPpqPosition (std::round ((double) songSample / rate * 2.0 * ticksPerQuarter) / ticksPerQuarter);
+    const auto quartersAt = [tempoDoublesAt] (juce::int64 sample)
+    {
+        return (double) (sample + std::max<juce::int64> (0, sample - tempoDoublesAt)) / rate * 2.0;
+    };
+
+    auto position = ardourPosition (songSample, songSample < tempoDoublesAt ? 120.0 : 240.0);
+    position.setPpqPosition (std::round (quartersAt (songSample) * ticksPerQuarter) / ticksPerQuarter);
     position.setIsLooping (true);
-    position.setLoopPoints (juce::AudioPlayHead::LoopPoints { 4.0, 16.0 });
+    position.setLoopPoints (juce::AudioPlayHead::LoopPoints { 4.0, quartersAt ((juce::int64) (8.0 * rate)) });
     return position;
 }
 
 // Ardour's quarters are rounded to its tick: the loop's end read from them alone falls up to
 // 6 samples off, cutting real audio or keeping the loop's start. The take ends exactly at
 // the loop's end, whether Ardour splits the block there (as it did headless) or wraps
-// inside it (as in the take that kept 5 samples from 2 s).
+// inside it (as in the take that kept 5 samples from 2 s). A tempo change inside the block
+// that wraps moves the loop's end from where the block's own tempo puts it.
 TEST_F (NonAraRendererTest, ArdoursLoopEndCutsAtItsSample)
 {
     constexpr int hostBlock = 1024;
@@ -583,11 +591,13 @@ TEST_F (NonAraRendererTest, ArdoursLoopEndCutsAtItsSample)
         const char* what;
         juce::int64 from; // the song sample of the capture's first block
         bool splitsAtTheLoopsEnd;
+        juce::int64 tempoDoublesAt = std::numeric_limits<juce::int64>::max();
     };
 
     const Case cases[] {
         { "split at the loop's end: 256 samples, then 768 from 2 s", loopStart, true },
         { "wrapped inside a block, 1,008 samples after its start", loopStart - 1776, false },
+        { "wrapped inside a block, which goes from 120 to 240 bpm 5 ms before the loop's end", loopStart - 1776, false, loopEnd - 240 },
     };
 
     renderer.prepareToPlay (rate, hostBlock, 2);
@@ -613,7 +623,7 @@ TEST_F (NonAraRendererTest, ArdoursLoopEndCutsAtItsSample)
                     block.setSample (ch, i, signalSample (ch, heard));
             }
 
-            playHead.position = ardourLoopPosition (position);
+            playHead.position = ardourLoopPosition (position, c.tempoDoublesAt);
             playHeadState.update (*playHead.position, false);
             renderer.process (block, &playHead, playHeadState);
             position += length;
