@@ -559,17 +559,18 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
     cycles over 2-8 s at 120 bpm in 4/4 (48 kHz, 1,024-sample buffers), as logged: the time
     exact, the quarters rounded to Ardour's 1/1920 quarter (up to 6 samples off), the last
     bar start one bar ahead, the loop points with the looping flag. From the song sample
-    tempoDoublesAt on the tempo is 240 bpm, and the loop's end in quarters lies where that
+    tempoChange on the tempo is laterBpm, and the loop's end in quarters lies where that
     tempo puts it. */
-PositionInfo ardourLoopPosition (juce::int64 songSample, juce::int64 tempoDoublesAt)
+PositionInfo ardourLoopPosition (juce::int64 songSample, juce::int64 tempoChange, double laterBpm)
 {
     constexpr double ticksPerQuarter = 1920.0;
-    const auto quartersAt = [tempoDoublesAt] (juce::int64 sample)
+    const auto quartersAt = [tempoChange, laterBpm] (juce::int64 sample)
     {
-        return (double) (sample + std::max<juce::int64> (0, sample - tempoDoublesAt)) / rate * 2.0;
+        const auto before = (double) std::min (sample, tempoChange), after = (double) std::max<juce::int64> (0, sample - tempoChange);
+        return (before * 120.0 + after * laterBpm) / 60.0 / rate;
     };
 
-    auto position = ardourPosition (songSample, songSample < tempoDoublesAt ? 120.0 : 240.0);
+    auto position = ardourPosition (songSample, songSample < tempoChange ? 120.0 : laterBpm);
     position.setPpqPosition (std::round (quartersAt (songSample) * ticksPerQuarter) / ticksPerQuarter);
     position.setIsLooping (true);
     position.setLoopPoints (juce::AudioPlayHead::LoopPoints { 4.0, quartersAt ((juce::int64) (8.0 * rate)) });
@@ -591,13 +592,15 @@ TEST_F (NonAraRendererTest, ArdoursLoopEndCutsAtItsSample)
         const char* what;
         juce::int64 from; // the song sample of the capture's first block
         bool splitsAtTheLoopsEnd;
-        juce::int64 tempoDoublesAt = std::numeric_limits<juce::int64>::max();
+        juce::int64 tempoChange = std::numeric_limits<juce::int64>::max();
+        double laterBpm = 120.0;
     };
 
     const Case cases[] {
         { "split at the loop's end: 256 samples, then 768 from 2 s", loopStart, true },
         { "wrapped inside a block, 1,008 samples after its start", loopStart - 1776, false },
-        { "wrapped inside a block, which goes from 120 to 240 bpm 5 ms before the loop's end", loopStart - 1776, false, loopEnd - 240 },
+        { "wrapped inside a block, which goes from 120 to 240 bpm 5 ms before the loop's end", loopStart - 1776, false, loopEnd - 240, 240.0 },
+        { "wrapped inside a block, which goes from 120 to 60 bpm 5 ms before the loop's end", loopStart - 1776, false, loopEnd - 240, 60.0 },
     };
 
     renderer.prepareToPlay (rate, hostBlock, 2);
@@ -623,7 +626,7 @@ TEST_F (NonAraRendererTest, ArdoursLoopEndCutsAtItsSample)
                     block.setSample (ch, i, signalSample (ch, heard));
             }
 
-            playHead.position = ardourLoopPosition (position, c.tempoDoublesAt);
+            playHead.position = ardourLoopPosition (position, c.tempoChange, c.laterBpm);
             playHeadState.update (*playHead.position, false);
             renderer.process (block, &playHead, playHeadState);
             position += length;
