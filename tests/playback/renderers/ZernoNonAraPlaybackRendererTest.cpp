@@ -509,6 +509,8 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         { "the block carries the loop range", std::pair { 2.0, 6.0 }, true, 60, false, songSample (1.0), true },
         { "the block carries no loop range", std::pair { 2.0, 6.0 }, false, 60, false, 46 * hostBlock, true },
         { "a host stop keeps the last block", std::nullopt, true, 24, true, 24 * hostBlock, false },
+        { "a host stop right after the block that holds the loop's end keeps it up to there", std::pair { 2.0, 6.0 }, true, 47, true, songSample (1.0), false },
+        { "Stop Capture right after the block that holds the loop's end keeps it up to there", std::pair { 2.0, 6.0 }, true, 47, false, songSample (1.0), false },
         { "Stop Capture keeps the last block", std::nullopt, true, 24, false, 24 * hostBlock, false },
         { "loop points without the looping flag: the host plays on", std::pair { 2.0, 6.0 }, true, 60, false, 60 * hostBlock, false, 5.0, false },
         { "a capture from 0 s whose first block holds the loop's end", std::pair { 0.0, 0.015 }, true, 4, false, 720, true, 0.0 },
