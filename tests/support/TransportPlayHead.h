@@ -12,6 +12,7 @@ namespace testsupport
     loop's start where it passes the loop's end, within a block as a host does, and reports
     the loop range (in quarters, with the looping flag) only when asked to. A host that does
     not cycle plays on through its loop range, and may still report it without the flag.
+    A host may also keep its time in seconds and samples at 0 while its quarters advance.
     Real-time safe. */
 class TransportPlayHead final : public juce::AudioPlayHead
 {
@@ -26,8 +27,8 @@ public:
 
         PositionInfo info;
         info.setIsPlaying (playing);
-        info.setTimeInSamples (samplePosition);
-        info.setTimeInSeconds (seconds);
+        info.setTimeInSamples (reportsSeconds ? samplePosition : 0);
+        info.setTimeInSeconds (reportsSeconds ? seconds : 0.0);
         info.setBpm (bpm);
         info.setTimeSignature (TimeSignature { 4, 4 });
         info.setPpqPosition (quarters);
@@ -71,5 +72,6 @@ public:
     std::optional<std::pair<double, double>> loop; // seconds
     bool reportsLoop = true;
     bool cycles = true;
+    bool reportsSeconds = true; // or reads 0 s for every block while its quarters advance
 };
 } // namespace testsupport

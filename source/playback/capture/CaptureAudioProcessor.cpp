@@ -169,29 +169,29 @@ void CaptureAudioProcessor::pushBlock (const juce::AudioBuffer<float>& block, in
     store (block, startSample, endSample, false);
 }
 
-void CaptureAudioProcessor::holdBlock (const juce::AudioBuffer<float>& block, int startSample, int endSample)
+void CaptureAudioProcessor::holdBlock (const juce::AudioBuffer<float>& block, int startSample, int endSample,
+                                       int lastEndSample)
 {
-    store (block, startSample, endSample, true);
+    store (block, startSample, endSample, true, lastEndSample);
 }
 
-void CaptureAudioProcessor::keepHeldBlock() noexcept
+void CaptureAudioProcessor::keepHeldSamples (int numSamples) noexcept
 {
     pushing = true;
 
     if (running.load())
-        commitHeldSamples();
+        commitHeldSamples (numSamples);
 
     pushing = false;
 }
 
-void CaptureAudioProcessor::dropHeldBlock() noexcept
+void CaptureAudioProcessor::keepHeldBlock() noexcept
 {
-    pushing = true;
-    heldSamples = 0;
-    pushing = false;
+    keepHeldSamples (heldSamplesIfLast);
 }
 
-void CaptureAudioProcessor::store (const juce::AudioBuffer<float>& block, int startSample, int endSample, bool holdBack)
+void CaptureAudioProcessor::store (const juce::AudioBuffer<float>& block, int startSample, int endSample, bool holdBack,
+                                   int lastEndSample)
 {
     pushing = true;
 
@@ -213,6 +213,7 @@ void CaptureAudioProcessor::store (const juce::AudioBuffer<float>& block, int st
             if (holdBack && stored == length)
             {
                 heldSamples = stored;
+                heldSamplesIfLast = juce::jlimit (0, stored, lastEndSample - startSample);
             }
             else
             {
@@ -260,14 +261,18 @@ void CaptureAudioProcessor::copyIntoRing (const juce::AudioBuffer<float>& block,
     }
 }
 
-void CaptureAudioProcessor::commitHeldSamples() noexcept
+void CaptureAudioProcessor::commitHeldSamples (int numSamples) noexcept
 {
-    if (heldSamples <= 0)
+    // The held samples after the kept ones were never counted as written: the next write
+    // goes over them.
+    const auto kept = juce::jlimit (0, heldSamples, numSamples);
+    heldSamples = 0;
+
+    if (kept <= 0)
         return;
 
-    ringIndex->finishedWrite (heldSamples);
-    totalSamples += heldSamples;
-    heldSamples = 0;
+    ringIndex->finishedWrite (kept);
+    totalSamples += kept;
     wakeUp.signal();
 }
 
@@ -288,7 +293,7 @@ juce::String CaptureAudioProcessor::stop()
     waitForPushToFinish();
 
     // Nothing showed that the song left the held block: it is the capture's last.
-    commitHeldSamples();
+    commitHeldSamples (heldSamplesIfLast);
 
     writerThread.signalThreadShouldExit();
     wakeUp.signal();

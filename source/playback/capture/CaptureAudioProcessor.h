@@ -56,16 +56,21 @@ public:
                     int endSample = std::numeric_limits<int>::max());
 
     /** As pushBlock, but the samples wait in the ring, neither counted nor written, until
-        keepHeldBlock, the next push or hold, or stop keeps them, or dropHeldBlock forgets
-        them. Samples the ring has no room for are pushed at once. Audio thread.
+        keepHeldSamples, the next push or hold, or stop keeps them, or keepHeldSamples (0)
+        forgets them. Where nothing follows (keepHeldBlock and stop) only those up to
+        lastEndSample are kept. Samples the ring has no room for are pushed at once. Audio
+        thread.
     */
-    void holdBlock (const juce::AudioBuffer<float>& block, int startSample, int endSample);
+    void holdBlock (const juce::AudioBuffer<float>& block, int startSample, int endSample,
+                    int lastEndSample = std::numeric_limits<int>::max());
 
-    /** The held samples join the capture. Audio thread. */
+    /** The first numSamples held samples join the capture; the rest are forgotten. Audio thread. */
+    void keepHeldSamples (int numSamples) noexcept;
+
+    /** The held samples up to the block's last end join the capture: nothing followed
+        them. Audio thread.
+    */
     void keepHeldBlock() noexcept;
-
-    /** The held samples are forgotten. Audio thread. */
-    void dropHeldBlock() noexcept;
 
     /** Ends the capture: waits until everything pushed has been written and closes the
         file. Returns the file's full path, or an empty string when no capture ran.
@@ -114,9 +119,10 @@ private:
     void applyFormat (double newSampleRate, int numChannels);
     void openWriter (const juce::File& file);
     void waitForPushToFinish() const noexcept;
-    void store (const juce::AudioBuffer<float>& block, int startSample, int endSample, bool holdBack);
+    void store (const juce::AudioBuffer<float>& block, int startSample, int endSample, bool holdBack,
+                int lastEndSample = std::numeric_limits<int>::max());
     void copyIntoRing (const juce::AudioBuffer<float>& block, int startSample, int numSamples) noexcept;
-    void commitHeldSamples() noexcept;
+    void commitHeldSamples (int numSamples = std::numeric_limits<int>::max()) noexcept;
     void writeChunk (int numSamples);
     void readRingIntoScratch (int start, int numSamples, int scratchOffset);
     void writeOwedSilence (juce::int64 owed);
@@ -145,6 +151,7 @@ private:
     std::atomic<juce::int64> owedSilence { 0 };
     // Written into the ring after its committed end; the audio thread's own while running.
     int heldSamples = 0;
+    int heldSamplesIfLast = 0;
     std::atomic<juce::int64> droppedSamples { 0 };
 
     // Writer thread's own (the message thread reads them only once the thread has ended).

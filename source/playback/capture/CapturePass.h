@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 /** Keeps a capture to one continuous pass of the host's song at one sample rate. Each
@@ -18,8 +19,11 @@
     before the song's start.
 
     A host that wraps to its loop's start inside a block leaves audio from elsewhere at the
-    block's end. Where the block says where the loop ends, the take stops there; where it
-    does not, the block is held back until the next one shows the song went on.
+    block's end. Each block is held back until the next one shows the song went on. Where
+    the block says where the loop ends, the next one's place after the loop's start shows
+    where the host wrapped, whatever the tempo did inside the block; where nothing follows,
+    the take stops at the loop's end as the block's tempo places it. A block that does not
+    say where the loop ends is dropped when the next one shows a jump back.
 
     The audio thread feeds the blocks; any thread may ask where the pass ended.
 */
@@ -37,6 +41,9 @@ public:
     */
     static constexpr double quarterRoundingLimit = 1.0 / 480.0;
 
+    /** Keeps all of a held block. */
+    static constexpr int allHeldSamples = std::numeric_limits<int>::max();
+
     /** What the capture takes of a playing block. */
     struct Take
     {
@@ -44,8 +51,9 @@ public:
         int endSample = 0;           // and so do those from here on
         bool takesRecord = true;     // the block's transport record belongs to the pass
         bool holdsBack = false;      // kept only once the next block shows the song went on
-        bool dropsHeldBlock = false; // the block held back before this one lies outside the pass
+        int keepsHeldSamples = allHeldSamples; // of the block held back before this one; the rest lies outside the pass
         double startSeconds = 0.0;   // where the block begins in the pass; not finite while the pass has no place
+        int lastEndSample = 0;       // where a held block ends when nothing follows it (a stop)
     };
 
     /** Where the host left the pass: from the end of the pass to the next block's host
@@ -69,7 +77,9 @@ public:
         pass (nothing once the pass has ended). A time that is not a finite number places
         the block where the last one ended, or, before any block had a time, just before
         the first that has one. A time of exactly 0 without quarters may be a pre-roll that
-        JUCE 7.0.5's VST3 client clamped to 0. Audio thread; real-time safe.
+        JUCE 7.0.5's VST3 client clamped to 0; after a block read as 0 s, one whose quarters
+        go on from where it ended is a host whose seconds stay at 0, and follows on. Audio
+        thread; real-time safe.
     */
     Take take (double startSeconds, int numSamples, double sampleRate,
                const std::optional<HostQuarters>& quarters = std::nullopt) noexcept;
@@ -86,11 +96,15 @@ public:
     int getLeftOutSamples() const noexcept { return leftOutSamples.load(); }
 
 private:
-    Take end (double fromSeconds, double toSeconds, double sampleRate, int numSamples, bool dropsHeldBlock) noexcept;
+    Take end (double fromSeconds, double toSeconds, double sampleRate, int numSamples, int keepsHeldSamples) noexcept;
+    Take jumpFrom (double startSeconds, bool placed, int numSamples, double sampleRate,
+                   const std::optional<HostQuarters>& quarters) noexcept;
     Take takeWithoutPlace (int numSamples) noexcept;
+    double followOnSeconds() const noexcept;
+    bool quartersGoOnFromZero (const HostQuarters& quarters) const noexcept;
     bool placeUnplacedBefore (double startSeconds, int firstSample, double sampleRate) noexcept;
     void learnQuarterOffset (double startSeconds, const HostQuarters& quarters) noexcept;
-    double secondsToLoopEnd (double startSeconds, const HostQuarters& quarters) const noexcept;
+    double secondsToQuarter (double quarter, double startSeconds, const HostQuarters& quarters) const noexcept;
 
     // Audio thread's own between reset and the capture's stop.
     double passSampleRate = 0.0;
@@ -104,6 +118,18 @@ private:
     int heldUnplacedSamples = 0;
     double quarterOffsetLow = 0.0, quarterOffsetHigh = 0.0, quarterOffsetBpm = 0.0;
     bool haveQuarterOffset = false;
+    double zeroBlockQuartersEnd = 0.0, zeroBlockQuartersLength = 0.0; // of the last block read as 0 s with quarters
+    bool haveZeroBlockQuarters = false;
+
+    // The block held back last, while it carries the loop range.
+    struct HeldLoopBlock
+    {
+        double startSeconds = 0.0;
+        int firstSample = 0, endSample = 0, lastEndSample = 0;
+        double loopStart = 0.0; // quarters
+    };
+
+    std::optional<HeldLoopBlock> heldLoopBlock;
 
     // Written before ended is set, read after it.
     Jump jump;

@@ -35,6 +35,7 @@ std::optional<HostQuarters> getHostQuarters (const juce::AudioPlayHead::Position
         && std::isfinite (points->ppqStart) && std::isfinite (points->ppqEnd) && points->ppqEnd > points->ppqStart)
     {
         result.loopEnd = points->ppqEnd;
+        result.loopStart = points->ppqStart;
     }
 
     return result;

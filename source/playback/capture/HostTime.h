@@ -11,14 +11,15 @@
 */
 juce::Optional<double> getHostTimeSeconds (const juce::AudioPlayHead::PositionInfo& position) noexcept;
 
-/** A block's place in quarters and its tempo, and the host's loop end when the block
-    carries the loop range.
+/** A block's place in quarters and its tempo, and the host's loop range when the block
+    carries it.
 */
 struct HostQuarters
 {
     double position = 0.0;
     double bpm = 120.0;
     std::optional<double> loopEnd;
+    double loopStart = 0.0; // with loopEnd only
 };
 
 /** The block's quarters, when the host gives them with a usable tempo. The loop end comes

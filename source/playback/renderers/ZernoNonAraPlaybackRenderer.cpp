@@ -122,10 +122,8 @@ void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& 
     const auto taken = capturePass.take (hostSeconds.orFallback (std::numeric_limits<double>::quiet_NaN()), length,
                                          sampleRate, position.hasValue() ? getHostQuarters (*position) : std::nullopt);
 
-    if (taken.dropsHeldBlock)
-        capture->dropHeldBlock();
-    else if (length > 0)
-        capture->keepHeldBlock();
+    if (taken.keepsHeldSamples < CapturePass::allHeldSamples || length > 0)
+        capture->keepHeldSamples (taken.keepsHeldSamples);
 
     const auto samplesBefore = capture->getTotalSamples();
 
@@ -137,7 +135,7 @@ void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& 
             captureStartTime = std::max (0.0, taken.startSeconds + (double) (taken.firstSample - samplesBefore) / sampleRate);
 
         if (taken.holdsBack)
-            capture->holdBlock (buffer, taken.firstSample, taken.endSample);
+            capture->holdBlock (buffer, taken.firstSample, taken.endSample, taken.lastEndSample);
         else
             capture->pushBlock (buffer, taken.firstSample, taken.endSample);
     }

@@ -57,7 +57,7 @@ TEST (HostTime, APreRollIsPlacedByItsQuartersAndEveryOtherTimeAsReported)
     }
 }
 
-// The quarters come with a usable tempo only; the loop end only with the looping flag, as
+// The quarters come with a usable tempo only; the loop range only with the looping flag, as
 // loop points without it are a range the host does not cycle over.
 TEST (HostTime, QuartersComeWithATempoAndTheLoopEndWithTheLoopingFlag)
 {
@@ -109,6 +109,11 @@ TEST (HostTime, QuartersComeWithATempoAndTheLoopEndWithTheLoopingFlag)
             EXPECT_EQ (quarters->position, *c.ppq);
             EXPECT_EQ (quarters->bpm, *c.bpm);
             EXPECT_EQ (quarters->loopEnd, c.loopEnd);
+
+            if (c.loopEnd)
+            {
+                EXPECT_EQ (quarters->loopStart, c.points->ppqStart);
+            }
         }
     }
 }

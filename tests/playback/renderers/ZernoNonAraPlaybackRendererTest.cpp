@@ -486,6 +486,7 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
 // Loop points without the looping flag (the framework's VST3 client reads them from
 // another host flag) are a range the host does not cycle over. A capture from exactly 0 s
 // is placed there like any other: the block after a wrap in its first block is a jump.
+// A host whose seconds stay at 0 is placed by its quarters going on.
 TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
 {
     constexpr int hostBlock = 1024;
@@ -501,16 +502,21 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         bool jumps;
         double from = 5.0;
         bool cycles = true;
+        bool reportsSeconds = true;
     };
 
     const Case cases[] {
         { "the block carries the loop range", std::pair { 2.0, 6.0 }, true, 60, false, songSample (1.0), true },
         { "the block carries no loop range", std::pair { 2.0, 6.0 }, false, 60, false, 46 * hostBlock, true },
         { "a host stop keeps the last block", std::nullopt, true, 24, true, 24 * hostBlock, false },
+        { "a host stop right after the block that holds the loop's end keeps it up to there", std::pair { 2.0, 6.0 }, true, 47, true, songSample (1.0), false },
+        { "Stop Capture right after the block that holds the loop's end keeps it up to there", std::pair { 2.0, 6.0 }, true, 47, false, songSample (1.0), false },
         { "Stop Capture keeps the last block", std::nullopt, true, 24, false, 24 * hostBlock, false },
         { "loop points without the looping flag: the host plays on", std::pair { 2.0, 6.0 }, true, 60, false, 60 * hostBlock, false, 5.0, false },
         { "a capture from 0 s whose first block holds the loop's end", std::pair { 0.0, 0.015 }, true, 4, false, 720, true, 0.0 },
         { "a capture from 0 s whose first block holds the loop's end, without the range", std::pair { 0.0, 0.015 }, false, 4, false, 0, true, 0.0 },
+        { "a host whose seconds stay at 0 while its quarters advance", std::nullopt, true, 93, false, 93 * hostBlock, false, 5.0, true, false },
+        { "a host whose seconds stay at 0, cycling with the range", std::pair { 2.0, 6.0 }, true, 60, false, songSample (1.0), true, 5.0, true, false },
     };
 
     renderer.prepareToPlay (rate, hostBlock, 2);
@@ -523,6 +529,7 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         transport.loop = c.loop;
         transport.reportsLoop = c.reportsLoop;
         transport.cycles = c.cycles;
+        transport.reportsSeconds = c.reportsSeconds;
         transport.moveTo (c.from);
         renderer.startCapture (folder.getChildFile ("loop.wav").getNonexistentSibling());
         juce::AudioBuffer<float> block (2, hostBlock);
@@ -553,21 +560,30 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
 /** What Debian's Ardour 7.3 reports through the framework's VST3 client for a block while it
     cycles over 2-8 s at 120 bpm in 4/4 (48 kHz, 1,024-sample buffers), as logged: the time
     exact, the quarters rounded to Ardour's 1/1920 quarter (up to 6 samples off), the last
-    bar start one bar ahead, the loop points with the looping flag. */
-PositionInfo ardourLoopPosition (juce::int64 songSample)
+    bar start one bar ahead, the loop points with the looping flag. From the song sample
+    tempoChange on the tempo is laterBpm, and the loop's end in quarters lies where that
+    tempo puts it. */
+PositionInfo ardourLoopPosition (juce::int64 songSample, juce::int64 tempoChange, double laterBpm)
 {
     constexpr double ticksPerQuarter = 1920.0;
-    auto position = ardourPosition (songSample, 120.0);
-    position.setPpqPosition (std::round ((double) songSample / rate * 2.0 * ticksPerQuarter) / ticksPerQuarter);
+    const auto quartersAt = [tempoChange, laterBpm] (juce::int64 sample)
+    {
+        const auto before = (double) std::min (sample, tempoChange), after = (double) std::max<juce::int64> (0, sample - tempoChange);
+        return (before * 120.0 + after * laterBpm) / 60.0 / rate;
+    };
+
+    auto position = ardourPosition (songSample, songSample < tempoChange ? 120.0 : laterBpm);
+    position.setPpqPosition (std::round (quartersAt (songSample) * ticksPerQuarter) / ticksPerQuarter);
     position.setIsLooping (true);
-    position.setLoopPoints (juce::AudioPlayHead::LoopPoints { 4.0, 16.0 });
+    position.setLoopPoints (juce::AudioPlayHead::LoopPoints { 4.0, quartersAt ((juce::int64) (8.0 * rate)) });
     return position;
 }
 
 // Ardour's quarters are rounded to its tick: the loop's end read from them alone falls up to
 // 6 samples off, cutting real audio or keeping the loop's start. The take ends exactly at
 // the loop's end, whether Ardour splits the block there (as it did headless) or wraps
-// inside it (as in the take that kept 5 samples from 2 s).
+// inside it (as in the take that kept 5 samples from 2 s). A tempo change inside the block
+// that wraps moves the loop's end from where the block's own tempo puts it.
 TEST_F (NonAraRendererTest, ArdoursLoopEndCutsAtItsSample)
 {
     constexpr int hostBlock = 1024;
@@ -578,11 +594,15 @@ TEST_F (NonAraRendererTest, ArdoursLoopEndCutsAtItsSample)
         const char* what;
         juce::int64 from; // the song sample of the capture's first block
         bool splitsAtTheLoopsEnd;
+        juce::int64 tempoChange = std::numeric_limits<juce::int64>::max();
+        double laterBpm = 120.0;
     };
 
     const Case cases[] {
         { "split at the loop's end: 256 samples, then 768 from 2 s", loopStart, true },
         { "wrapped inside a block, 1,008 samples after its start", loopStart - 1776, false },
+        { "wrapped inside a block, which goes from 120 to 240 bpm 5 ms before the loop's end", loopStart - 1776, false, loopEnd - 240, 240.0 },
+        { "wrapped inside a block, which goes from 120 to 60 bpm 5 ms before the loop's end", loopStart - 1776, false, loopEnd - 240, 60.0 },
     };
 
     renderer.prepareToPlay (rate, hostBlock, 2);
@@ -608,7 +628,7 @@ TEST_F (NonAraRendererTest, ArdoursLoopEndCutsAtItsSample)
                     block.setSample (ch, i, signalSample (ch, heard));
             }
 
-            playHead.position = ardourLoopPosition (position);
+            playHead.position = ardourLoopPosition (position, c.tempoChange, c.laterBpm);
             playHeadState.update (*playHead.position, false);
             renderer.process (block, &playHead, playHeadState);
             position += length;
@@ -666,7 +686,7 @@ TEST_F (NonAraRendererTest, ASampleRateChangeEndsThePass)
 // the last one ended, also right after a stop: the take stays whole, no jump is seen, and
 // such a block takes no transport record. Nothing is placed at a time the host never gave:
 // in a capture's first block it lies just before the first block with a time, or, where
-// it would lie before the song's start, is left out with a log line.
+// it would lie before the song's start, is left out with a log line; a host stop keeps it.
 TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
 {
     renderer.prepareToPlay (rate, blockSize, 2);
@@ -681,6 +701,7 @@ TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
         bool stopsBefore = false;
         double clipStart = 0.0;
         int leftOutBlocks = 0;  // at the capture's start
+        std::optional<double> resumesAt {}; // the host stops after the bad block and plays on from here
     };
 
     const Case cases[] {
@@ -691,6 +712,8 @@ TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
         { "NaN in the first block of a capture from 10 s", nan, 0, 10.0, false, 10.0 },
         { "no time in the first block of a capture from 10 s", noTime, 0, 10.0, false, 10.0 },
         { "NaN in the first block, which lies before the song's start", nan, 0, -0.005, false, 0.005, 1 },
+        { "NaN in the first block of a capture from 0 s: it fits exactly before the next", nan, 0, 0.0, false, 0.0 },
+        { "NaN in the first block, a stop and a resume at 1 ms: kept at the stop, so not left out", nan, 0, 0.0, false, 0.0, 0, 0.001 },
     };
 
     const Transport transport;
@@ -705,9 +728,10 @@ TEST_F (NonAraRendererTest, ABlockWithoutAFiniteTimeFollowsOn)
 
         for (int b = 0; b < blocks; ++b)
         {
-            const auto t = c.from + b * blockSeconds;
+            const auto resumed = c.resumesAt.has_value() && b > c.badBlock;
+            const auto t = resumed ? *c.resumesAt + (b - c.badBlock - 1) * blockSeconds : c.from + b * blockSeconds;
 
-            if (c.stopsBefore && b == c.badBlock)
+            if ((c.stopsBefore && b == c.badBlock) || (resumed && b == c.badBlock + 1))
                 playBlock (transport.at (t, false), signal);
 
             auto position = transport.at (t);
