@@ -191,6 +191,7 @@ TEST (UncompressedInput, HeaderEdgesGiveTheFileItsOwnVerdict)
           "cannot read input: 56065 channels of 16-bit audio; at most 2880 channels of 16-bit audio can be read" },
         { "sox's unknown length in a pipe", soxPiped (0x7f000000u / 2), held },
         { "a claim one frame beyond sox's marker", soxPiped (0x7f000000u / 2 + 1), held + claims ("133169.15 s", "0.75 s") },
+        { "sox's unknown length of a WAV in a pipe", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le, 0x7ffff000u } }, 0x7ffff024u), held },
         // Over 64 bits the framework's reader would take a frame of 5,761 bytes from the byte rate, and never read one.
         { "65-bit WAV", form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (1, 1500, inputRate, 65, 5761 / 1500) }, { "data", silence (4, 5761) } }),
           "cannot read input: 65-bit WAV is not supported (up to 32-bit is)" },

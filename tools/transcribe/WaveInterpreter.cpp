@@ -10,6 +10,9 @@ constexpr int wavFormatExtensible = 0xfffe;
 // 16 bytes of a plain fmt chunk are read, and 40 of an extensible one.
 constexpr juce::uint32 wavFormatMinBytes = 16, wavFormatMaxBytes = 40;
 
+// sox, writing a WAV it cannot seek back into, claims this many bytes of samples.
+constexpr juce::uint64 soxUnknownWavBytes = 0x7ffff000;
+
 // ds64: RIFF size, data size and sample count (64 bits each), table length.
 constexpr juce::uint32 ds64Bytes = 28;
 
@@ -109,7 +112,9 @@ public:
 
     void readClaim (UncompressedLayout& layout, std::optional<juce::uint64> claimedDataBytes) const override
     {
-        if (claimedDataBytes.has_value())
+        if (! isRf64 && claimedDataBytes == soxUnknownWavBytes)
+            layout.lengthUnknown = true;
+        else if (claimedDataBytes.has_value())
             layout.claimedFrames = (juce::int64) std::min<juce::uint64> (*claimedDataBytes / (juce::uint64) layout.bytesPerFrame(),
                                                                          (juce::uint64) std::numeric_limits<juce::int64>::max());
     }
