@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // The WAV format tags of the samples the framework's reader decodes.
 constexpr int wavFormatPcm = 1;
 constexpr int wavFormatFloat = 3;
@@ -26,3 +28,10 @@ struct WaveFormatFields
 /** Reads the fields of a fmt chunk from its first bytes, at least wavFormatMinBytes of them;
     an extensible chunk's sub-format only when wavFormatMaxBytes are given. */
 WaveFormatFields readWaveFormatFields (const juce::uint8* fields, juce::uint32 size);
+
+/** The fmt chunk of a RIFF or RF64 WAV file whose fields the framework's WAV reader keeps:
+    it walks the chunks as that reader does and takes the last one it meets. Nothing for
+    another kind of file, or when that chunk's fields run past the end of the file.
+    Asked because over 64 bits a sample the reader makes up a sample size and a frame of
+    its own from the byte rate, which the reader cannot be asked for. */
+std::optional<WaveFormatFields> findWaveFormatOfReader (juce::InputStream& file);
