@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChunkIterator.h"
+#include "analysis/algorithm/ChunkIterator.h"
 #include "UncompressedLayout.h"
 
 #include <memory>
@@ -52,10 +52,6 @@ public:
         chunk's size (nothing when it did not say), or from the format chunk. */
     virtual void readClaim (UncompressedLayout& layout, std::optional<juce::uint64> claimedDataBytes) const = 0;
 };
-
-// The WAV format tags of the samples the framework's reader decodes.
-constexpr int wavFormatPcm = 1;
-constexpr int wavFormatFloat = 3;
 
 /** 0 and all ones: what writers to a pipe leave in a size they cannot know yet. */
 inline bool isUnknownSize (juce::uint64 size, juce::uint64 allOnes)

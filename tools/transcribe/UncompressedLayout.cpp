@@ -1,9 +1,10 @@
 #include "UncompressedLayout.h"
 
-#include "ChunkIterator.h"
 #include "FormInterpreter.h"
 
+#include "analysis/algorithm/ChunkIterator.h"
 #include "analysis/algorithm/FormatReaderSamples.h"
+#include "analysis/algorithm/WaveFormatChunk.h"
 
 #include <algorithm>
 
@@ -13,7 +14,6 @@ namespace
 // type, RF64's ds64 chunk without a table.
 constexpr int wavFormatBytes = 16;
 constexpr int aiffFormatBytes = 22;
-constexpr int ds64Bytes = 28;
 
 /** The interpreter of the family the form's 12-byte header names, or none. */
 std::unique_ptr<FormInterpreter> makeInterpreter (const juce::uint8* formHeader)
@@ -47,7 +47,7 @@ juce::MemoryBlock UncompressedLayout::makeCleanHeader() const
         out.write ("RF64", 4);
         out.writeInt (-1);
         out.write ("WAVEds64", 8);
-        out.writeInt (ds64Bytes);
+        out.writeInt ((int) ds64Bytes);
         out.writeInt64 (total - 8);
         out.writeInt64 (dataBytes);
         out.writeInt64 (frames);

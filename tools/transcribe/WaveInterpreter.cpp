@@ -1,44 +1,14 @@
 #include "FormInterpreter.h"
 
+#include "analysis/algorithm/WaveFormatChunk.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace
 {
-constexpr int wavFormatExtensible = 0xfffe;
-
-// 16 bytes of a plain fmt chunk are read, and 40 of an extensible one.
-constexpr juce::uint32 wavFormatMinBytes = 16, wavFormatMaxBytes = 40;
-
 // sox, writing a WAV it cannot seek back into, claims this many bytes of samples.
 constexpr juce::uint64 soxUnknownWavBytes = 0x7ffff000;
-
-// ds64: RIFF size, data size and sample count (64 bits each), table length.
-constexpr juce::uint32 ds64Bytes = 28;
-
-// The tail of the extensible sub-format GUIDs whose first two bytes are a format tag.
-constexpr juce::uint8 formatGuidTail[14] = { 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
-// Ambisonic (AMBISONIC_B_FORMAT) PCM, which the framework's reader reads as PCM.
-constexpr juce::uint8 ambisonicPcmGuid[16] = { 1, 0, 0, 0, 0x21, 0x07, 0xd3, 0x11, 0x86, 0x44, 0xc8, 0xc1, 0xca, 0, 0, 0 };
-
-/** The format tag, an extensible one's taken from its sub-format; -1 for a sub-format of no tag. */
-int formatTag (const juce::uint8* fields, juce::uint32 size)
-{
-    const auto tag = (int) juce::ByteOrder::littleEndianShort (fields);
-
-    if (tag != wavFormatExtensible)
-        return tag;
-
-    const auto* guid = fields + 24;
-
-    if (size < wavFormatMaxBytes)
-        return -1;
-
-    if (std::equal (guid, guid + 16, ambisonicPcmGuid))
-        return wavFormatPcm;
-
-    return std::equal (guid + 2, guid + 16, formatGuidTail) ? (int) juce::ByteOrder::littleEndianShort (guid) : -1;
-}
 
 class WaveInterpreter final : public FormInterpreter
 {
@@ -85,21 +55,20 @@ public:
 
     Refusal readFormat (const juce::uint8* fields, juce::uint32 kept, UncompressedLayout& layout) const override
     {
-        if ((juce::int32) juce::ByteOrder::littleEndianInt (fields + 4) <= 0)
+        const auto format = readWaveFormatFields (fields, kept);
+
+        if (format.sampleRate <= 0)
             return { "gives no sample rate", {} };
 
-        const auto tag = formatTag (fields, kept);
-
-        if (tag != wavFormatPcm && tag != wavFormatFloat)
+        if (format.tag != wavFormatPcm && format.tag != wavFormatFloat)
             return { {}, "its samples are not PCM or float (WAV format "
-                         + (tag < 0 ? juce::String ("extensible") : "0x" + juce::String::toHexString (tag).paddedLeft ('0', 4))
+                         + (format.tag < 0 ? juce::String ("extensible") : "0x" + juce::String::toHexString (format.tag).paddedLeft ('0', 4))
                          + "), which the tool does not read" };
 
-        layout.channels = juce::ByteOrder::littleEndianShort (fields + 2);
-        layout.isFloat = tag == wavFormatFloat;
-        const auto bits = (int) juce::ByteOrder::littleEndianShort (fields + 14);
-        layout.bitsPerSample = containerBits (bits);
-        return { {}, findUnsupportedSampleSize (bits, layout.isFloat, "WAV") };
+        layout.channels = format.channels;
+        layout.isFloat = format.isFloat();
+        layout.bitsPerSample = containerBits (format.bitsPerSample);
+        return { {}, findUnsupportedSampleSize (format.bitsPerSample, layout.isFloat, "WAV") };
     }
 
     std::optional<DataChunk> readData (ChunkIterator&, const ChunkIterator::Chunk& chunk) override

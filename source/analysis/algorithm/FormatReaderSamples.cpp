@@ -1,5 +1,7 @@
 #include "analysis/algorithm/FormatReaderSamples.h"
 
+#include "analysis/algorithm/WaveFormatChunk.h"
+
 bool readFormatReaderSamples (juce::AudioFormatReader& reader, juce::int64 startSample, juce::int64 numSamples,
                               float* const* channelBuffers)
 {
@@ -50,4 +52,13 @@ juce::String findUnreadableFrameSize (const juce::AudioFormatReader& reader)
         return findUnreadableFrames (reader.numChannels, reader.bitsPerSample, reader.usesFloatingPointData);
 
     return findOversizedFrame (reader.numChannels, reader.bitsPerSample);
+}
+
+juce::String findUnreadableFrameSize (const juce::AudioFormatReader& reader, juce::InputStream& file)
+{
+    if (const auto format = findWaveFormatOfReader (file))
+        if (const auto problem = findUnreadableFrames ((juce::uint64) format->channels, (juce::uint64) format->bitsPerSample, format->isFloat()); problem.isNotEmpty())
+            return problem;
+
+    return findUnreadableFrameSize (reader);
 }

@@ -24,3 +24,9 @@ juce::String findUnreadableFrames (juce::uint64 channels, juce::uint64 bitsPerSa
     any sample size), a frame larger than the framework's readers copy in one step. To be
     asked before the first read; any thread. */
 juce::String findUnreadableFrameSize (const juce::AudioFormatReader& reader);
+
+/** Why the frames of the file the reader reads cannot be read, or empty: for a WAV or RF64
+    file, first the samples its own fmt chunk claims (the one the reader keeps: over 64
+    bits a sample the reader makes up a smaller size, which may pass), then the reader's
+    frames as above. */
+juce::String findUnreadableFrameSize (const juce::AudioFormatReader& reader, juce::InputStream& file);

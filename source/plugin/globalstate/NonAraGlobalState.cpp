@@ -71,7 +71,9 @@ std::vector<std::unique_ptr<juce::AudioFormatReader>> openReaders (juce::AudioFo
             return {};
         }
 
-        if (const auto problem = findUnreadableFrameSize (*reader); problem.isNotEmpty())
+        juce::FileInputStream stream (file);
+
+        if (const auto problem = findUnreadableFrameSize (*reader, stream); problem.isNotEmpty())
         {
             logLine ("ERROR " + taskName + " analysis dropped: cannot read the captured file " + file.getFullPathName() + ": " + problem);
             return {};

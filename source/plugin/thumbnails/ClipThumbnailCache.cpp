@@ -42,7 +42,9 @@ void ClipThumbnailCache::readFromFile (juce::AudioThumbnail& thumbnail, const ju
     // readers without end: such a file is drawn as no waveform.
     if (const std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file)); reader != nullptr)
     {
-        if (const auto problem = findUnreadableFrameSize (*reader); problem.isNotEmpty())
+        juce::FileInputStream stream (file);
+
+        if (const auto problem = findUnreadableFrameSize (*reader, stream); problem.isNotEmpty())
         {
             logLine ("ERROR Waveform not drawn: cannot read the captured file " + file.getFullPathName() + ": " + problem);
             thumbnail.clear();

@@ -28,16 +28,8 @@ std::unique_ptr<juce::AudioFormatReader> readerOf (bool aiff, int channels, int 
 /** The framework's WAV reader over a file whose fmt chunk gives these fields. */
 std::unique_ptr<juce::AudioFormatReader> wavReaderOf (int tag, int channels, int bytesPerSecond, int bits)
 {
-    juce::MemoryOutputStream format;
-    format.writeShort ((short) tag);
-    format.writeShort ((short) channels);
-    format.writeInt (8000);
-    format.writeInt (bytesPerSecond);
-    format.writeShort (0);
-    format.writeShort ((short) bits);
-
     using namespace chunkfiles;
-    auto bytes = form ("RIFF", "WAVE", { { "fmt ", format.getMemoryBlock() }, { "data", silence (framesInFile, 4) } });
+    auto bytes = form ("RIFF", "WAVE", { { "fmt ", wavFormatWithByteRate (tag, channels, 8000, bytesPerSecond, bits) }, { "data", silence (framesInFile, 4) } });
     return std::unique_ptr<juce::AudioFormatReader> (juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (std::move (bytes)), true));
 }
 } // namespace
@@ -113,6 +105,46 @@ TEST (FormatReaderSamples, SampleSizesTheReadersDoNotDecodeAreFoundBeforeAnyRead
         const auto reader = wavReaderOf (c.tag, c.channels, c.bytesPerSecond, c.bits);
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (findUnreadableFrameSize (*reader), c.problem);
+    }
+}
+
+TEST (FormatReaderSamples, AWavFileIsJudgedByTheFmtChunkItsReaderKeeps)
+{
+    using namespace chunkfiles;
+
+    // 5,760 channels of 65 bits and a byte rate of 5,761 bytes a frame: the reader calls
+    // them 8-bit, a frame it reads whole, yet steps 5,761 bytes, more than it copies at once.
+    const auto deep = wavFormatWithByteRate (1, 5760, 8000, 5761 * 8000, 65);
+    const auto plain = wavFormat (2, 8000, 16);
+    const auto frames = silence (framesInFile, 5761);
+    const auto refused = "65-bit samples cannot be read (8, 16, 24 and 32-bit can)";
+    const auto rf64 = [] (std::vector<Chunk> chunks)
+    {
+        chunks.insert (chunks.begin(), Chunk { "ds64", dataSize64 (1 << 20, framesInFile * 5761, framesInFile) });
+        return form ("RF64", "WAVE", chunks, 0xffffffffu);
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock file;
+        const char* problem;
+    };
+
+    const Case cases[] = {
+        { "deep", form ("RIFF", "WAVE", { { "fmt ", deep }, { "data", frames } }), refused },
+        { "deep after a plain one", form ("RIFF", "WAVE", { { "fmt ", plain }, { "fmt ", deep }, { "data", frames } }), refused },
+        { "plain after a deep one", form ("RIFF", "WAVE", { { "fmt ", deep }, { "fmt ", plain }, { "data", frames } }), "" },
+        { "RF64, after a data chunk sized by ds64", rf64 ({ { "data", frames, 0xffffffffu }, { "fmt ", deep } }), refused },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryInputStream file (c.file, false);
+        const std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (c.file, false), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (findUnreadableFrameSize (*reader, file), c.problem);
     }
 }
 

@@ -264,23 +264,22 @@ TEST_F (NonAraGlobalStateTest, AnUnreadableClipDropsItsTaskAndTheNextOneRuns)
     EXPECT_EQ (state->getNumRunningNoteTasks() + state->getNumPendingNoteTasks(), 0);
 
     // Over 64 bits a sample, the reader takes its frame from the byte rate (5,761 bytes,
-    // more than it copies in a step) and calls the samples 30-bit, a frame of 5,625 bytes.
-    state->addTrack ("Deep");
-    const auto deep = state->getClipFile ("deep.wav");
-    juce::MemoryOutputStream deepFormat;
-    deepFormat.writeShort (1);
-    deepFormat.writeShort (1500);
-    deepFormat.writeInt (4);
-    deepFormat.writeInt (5761 * 4);
-    deepFormat.writeShort (0);
-    deepFormat.writeShort (65);
-    const auto deepBytes = chunkfiles::form ("RIFF", "WAVE", { { "fmt ", deepFormat.getMemoryBlock() }, { "data", chunkfiles::silence (3, 5761) } });
-    ASSERT_TRUE (deep.replaceWithData (deepBytes.getData(), deepBytes.getSize()));
+    // more than it copies in a step) and calls the samples 30-bit at 1,500 channels, and
+    // 8-bit at 5,760 channels, a frame it would read without end.
+    for (const auto channels : { 1500, 5760 })
+    {
+        const auto track = "Deep " + juce::String (channels), name = "deep-" + juce::String (channels) + ".wav";
+        state->addTrack (track);
+        const auto deep = state->getClipFile (name);
+        const auto deepBytes = chunkfiles::form ("RIFF", "WAVE", { { "fmt ", chunkfiles::wavFormatWithByteRate (1, channels, 4, 5761 * 4, 65) },
+                                                                   { "data", chunkfiles::silence (3, 5761) } });
+        ASSERT_TRUE (deep.replaceWithData (deepBytes.getData(), deepBytes.getSize()));
 
-    state->addClip ("Deep", "deep.wav", 0.0, 1.0);
-    EXPECT_EQ (log.linesStartingWith ("ERROR AudioToMidi analysis dropped: cannot read the captured file " + deep.getFullPathName()
-                                      + ": 30-bit samples cannot be read (8, 16, 24 and 32-bit can)").size(), 1);
-    EXPECT_EQ (state->getNumRunningNoteTasks() + state->getNumPendingNoteTasks(), 0);
+        state->addClip (track, name, 0.0, 1.0);
+        EXPECT_EQ (log.linesStartingWith ("ERROR AudioToMidi analysis dropped: cannot read the captured file " + deep.getFullPathName()
+                                          + ": 65-bit samples cannot be read (8, 16, 24 and 32-bit can)").size(), 1);
+        EXPECT_EQ (state->getNumRunningNoteTasks() + state->getNumPendingNoteTasks(), 0);
+    }
 
     state->addClip ("Good", "good.wav", 2.0, 1.0);
     EXPECT_EQ (state->getNumRunningNoteTasks(), 1);

@@ -58,22 +58,36 @@ TEST_F (ThumbnailCachesTest, AClipsThumbnailIsMadeOnceReadFromItsFileAndDestroye
 
 TEST_F (ThumbnailCachesTest, AClipFileWithFramesTooLargeToReadIsDrawnAsNoWaveformWithOneLogLine)
 {
-    // Frames larger than the framework's WAV reader takes in a step, which the thumbnail
-    // thread would read without end.
-    const juce::TemporaryFile wav (".wav");
-    const auto bytes = chunkfiles::form ("RIFF", "WAVE", { { "fmt ", chunkfiles::wavFormat (1441, 8000, 32) }, { "data", chunkfiles::silence (3, 1441 * 4) } });
-    ASSERT_TRUE (wav.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
-    const auto path = wav.getFile().getFullPathName();
-    const testsupport::LogCapture log;
-
+    struct Case
     {
+        juce::MemoryBlock format;
+        int bytesPerFrame;
+        const char* problem;
+    };
+
+    // Frames larger than the framework's WAV reader takes in a step, which the thumbnail
+    // thread would read without end: as the fmt chunk gives them, and as the reader makes
+    // them up from the byte rate over 64 bits a sample (5,761 bytes, which it calls 8-bit).
+    const Case cases[] = {
+        { chunkfiles::wavFormat (1441, 8000, 32), 1441 * 4, "1441 channels of 32-bit audio; at most 1440 channels of 32-bit audio can be read" },
+        { chunkfiles::wavFormatWithByteRate (1, 5760, 8000, 5761 * 8000, 65), 5761, "65-bit samples cannot be read (8, 16, 24 and 32-bit can)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.problem);
+        const juce::TemporaryFile wav (".wav");
+        const auto bytes = chunkfiles::form ("RIFF", "WAVE", { { "fmt ", c.format }, { "data", chunkfiles::silence (3, c.bytesPerFrame) } });
+        ASSERT_TRUE (wav.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto path = wav.getFile().getFullPathName();
+        const testsupport::LogCapture log;
+
         ClipThumbnailCache cache (formatManager);
         auto& thumbnail = cache.getOrCreateThumbnail (path);
         cache.reloadThumbnail (path);
 
         EXPECT_EQ (thumbnail.getTotalLength(), 0.0);
-        EXPECT_EQ (log.linesStartingWith ("ERROR Waveform not drawn: cannot read the captured file " + path
-                                          + ": 1441 channels of 32-bit audio; at most 1440 channels of 32-bit audio can be read").size(), 2);
+        EXPECT_EQ (log.linesStartingWith ("ERROR Waveform not drawn: cannot read the captured file " + path + ": " + c.problem).size(), 2);
         cache.removeThumbnail (path);
     }
 }

@@ -71,6 +71,18 @@ juce::MemoryBlock wavFormatFields (int tag, int channels, int rate, int bitsPerS
     return out.getMemoryBlock();
 }
 
+juce::MemoryBlock wavFormatWithByteRate (int tag, int channels, int rate, int bytesPerSecond, int bitsPerSample)
+{
+    juce::MemoryOutputStream out;
+    out.writeShort ((short) tag);
+    out.writeShort ((short) channels);
+    out.writeInt (rate);
+    out.writeInt (bytesPerSecond);
+    out.writeShort (0);
+    out.writeShort ((short) bitsPerSample);
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock dataSize64 (juce::uint64 riffBytes, juce::uint64 dataBytes, juce::uint64 frames)
 {
     juce::MemoryOutputStream out;

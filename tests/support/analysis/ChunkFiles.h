@@ -32,6 +32,10 @@ juce::MemoryBlock wavFormat (int channels, int rate, int bitsPerSample);
     one's tail). */
 juce::MemoryBlock wavFormatFields (int tag, int channels, int rate, int bitsPerSample, int bytesPerSample, const juce::MemoryBlock& extension = {});
 
+/** The body of a fmt chunk whose byte rate is given, and no block align: over 64 bits a
+    sample, the framework's WAV reader takes its frame from the byte rate. */
+juce::MemoryBlock wavFormatWithByteRate (int tag, int channels, int rate, int bytesPerSecond, int bitsPerSample);
+
 /** The body of an RF64 ds64 chunk (no table). */
 juce::MemoryBlock dataSize64 (juce::uint64 riffBytes, juce::uint64 dataBytes, juce::uint64 frames);
 

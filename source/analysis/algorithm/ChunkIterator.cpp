@@ -1,4 +1,4 @@
-#include "ChunkIterator.h"
+#include "analysis/algorithm/ChunkIterator.h"
 
 #include <algorithm>
 
