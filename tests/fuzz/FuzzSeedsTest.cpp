@@ -164,10 +164,8 @@ juce::String toolVerdict (const juce::MemoryBlock& bytes)
 {
     const juce::TemporaryFile file;
     EXPECT_TRUE (file.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
 
-    const auto input = openAudioInput (file.getFile(), "input", formats);
+    const auto input = openAudioInput (file.getFile(), "input");
 
     if (input.reader == nullptr)
         return input.problem;

@@ -114,15 +114,10 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     static InputFile input;
-    static juce::AudioFormatManager formats;
-
-    if (formats.getNumKnownFormats() == 0)
-        formats.registerBasicFormats();
-
     input.write (data, size);
     readWalkedLayout (input.file);
 
-    const auto opened = openAudioInput (input.file, "input", formats);
+    const auto opened = openAudioInput (input.file, "input");
 
     if (opened.reader == nullptr)
         return 0;

@@ -1433,6 +1433,16 @@ TEST_F (TranscribeCompressed, AFlacCutBelowHalfASecondIsTooShort)
                    cut.getFullPathName() + " is too short to analyse");
 }
 
+TEST_F (TranscribeCompressed, AFlacWhoseStreamLibFlacCannotDecodeIsRefusedAsDamaged)
+{
+    // Found by the input fuzzer: the framework's FLAC reader opened it and read past its buffers.
+    const auto damaged = testsupport::sourceDirectory().getChildFile ("tests/fuzz/seeds/transcribe_input_fuzzer/streaminfo-libflac-refuses.flac");
+    ASSERT_TRUE (damaged.existsAsFile());
+
+    expectRefusal ({ damaged.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() },
+                   damaged.getFullPathName() + " is damaged: its FLAC stream cannot be decoded");
+}
+
 TEST_F (TranscribeCompressed, PathsAndTheSystemsReasons)
 {
     const auto input = writeWav ("take.wav", 1.0);

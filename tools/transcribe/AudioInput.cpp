@@ -7,7 +7,9 @@
 
 #include "analysis/algorithm/FormatReaderSamples.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -24,23 +26,30 @@ juce::String seconds (juce::int64 frames, double rate)
     return juce::String ((double) frames / rate, 2) + " s";
 }
 
-juce::AudioFormatReader* openByNameOrContent (const juce::File& file, juce::AudioFormatManager& formats)
+/** The tool's own reader of a FLAC or Ogg Vorbis file, whatever its name; null for any
+    other file. The framework's readers of those formats are never used: they read past
+    their buffers on damaged streams. */
+std::unique_ptr<juce::AudioFormatReader> openCompressed (const juce::File& file)
 {
-    // The project's own readers of the compressed formats, whatever the file is named.
     if (auto flac = PlacedFlacReader::open (file))
-        return flac.release();
+        return flac;
 
-    if (auto ogg = ChainedOggReader::open (file))
-        return ogg.release();
+    return ChainedOggReader::open (file);
+}
 
-    if (auto* reader = formats.createReaderFor (file))
-        return reader;
+/** Why a file the readers did not open is refused: a FLAC or Ogg stream by its magic
+    number is damaged, anything else is not audio the tool reads. */
+juce::String describeUnopened (const juce::File& file, const juce::String& name)
+{
+    char magic[4] {};
+    juce::FileInputStream in (file);
 
-    // A valid file named .wave or without an extension: every format tries its content.
-    if (formats.findFormatForFileExtension (file.getFileExtension()) == nullptr)
-        return formats.createReaderFor (file.createInputStream());
+    if (in.openedOk() && in.read (magic, 4) == 4)
+        for (const auto& [id, format] : { std::pair { "fLaC", "FLAC" }, std::pair { "OggS", "Ogg" } })
+            if (std::equal (magic, magic + 4, id))
+                return name + " is damaged: its " + format + " stream cannot be decoded";
 
-    return nullptr;
+    return "cannot read " + name + ": not an audio file in a supported format (WAV, FLAC, AIFF, Ogg Vorbis)";
 }
 
 juce::String describeImpossibleClaim (const juce::String& name, juce::int64 claimed, double rate, juce::int64 fileBytes)
@@ -99,7 +108,7 @@ juce::String describeCompressedStream (const juce::AudioFormatReader& reader, co
 }
 } // namespace
 
-AudioInput openAudioInput (const juce::File& file, const juce::String& name, juce::AudioFormatManager& formats)
+AudioInput openAudioInput (const juce::File& file, const juce::String& name)
 {
     AudioInput input;
     const auto walk = [&file]
@@ -115,11 +124,11 @@ AudioInput openAudioInput (const juce::File& file, const juce::String& name, juc
     }
 
     const auto& layout = walk.layout;
-    input.reader = layout.has_value() ? openCleanReader (file, *layout) : std::unique_ptr<juce::AudioFormatReader> (openByNameOrContent (file, formats));
+    input.reader = layout.has_value() ? openCleanReader (file, *layout) : openCompressed (file);
 
     if (input.reader == nullptr)
     {
-        input.problem = "cannot read " + name + ": not an audio file in a supported format (WAV, FLAC, AIFF, Ogg Vorbis)";
+        input.problem = describeUnopened (file, name);
         return input;
     }
 

@@ -27,11 +27,11 @@ struct AudioInput
     sense is refused. A FLAC or Ogg Vorbis file, whatever its name, is read by the tool's
     own readers (PlacedFlacReader, ChainedOggReader): as long as its frames hold, with a
     warning when its header claims more or, for FLAC, naming the span that damage turned to
-    silence. Anything else is opened by its name's extension, else by its content.
+    silence. Any other file is refused.
 
     Refused: a file without audio, with samples or frames the framework cannot read (float
     samples other than 32-bit, integers over 32 bits), with a sample rate below 1000 Hz,
     with a header claiming more than a compressed file can hold, or with half a second or
     less to analyse (which gives no notes).
 */
-AudioInput openAudioInput (const juce::File& file, const juce::String& name, juce::AudioFormatManager& formats);
+AudioInput openAudioInput (const juce::File& file, const juce::String& name);

@@ -173,9 +173,7 @@ int main (int argc, char* argv[])
             return fail ("cannot read " + inputName + ": " + spooled->getError());
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const auto input = openAudioInput (spooled.has_value() ? spooled->getFile() : inputFile, inputName, formats);
+    const auto input = openAudioInput (spooled.has_value() ? spooled->getFile() : inputFile, inputName);
 
     if (input.reader == nullptr)
         return fail (input.problem);
