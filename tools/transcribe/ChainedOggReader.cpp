@@ -65,7 +65,7 @@ std::unique_ptr<ChainedOggReader> ChainedOggReader::open (const juce::File& file
 }
 
 ChainedOggReader::ChainedOggReader (std::unique_ptr<juce::FileInputStream> stream)
-    : juce::AudioFormatReader (nullptr, "Ogg-Vorbis file"), file (std::move (stream))
+    : DecodingReader (nullptr, "Ogg-Vorbis file"), file (std::move (stream))
 {
     usesFloatingPointData = true;
     bitsPerSample = 32;
@@ -164,26 +164,6 @@ bool ChainedOggReader::restart()
     currentLink = 0;
     producedInLink = 0;
     ended = false;
-    return true;
-}
-
-bool ChainedOggReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                                    juce::int64 startSampleInFile, int numSamples)
-{
-    // Frames already read are gone: a read further back decodes again from the start.
-    if (startSampleInFile < ready.getStart() && ! restart())
-        return false;
-
-    ready.dropBefore (startSampleInFile);
-
-    while (! ended && ready.getEnd() < startSampleInFile + numSamples)
-    {
-        decodeMore();
-        ready.dropBefore (startSampleInFile);
-    }
-
-    // Past the end of what the pages hold: silence.
-    ready.copyTo (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
     return true;
 }
 

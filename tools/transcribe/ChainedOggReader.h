@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DecodedFrameQueue.h"
+#include "DecodingReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -19,10 +19,9 @@ struct OggVorbis_File;
     the links, so that every link keeps its own times and pitches.
 
     The length is what the pages hold, found by decoding the file once when it is opened:
-    a last granule position may claim far more. Reads are fastest in order; a read
-    further back decodes again from the start. One thread at a time.
+    a last granule position may claim far more.
 */
-class ChainedOggReader : public juce::AudioFormatReader
+class ChainedOggReader final : public DecodingReader
 {
 public:
     /** Nothing when the file is not Ogg Vorbis or cannot be decoded. */
@@ -33,9 +32,6 @@ public:
     /** The frames the granule positions claim, at this reader's rate: more than
         lengthInSamples when they claim more than the pages hold. */
     juce::int64 getClaimedFrames() const noexcept { return claimedFrames; }
-
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override;
 
 private:
     struct Link
@@ -50,8 +46,8 @@ private:
     explicit ChainedOggReader (std::unique_ptr<juce::FileInputStream> stream);
 
     bool measureLinks();
-    bool restart();
-    void decodeMore();
+    bool restart() override;
+    void decodeMore() override;
     void finishLinkUpTo (size_t link);
     void append (const float* const* channels, int linkChannels, int frames);
 
@@ -61,10 +57,8 @@ private:
     bool mixesToMono = false;
     juce::int64 claimedFrames = 0;
 
-    DecodedFrameQueue ready;
     size_t currentLink = 0;
     juce::int64 producedInLink = 0;
-    bool ended = false;
     std::vector<float> mono, resampled;
 
     JUCE_DECLARE_NON_COPYABLE (ChainedOggReader)

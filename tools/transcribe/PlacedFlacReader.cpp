@@ -15,7 +15,7 @@ std::unique_ptr<PlacedFlacReader> PlacedFlacReader::open (const juce::File& file
 }
 
 PlacedFlacReader::PlacedFlacReader (const juce::File& file)
-    : juce::AudioFormatReader (nullptr, juce::FlacAudioFormat().getFormatName()), frames (file)
+    : DecodingReader (nullptr, juce::FlacAudioFormat().getFormatName()), frames (file)
 {
     if (const auto& info = frames.getStreamInfo(); info.has_value())
     {
@@ -60,25 +60,6 @@ bool PlacedFlacReader::restart()
     ready.reset ((int) numChannels);
     ended = false;
     return frames.rewind();
-}
-
-bool PlacedFlacReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                                    juce::int64 startSampleInFile, int numSamples)
-{
-    // Frames already read are gone: a read further back decodes again from the start.
-    if (startSampleInFile < ready.getStart() && ! restart())
-        return false;
-
-    ready.dropBefore (startSampleInFile);
-
-    while (! ended && ready.getEnd() < startSampleInFile + numSamples)
-    {
-        decodeMore();
-        ready.dropBefore (startSampleInFile);
-    }
-
-    ready.copyTo (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
-    return true;
 }
 
 void PlacedFlacReader::decodeMore()

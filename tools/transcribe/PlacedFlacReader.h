@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DecodedFlacFrames.h"
-#include "DecodedFrameQueue.h"
+#include "DecodingReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -15,10 +15,9 @@
     frame would come early.)
 
     The file is decoded once when it is opened, to find where its frames end and what
-    is damaged. Reads are fastest in order; a read further back decodes again from the
-    start. One thread at a time.
+    is damaged.
 */
-class PlacedFlacReader : public juce::AudioFormatReader
+class PlacedFlacReader final : public DecodingReader
 {
 public:
     /** Nothing when the file is no FLAC stream. */
@@ -30,21 +29,16 @@ public:
     /** From the first frame lost or damaged to the end of the last one, or nothing. */
     const std::optional<juce::Range<juce::int64>>& getDamagedFrames() const noexcept { return damagedFrames; }
 
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override;
-
 private:
     explicit PlacedFlacReader (const juce::File& file);
 
     void measureFrames();
-    bool restart();
-    void decodeMore();
+    bool restart() override;
+    void decodeMore() override;
 
     DecodedFlacFrames frames;
-    DecodedFrameQueue ready;
     juce::int64 claimedFrames = 0;
     std::optional<juce::Range<juce::int64>> damagedFrames;
-    bool ended = false;
 
     JUCE_DECLARE_NON_COPYABLE (PlacedFlacReader)
 };
