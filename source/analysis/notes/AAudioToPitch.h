@@ -44,6 +44,10 @@ public:
         std::int32_t centsOffset = 0; // tuning deviation corrected before the model ran
         std::int32_t colour = -1;   // ARGB; -1 means none set
 
+        /** The source's peak was at or below the silence level, so no model ran and there
+            are no notes. Not stored: a restored clip is not analysed again. */
+        bool silent = false;
+
         /** Whether the note lies within the window on the song timeline; touching it is
             not enough. */
         bool liesInWindow (const NoteEvent& e) const noexcept
