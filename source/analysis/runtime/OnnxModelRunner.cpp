@@ -1,6 +1,7 @@
 #include "analysis/runtime/OnnxModelRunner.h"
 
 #include "analysis/runtime/OrtApi.h"
+#include "plugin/logging/Logging.h"
 
 #include <algorithm>
 #include <optional>
@@ -231,7 +232,7 @@ int OnnxModelRunner::runChunk (const float* chunk, int chunkSamples, AAudioToPit
     }
     catch (const Ort::Exception& e)
     {
-        std::cout << e.what() << std::endl;
+        logLine ("ERROR: " + juce::String::fromUTF8 (e.what()));
         return 0;
     }
 
@@ -249,8 +250,7 @@ int OnnxModelRunner::runChunk (const float* chunk, int chunkSamples, AAudioToPit
 
         if (! outputFrames.has_value())
         {
-            std::cout << "ERROR: the model's output \"" << outputKeys[i] << "\" is not a [1, 88, frames] float tensor"
-                      << std::endl;
+            logLine ("ERROR: the model's output \"" + juce::String (outputKeys[i]) + "\" is not a [1, 88, frames] float tensor");
             return 0;
         }
 

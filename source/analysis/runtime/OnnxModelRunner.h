@@ -73,7 +73,7 @@ public:
         chunkStart / frameSize + seamSkip on, from its own frame seamSkip, so the seam lies
         in the middle of the overlap. Returns the column after the last one the chunk
         reaches (not limited to the matrix), or 0 when the model run failed or gave
-        outputs of an unexpected shape (the reason goes to standard output, the log).
+        outputs of an unexpected shape (the reason is logged).
         Other runtime failures throw Ort::Exception.
     */
     int runChunk (const float* chunk, int chunkSamples, AAudioToPitch::OutputResults& results, int chunkStart);

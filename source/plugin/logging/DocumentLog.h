@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/ScopedFlock.h"
-#include "plugin/logging/ScopedStandardOutputToLog.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,10 +11,12 @@
     the process's current log while the document is open.
 
     Construction is the log set-up: the file is made with the welcome message, it
-    becomes the current log, standard output is sent into the log and the machine's
-    description is written. Destruction is the log shutdown: the current log is
-    cleared (whichever document's it was), the log folder is pruned to its newest
-    files and the logger is deleted.
+    becomes the current log and the machine's description is written. Destruction is
+    the log shutdown: the current log is cleared (whichever document's it was), the
+    log folder is pruned to its newest files and the logger is deleted.
+
+    The process's standard output is left alone: it belongs to the host, which may
+    print its own results there while a document is open.
 
     While the document is open its file is locked as in use, so that no prune, of this
     process or another, deletes it.
@@ -47,7 +48,6 @@ public:
 private:
     std::unique_ptr<juce::FileLogger> logger;
     std::optional<ScopedFlock> inUse;
-    ScopedStandardOutputToLog standardOutput;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DocumentLog)
 };

@@ -8,24 +8,16 @@ namespace
 // lock keeps a logger alive for the whole of a line being written to it.
 std::mutex currentFileLoggerLock;
 juce::FileLogger* currentFileLogger = nullptr;
-
-thread_local bool writingLogLine = false;
 } // namespace
 
 void logLine (const juce::String& text)
 {
     const std::scoped_lock lock (currentFileLoggerLock);
-    const juce::ScopedValueSetter<bool> writing (writingLogLine, true);
 
     if (currentFileLogger != nullptr)
         currentFileLogger->logMessage (text);
     else
         juce::Logger::outputDebugString (text);
-}
-
-bool isWritingLogLineOnThisThread()
-{
-    return writingLogLine;
 }
 
 void setCurrentFileLogger (juce::FileLogger* logger)

@@ -14,10 +14,3 @@ void logLine (const juce::String& text);
     as soon as this returns. Called on the message thread by the document log.
 */
 void setCurrentFileLogger (juce::FileLogger* logger);
-
-/** True while the calling thread is inside logLine. Writing a line echoes it to the
-    debugger output (std::cerr here), which can flush standard output, itself sent
-    into the log: such a flush must leave its text for the next one instead of
-    logging from within logLine.
-*/
-bool isWritingLogLineOnThisThread();

@@ -1,4 +1,5 @@
 #include "analysis/runtime/OnnxModelRunner.h"
+#include "support/LogCapture.h"
 #include "support/StderrLines.h"
 #include "support/TestModels.h"
 
@@ -108,6 +109,23 @@ protected:
 
     const Block2d<float>& matrix (const char* name) const { return *results.activations.at (name); }
 
+    struct LoggedRun
+    {
+        bool succeeded;
+        juce::StringArray errors;  // the log's "ERROR" lines
+        std::string printed;       // what reached the process's standard output
+    };
+
+    /** Runs the model with a log open, as a document of the plug-in has one, and the
+        host's standard output watched. */
+    LoggedRun runLogged (const std::vector<float>& samples)
+    {
+        const testsupport::LogCapture log;
+        testing::internal::CaptureStdout();
+        const auto succeeded = runner.run (samples.data(), static_cast<int> (samples.size()), results);
+        return { succeeded, log.linesStartingWith ("ERROR"), testing::internal::GetCapturedStdout() };
+    }
+
     /** The first column of a matrix row whose value differs from expected (c), or -1. */
     template <typename Expected>
     int firstMismatch (const char* name, int row, Expected&& expected) const
@@ -201,13 +219,13 @@ TEST_F (RampModelRun, FailingSecondChunkKeepsTheFirstChunksColumns)
     auto samples = frameRamp (numSamples);
     samples[OnnxModelRunner::chunkStep] = -5.0f; // trips the model when it starts a chunk
 
-    testing::internal::CaptureStdout();
-    const auto succeeded = runner.run (samples.data(), numSamples, results);
-    const auto logged = juce::StringArray::fromLines (juce::String (testing::internal::GetCapturedStdout()).trimEnd());
+    const auto run = runLogged (samples);
 
-    EXPECT_FALSE (succeeded);
-    ASSERT_EQ (logged.size(), 1);
-    EXPECT_TRUE (logged[0].isNotEmpty());
+    // The runtime's own message, in the log: the host's standard output is not the log.
+    EXPECT_FALSE (run.succeeded);
+    ASSERT_EQ (run.errors.size(), 1);
+    EXPECT_GT (run.errors[0].length(), juce::String ("ERROR: ").length()) << "the runtime's message is missing";
+    EXPECT_EQ (run.printed, "");
 
     const auto firstChunkColumns = OnnxModelRunner::chunkLength / OnnxModelRunner::frameSize;
     EXPECT_EQ (matrix ("note").cols, 34'700);
@@ -222,13 +240,12 @@ TEST_F (RampModelRun, OutputsOfTheWrongShapeFailTheRun)
         const auto model = TestModels::load (file);
         ASSERT_TRUE (runner.createSession (model.getData(), model.getSize()));
 
-        const auto samples = frameRamp (10'000);
-        testing::internal::CaptureStdout();
-        const auto succeeded = runner.run (samples.data(), static_cast<int> (samples.size()), results);
-        const auto logged = testing::internal::GetCapturedStdout();
+        const auto run = runLogged (frameRamp (10'000));
 
-        EXPECT_FALSE (succeeded);
-        EXPECT_THAT (logged, StartsWith ("ERROR: the model's output \"onset\""));
+        EXPECT_FALSE (run.succeeded);
+        ASSERT_EQ (run.errors.size(), 1);
+        EXPECT_THAT (run.errors[0].toStdString(), StartsWith ("ERROR: the model's output \"onset\""));
+        EXPECT_EQ (run.printed, "");
     }
 }
 

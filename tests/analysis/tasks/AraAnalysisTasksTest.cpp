@@ -139,7 +139,9 @@ TEST_F (AraTasks, AModelThatFailsGivesOneErrorLineAndAResultWithoutMatrices)
         EXPECT_TRUE (task.results[0]->activations.empty());
         EXPECT_EQ (task.results[0]->notes, nullptr);
         EXPECT_FALSE (isStorableNoteResult (task.results[0]));
-        EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1) << log.linesStartingWith ("").joinIntoString ("\n");
+        EXPECT_EQ (log.linesStartingWith ("ERROR Note analysis abandoned").size(), 1);
+        EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1 + failure.runnerErrorLines)
+            << log.linesStartingWith ("").joinIntoString ("\n");
     }
 }
 

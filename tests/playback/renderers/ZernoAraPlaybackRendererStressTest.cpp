@@ -184,7 +184,7 @@ TEST (ZernoAraPlaybackRendererStress, LongRunWithOddBlocksAndLoopsFollowsAStraig
     }
 
     host.release (instance);
-    // The figures, for the run's log (printf: std::cout may lead into the plug-in's log by now).
+    // The figures, for the run's log.
     std::printf ("checked %lld samples: worst deviation %.3f samples, widest spread within a stretch %.4f samples\n",
                  (long long) check.checked, check.worstError, check.widestStretch);
 

@@ -1,6 +1,5 @@
 #include "plugin/logging/DocumentLog.h"
 #include "plugin/logging/Logging.h"
-#include "plugin/logging/dbg_stream_for_cout.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -166,30 +165,30 @@ TEST_F (DocumentLogTest, LinesGoToTheNewestOpenLogUntilAnyLogCloses)
     EXPECT_THAT (contentsOf (secondFile).toStdString(), Not (HasSubstr ("line for nobody")));
 }
 
-TEST_F (DocumentLogTest, StandardOutputGoesIntoTheLogUntilTheLastLogCloses)
+TEST_F (DocumentLogTest, TheHostsStandardOutputStaysItsOwnWhileDocumentsAreOpen)
 {
+    // A host prints its own results to std::cout while documents are open and after
+    // they closed: every line reaches the host's stream and none goes into a log.
     auto* hostBuffer = std::cout.rdbuf();
+    testing::internal::CaptureStdout();
 
     auto first = std::make_unique<DocumentLog>();
     auto second = std::make_unique<DocumentLog>();
-    EXPECT_EQ (std::cout.rdbuf(), &dbg_stream_for_cout::getInstance());
-
-    std::cout << "from standard output" << std::flush;
-    std::cout << std::flush;
-
-    // The debugger output must not flush standard output into the log (it would
-    // do so on every log line).
-    std::cerr << "debugger output" << std::endl;
-
-    const juce::String newLine (juce::newLine);
-    EXPECT_TRUE (contentsOf (second->getLogFile()).endsWith ("from standard output" + newLine + newLine))
-        << "a flush with nothing written logs an empty line";
+    const juce::File logFiles[] { first->getLogFile(), second->getLogFile() };
+    std::cout << "host: two documents open" << std::endl;
+    EXPECT_EQ (std::cout.rdbuf(), hostBuffer);
 
     second.reset();
-    EXPECT_EQ (std::cout.rdbuf(), &dbg_stream_for_cout::getInstance()) << "one log is still open";
+    std::cout << "host: one document open" << std::endl;
 
     first.reset();
-    EXPECT_EQ (std::cout.rdbuf(), hostBuffer);
+    std::cout << "host: none open" << std::endl;
+
+    const auto printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ (printed, "host: two documents open\nhost: one document open\nhost: none open\n");
+
+    for (const auto& file : logFiles)
+        EXPECT_THAT (contentsOf (file).toStdString(), Not (HasSubstr ("host:"))) << file.getFileName();
 }
 
 struct PruneCase

@@ -1,12 +1,10 @@
 #include "plugin/logging/DocumentLog.h"
 #include "plugin/logging/Logging.h"
-#include "plugin/logging/dbg_stream_for_cout.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
-#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -28,14 +26,8 @@ TEST (LoggingStressTest, LinesFromWorkerThreadsSurviveLogsOpeningAndClosing)
     {
         workers.emplace_back ([&running, t]
         {
-            // Standard output is pointed at this buffer while a log is open.
-            std::ostream standardOutput (&dbg_stream_for_cout::getInstance());
-
             while (running)
-            {
                 logLine ("worker " + juce::String (t));
-                standardOutput << "output of worker " << t << std::flush;
-            }
         });
     }
 

@@ -24,11 +24,14 @@ private:
     juce::MemoryBlock bytes;
 };
 
-/** One way for the note model to fail: its name, and the bytes a ModelBytesAlgorithm loads. */
+/** One way for the note model to fail: its name, the bytes a ModelBytesAlgorithm loads,
+    and how many ERROR lines the model runner logs itself before the analysis gives up
+    (a load failure goes to standard error, not the log). */
 struct ModelFailure
 {
     std::string what;
     juce::MemoryBlock model;
+    int runnerErrorLines = 0;
 };
 
 /** A model missing from the build, a corrupt one, and one that loads but whose run fails
@@ -40,6 +43,6 @@ inline std::vector<ModelFailure> modelFailures()
     for (size_t i = 0; i < corrupt.getSize(); ++i)
         corrupt[i] = static_cast<char> (0x5A ^ (i * 7));
 
-    return { { "missing model", {} }, { "corrupt model", corrupt }, { "failing run", TestModels::load ("rows_87.onnx") } };
+    return { { "missing model", {} }, { "corrupt model", corrupt }, { "failing run", TestModels::load ("rows_87.onnx"), 1 } };
 }
 } // namespace testsupport
