@@ -221,6 +221,9 @@ int main (int argc, char* argv[])
         std::cerr << programName << ": warning: " << nonFinite << " samples of " << inputName
                   << " are not finite (NaN or infinity) and were analysed as silence" << std::endl;
 
+    if (results->silent)
+        std::cerr << programName << ": warning: " << inputName << " is silent (its peak is at or below -84 dBFS): no notes" << std::endl;
+
     const auto notes = collectTranscribedNotes (*results->notes, getDefaultSensitivity (options.algorithm));
 
     const auto midi = makeMidi (notes);

@@ -68,6 +68,7 @@ std::shared_ptr<AAudioToPitch::OutputResults> OvfProcessingAlgorithm::process (Z
     };
 
     std::vector<float> buffer;
+    bool silent = false;
 
     {
         std::vector<float> source;
@@ -79,6 +80,9 @@ std::shared_ptr<AAudioToPitch::OutputResults> OvfProcessingAlgorithm::process (Z
 
         if (callbacks.isCancelled())
             return cancelled();
+
+        // Judged before resampling, whose filter can ring a little above the dither it is given.
+        silent = isSilence (source);
 
         if (sampleRate != modelRate)
         {
@@ -96,7 +100,19 @@ std::shared_ptr<AAudioToPitch::OutputResults> OvfProcessingAlgorithm::process (Z
     if (buffer.size() > (size_t) std::numeric_limits<std::int32_t>::max())
         return abandon ("the source is too long for one model run");
 
-    normalisePeak (buffer);
+    // Near-silence scaled to full scale would be analysed as loud noise: the dither of a
+    // silent take would give notes. It is an analysis that found no notes instead: zero
+    // matrices of the length a model run gives and an empty note list, so that the clip is
+    // stored as analysed, neither failed nor asked for again.
+    if (silent || ! normalisePeak (buffer))
+    {
+        runner.prepareResultBlocks ((std::int32_t) buffer.size(), *results);
+        results->notes = std::make_shared<NoteEventList>();
+        results->silent = true;
+        callbacks.analysisCompleted();
+        return results;
+    }
+
     callbacks.analysisProgress (0.1f);
 
     if (callbacks.isCancelled())

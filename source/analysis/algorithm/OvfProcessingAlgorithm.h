@@ -26,6 +26,11 @@ public:
     /** The callbacks see analysisStarted, the reads, progress 0.1, 0.15 and 0.9, then
         analysisCompleted; for half a second of audio or less only the first and last.
 
+        A source that is silence (see isSilence; also after resampling) is not normalised,
+        estimated or run through the model: the callbacks see the reads and then
+        analysisCompleted, and the result is marked silent, with zero matrices of the
+        length a run would give and an empty note list.
+
         Notes lie 0.048 s later than their audio (the leading zeros); the caller moves
         them. A failed read, resampling or model run (no model loaded included) gives
         one "ERROR" log line and a result with no matrices and no notes. The profile is

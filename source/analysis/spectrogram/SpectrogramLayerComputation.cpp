@@ -3,6 +3,8 @@
 #include "analysis/algorithm/MonoResampler.h"
 #include "analysis/algorithm/PeakNormalisation.h"
 
+#include <algorithm>
+
 std::shared_ptr<SpectrogramGaborator> SpectrogramLayerComputation::compute (ZernoAnalysisCallbacks& callbacks,
                                                                             juce::int64 numSamples, double sampleRate,
                                                                             int numChannels) const
@@ -13,7 +15,10 @@ std::shared_ptr<SpectrogramGaborator> SpectrogramLayerComputation::compute (Zern
     if (numSamples <= 0 || ! callbacks.readMonoSamples (0, numSamples, numChannels, samples))
         return {};
 
-    normalisePeak (samples);
+    // Near-silence is drawn as the silence it is: scaled up, or even left as it is, the
+    // picture's own range would show dither as loud noise.
+    if (! normalisePeak (samples))
+        std::fill (samples.begin(), samples.end(), 0.0f);
 
     if (sampleRate != analysisSampleRate)
     {

@@ -4,7 +4,8 @@
 #include "analysis/algorithm/ZernoAnalysisCallbacks.h"
 
 /** The spectrogram step of a spectrogram task for one source: read it as mono, normalise
-    its peak, bring it to 48 kHz and draw the layer.
+    its peak, bring it to 48 kHz and draw the layer. A source that is silence (see
+    isSilence) is drawn as digital silence: a transparent picture.
 
     Runs on the task's worker thread. Returns an empty pointer when the source cannot be
     read, is empty, the task is cancelled or the layer cannot be drawn.

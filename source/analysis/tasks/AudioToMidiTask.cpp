@@ -96,8 +96,9 @@ void AudioToMidiTask::runWorker()
         currentSource = entry.source;
         currentReader = readers[i].get();
         std::shared_ptr<AAudioToPitch::OutputResults> result;
+        const auto sourceName = entry.source->getName().value_or ("audio source");
 
-        const auto analysed = runEntry (entry.source->getName().value_or ("audio source"), [&]
+        const auto analysed = runEntry (sourceName, [&]
         {
             result = algorithm->process (*this, entry.firstSample, entry.endSample - entry.firstSample,
                                         entry.source->getSampleRate(), entry.source->getChannelCount(), &profile, tuning);
@@ -109,6 +110,7 @@ void AudioToMidiTask::runWorker()
         if (! analysed || isCancelled())
             return;
 
+        logWhenSilent (result, sourceName);
         results.push_back (std::move (result));
     }
 }

@@ -56,6 +56,7 @@ void AudioToMidiTask_NonAra::runWorker()
         if (isCancelled())
             return;
 
+        logWhenSilent (result, clipName + " of track " + trackName);
         results.push_back (std::move (result));
     }
 }

@@ -1,8 +1,11 @@
 #include "analysis/algorithm/NoteLatency.h"
 #include "analysis/algorithm/OvfProcessingAlgorithm.h"
 #include "analysis/algorithm/ReaderAnalysisCallbacks.h"
+#include "support/PianoExample.h"
 #include "support/TestPaths.h"
 #include "support/analysis/MeasuredScore.h"
+#include "support/analysis/QuietAudio.h"
+#include "support/analysis/RecordingAnalysisCallbacks.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -65,4 +68,32 @@ TEST (NoteAnalysisEndToEnd, RenderedPianoClipGivesItsNotes)
         testsupport::sourceDirectory().getChildFile ("tests/analysis/clips/general.piano-example.score.csv"));
     ASSERT_TRUE (score.isValid()) << "no measured score for the example";
     EXPECT_GE (onsetF1 (reference, detected), score.bound()) << detected.size() << " notes detected, " << reference.size() << " played";
+}
+
+TEST (NoteAnalysisEndToEnd, TheExampleRecordedAtMinus80DbfsGivesTheSameNotes)
+{
+    OvfProcessingAlgorithm algorithm;
+    ASSERT_TRUE (algorithm.loadModel ("general"));
+
+    double rate = 0.0;
+    const auto example = testsupport::readPianoExample (rate);
+    ASSERT_GT (example.getNumSamples(), 0);
+
+    const auto shownNotes = [&] (const juce::AudioBuffer<float>& audio)
+    {
+        RecordingAnalysisCallbacks callbacks (audio);
+        const auto results = algorithm.process (callbacks, 0, audio.getNumSamples(), rate, audio.getNumChannels(), nullptr, true);
+        juce::StringArray notes;
+
+        if (results->notes != nullptr)
+            for (const auto& note : results->notes->byStart)
+                if (note->strength >= 0.6f)
+                    notes.add (juce::String (note->pitch) + " at " + juce::String (note->startTime, 2));
+
+        return notes;
+    };
+
+    const auto loud = shownNotes (example);
+    EXPECT_GE (loud.size(), 20);
+    EXPECT_EQ (shownNotes (testsupport::quiet24BitCopy (example, 1.0e-4f)), loud);
 }

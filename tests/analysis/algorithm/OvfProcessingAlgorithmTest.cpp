@@ -2,10 +2,12 @@
 #include "support/LogCapture.h"
 #include "support/TestAudio.h"
 #include "support/TestModels.h"
+#include "support/analysis/QuietAudio.h"
 #include "support/analysis/RecordingAnalysisCallbacks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -161,17 +163,68 @@ TEST_F (OvfProcessingAlgorithmTest, ModelRateSourcesGetTheLeadWithoutResamplingA
     EXPECT_GT (std::abs (modelInputAtFrame (*resampled, 7) + 0.95238f), 0.01f);
 }
 
-TEST_F (OvfProcessingAlgorithmTest, SilenceReachesTheModelUnscaled)
+TEST_F (OvfProcessingAlgorithmTest, NearSilenceIsAnAnalysisWithoutNotesAndQuietAudioIsNormalised)
 {
-    juce::AudioBuffer<float> silence (2, 44100);
-    silence.clear();
-    RecordingAnalysisCallbacks callbacks (silence);
+    using testsupport::step16;
 
-    const auto results = analyse (callbacks, 44100.0);
+    struct Case
+    {
+        const char* what;
+        juce::AudioBuffer<float> source;
+        double rate;
+        bool silent;
+    };
 
-    ASSERT_EQ (results->activations.size(), 3u);
-    for (int f = 0; f < modelInputFrames (*results); ++f)
-        ASSERT_EQ (modelInputAtFrame (*results, f), 0.0f) << f;
+    const auto tone = [] (double hz, double rate, int channels, float peak)
+    {
+        return testsupport::sineAudio (hz, rate, (int) rate, channels, peak);
+    };
+
+    const Case cases[] = {
+        { "digital silence", testsupport::silentAudio (44100, 2), 44100.0, true },
+        { "dither of 16-bit audio, two channels summed", testsupport::audioOf (2, 44100, testsupport::silentTakeDither), 44100.0, true },
+        { "dither at the model rate", testsupport::audioOf (1, 16000, testsupport::silentTakeDither), 16000.0, true },
+        { "a tone two steps high", tone (440.0, 16000.0, 1, 2 * step16), 16000.0, true },
+        { "three steps high, all above what the model hears", tone (10000.0, 44100.0, 1, 3 * step16), 44100.0, true },
+        { "a tone three steps high", tone (440.0, 16000.0, 1, 3 * step16), 16000.0, false },
+        { "a tone at -80 dBFS", tone (440.0, 44100.0, 2, 1.0e-4f), 44100.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecordingAnalysisCallbacks callbacks (c.source);
+        const auto results = analyse (callbacks, c.rate, true);
+
+        EXPECT_EQ (results->silent, c.silent);
+        ASSERT_EQ (results->activations.size(), 3u);
+        ASSERT_NE (results->notes, nullptr);
+
+        // The ramp model echoes its input: what it saw is either nothing or the normalised audio.
+        auto loudest = 0.0f;
+
+        for (int f = 0; f < modelInputFrames (*results); ++f)
+            loudest = std::max (loudest, std::abs (modelInputAtFrame (*results, f)));
+
+        const auto modelRateSamples = 768 + (c.rate == 16000.0 ? c.source.getNumSamples() : (int) std::lround (c.source.getNumSamples() * 16000.0 / c.rate));
+        EXPECT_EQ (modelInputFrames (*results), (modelRateSamples + 383) / 384);
+
+        if (c.silent)
+        {
+            EXPECT_EQ (loudest, 0.0f) << "the model did not run";
+            EXPECT_TRUE (results->notes->byStart.empty());
+            EXPECT_EQ (results->referenceHz, 0.0f) << "no tuning estimate";
+            EXPECT_EQ (callbacks.events.back(), "completed");
+            EXPECT_TRUE (callbacks.progressValues.empty());
+        }
+        else
+        {
+            EXPECT_GT (loudest, 0.8f);
+            EXPECT_FALSE (results->notes->byStart.empty());
+            EXPECT_EQ (results->referenceHz, 440.0f);
+            EXPECT_EQ (callbacks.progressValues, (std::vector<float> { 0.1f, 0.15f, 0.9f }));
+        }
+    }
 }
 
 TEST_F (OvfProcessingAlgorithmTest, AFailedReadOrResamplingFailsTheAnalysis)

@@ -3,6 +3,7 @@
 #include "support/LogCapture.h"
 #include "support/TestAudio.h"
 #include "support/analysis/FailingModels.h"
+#include "support/analysis/QuietAudio.h"
 #include "support/analysis/RunAnalysisTask.h"
 #include "support/ara/RecordingDocumentController.h"
 #include "support/ara/SimulatedAraHost.h"
@@ -143,6 +144,27 @@ TEST_F (AraTasks, AModelThatFailsGivesOneErrorLineAndAResultWithoutMatrices)
         EXPECT_EQ (log.linesStartingWith ("ERROR").size(), 1 + failure.runnerErrorLines)
             << log.linesStartingWith ("").joinIntoString ("\n");
     }
+}
+
+TEST_F (AraTasks, ASilentSourceIsAnAnalysisWithoutNotesThatTheLogNames)
+{
+    ARAAudioSourceProperties properties;
+    properties.name = std::optional<juce::String> (juce::String ("Room.wav"));
+    auto* silent = host.addAudioSource (testsupport::audioOf (2, 48000, testsupport::silentTakeDither), 48000.0, properties);
+    host.enableSamplesAccess (silent, true);
+    auto* region = addRegion (silent, 0.0);
+
+    AudioToMidiTask task (sequence, region, "general", PitchProfile {}, true);
+    fillReaders (task, entrySources (task));
+    const testsupport::LogCapture log;
+    testsupport::runToEnd (task);
+
+    ASSERT_EQ (task.results.size(), 1u);
+    EXPECT_TRUE (task.results[0]->silent);
+    EXPECT_TRUE (isStorableNoteResult (task.results[0]));
+    EXPECT_TRUE (task.results[0]->notes->byStart.empty());
+    EXPECT_EQ (log.linesStartingWith ("Audio to MIDI analysis of ").joinIntoString ("\n"),
+               "Audio to MIDI analysis of Room.wav: silent (its peak is at or below -84 dBFS), no notes");
 }
 
 TEST_F (AraTasks, SpectrogramKeysAndColours)

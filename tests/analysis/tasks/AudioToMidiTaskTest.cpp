@@ -1,6 +1,9 @@
 #include "analysis/tasks/AudioToMidiTask_NonAra.h"
+#include "analysis/tasks/StoredNoteRecord.h"
+#include "plugin/state/PitchDataRecord.h"
 #include "support/LogCapture.h"
 #include "support/analysis/FailingModels.h"
+#include "support/analysis/QuietAudio.h"
 #include "support/analysis/RunAnalysisTask.h"
 #include "support/analysis/SyntheticAudioReader.h"
 
@@ -18,7 +21,8 @@ using SampleFunction = SyntheticAudioReader::SampleFunction;
 struct NoteTaskFixture : public ::testing::Test
 {
     std::unique_ptr<AudioToMidiTask_NonAra> makeTask (std::vector<std::pair<juce::int64, SampleFunction>> clips,
-                                                      std::unique_ptr<ZernoProcessingAlgorithm> algorithm = std::make_unique<OvfProcessingAlgorithm>())
+                                                      std::unique_ptr<ZernoProcessingAlgorithm> algorithm = std::make_unique<OvfProcessingAlgorithm>(),
+                                                      double rate = 16000.0, int channels = 1)
     {
         juce::Array<juce::File> files;
 
@@ -31,7 +35,7 @@ struct NoteTaskFixture : public ::testing::Test
                                                               std::move (algorithm));
 
         for (auto& [length, samples] : clips)
-            task->readers.push_back (std::make_unique<SyntheticAudioReader> (16000.0, 1, length, samples));
+            task->readers.push_back (std::make_unique<SyntheticAudioReader> (rate, channels, length, samples));
 
         return task;
     }
@@ -171,4 +175,43 @@ TEST_F (NoteTaskFixture, NonFiniteSamplesInACaptureCostOnlyTheNotesAroundThem)
 
     EXPECT_GE (expected.size(), 14u) << "the melody's notes are found";
     EXPECT_EQ (found.size(), expected.size());
+}
+
+TEST_F (NoteTaskFixture, ASilentTakeIsAnAnalysisWithoutNotesAndAQuietOneKeepsItsNotes)
+{
+    // Five minutes of a stereo 16-bit take's dither, digital silence, and a melody at about
+    // -80 dBFS in 24-bit steps, at 44.1 kHz.
+    constexpr double rate = 44100.0;
+    const auto melody = SyntheticAudioReader::melody (rate);
+    const auto quietMelody = [melody] (juce::int64 frame, int channel)
+    {
+        return std::round (melody (frame, channel) * 2.0e-4f * 8388608.0f) / 8388608.0f;
+    };
+
+    auto task = makeTask ({ { (juce::int64) (300 * rate), testsupport::silentTakeDither },
+                            { (juce::int64) (2 * rate), [] (juce::int64, int) { return 0.0f; } },
+                            { (juce::int64) (10 * rate), quietMelody } },
+                          std::make_unique<OvfProcessingAlgorithm>(), rate, 2);
+    const testsupport::LogCapture log;
+    testsupport::runToEnd (*task);
+
+    ASSERT_EQ (task->results.size(), 3u);
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& result = task->results[i];
+        ASSERT_TRUE (isStorableNoteResult (result)) << "stored as an analysis, not skipped as a failed one";
+        EXPECT_TRUE (result->silent);
+        EXPECT_TRUE (result->notes->byStart.empty());
+        EXPECT_TRUE (holdsNoteMatrix (*makeStoredNoteRecord (*result))) << "a restored state takes the clip as analysed";
+    }
+
+    EXPECT_FALSE (task->results[2]->silent);
+    EXPECT_GE (shownNoteStarts (*task->results[2]).size(), 14u) << "the melody's notes are found";
+
+    EXPECT_EQ (log.linesStartingWith ("Audio to MIDI analysis of ").joinIntoString ("\n"),
+               "Audio to MIDI analysis of clip0.wav of track Capture: silent (its peak is at or below -84 dBFS), no notes\n"
+               "Audio to MIDI analysis of clip1.wav of track Capture: silent (its peak is at or below -84 dBFS), no notes");
+    EXPECT_TRUE (log.linesStartingWith ("ERROR").isEmpty());
 }

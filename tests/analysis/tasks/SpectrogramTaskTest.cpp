@@ -1,8 +1,11 @@
 #include "analysis/tasks/SpectrogramTask_NonAra.h"
+#include "support/analysis/QuietAudio.h"
 #include "support/analysis/RunAnalysisTask.h"
 #include "support/analysis/SyntheticAudioReader.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -92,4 +95,42 @@ TEST (SpectrogramTaskNonAra, TuningIsUsedOnlyFromFiveCents)
         const auto image = task->results[0]->getImage (0, 0.0);
         EXPECT_EQ (image->getPixelAt (40, 0).getAlpha() == 0, expectedTopRowEmpty) << cents;
     }
+}
+
+TEST (SpectrogramTaskNonAra, NearSilenceIsDrawnAsSilenceAndQuietAudioAsLoudAudio)
+{
+    auto task = makeTask ({
+        { "dither.wav", 44100.0, 44100, testsupport::silentTakeDither },
+        { "loud.wav", 48000.0, 48000, SyntheticAudioReader::sine (440.0, 48000.0) },
+        { "quiet.wav", 48000.0, 48000, SyntheticAudioReader::sine (440.0, 48000.0, 1.0e-4f) }, // -80 dBFS
+    });
+
+    testsupport::runToEnd (*task);
+    ASSERT_EQ (task->results.size(), 3u);
+
+    for (const auto& result : task->results)
+        ASSERT_NE (result, nullptr);
+
+    const auto alphas = [] (SpectrogramGaborator& layer)
+    {
+        const auto image = layer.getImage (0, 0.0);
+        std::vector<int> values;
+
+        for (int y = 0; y < image->getHeight(); ++y)
+            for (int x = 0; x < image->getWidth(); ++x)
+                values.push_back (image->getPixelAt (x, y).getAlpha());
+
+        return values;
+    };
+
+    const auto dither = alphas (*task->results[0]);
+    EXPECT_TRUE (std::all_of (dither.begin(), dither.end(), [] (int alpha) { return alpha == 0; })) << "dither is not drawn";
+
+    const auto loud = alphas (*task->results[1]);
+    const auto quiet = alphas (*task->results[2]);
+    ASSERT_EQ (quiet.size(), loud.size());
+    EXPECT_GT (*std::max_element (quiet.begin(), quiet.end()), 200);
+
+    for (size_t i = 0; i < loud.size(); ++i)
+        ASSERT_NEAR (quiet[i], loud[i], 2) << i;
 }
