@@ -533,7 +533,8 @@ bool NonAraGlobalState::collectAudioToMidiResults()
                 record->sourceEnd = clip->end - clip->start;
                 record->colour = getNoteColour();
 
-                if (result->notes->byStart.empty())
+                // A silent clip's task has said so already.
+                if (result->notes->byStart.empty() && ! result->silent)
                     logLine ("Audio to MIDI analysis completed but no note events were generated for track: " + track
                              + ", audio file: " + clipName);
 

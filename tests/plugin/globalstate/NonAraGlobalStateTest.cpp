@@ -300,6 +300,32 @@ TEST_F (NonAraGlobalStateTest, AnUnreadableClipDropsItsTaskAndTheNextOneRuns)
     EXPECT_FALSE (state->isAnalyzingNotes ("Good"));
 }
 
+TEST_F (NonAraGlobalStateTest, ASilentClipIsStoredWithoutNotesAndLoggedOnce)
+{
+    state->addTrack ("Take");
+    model().setPitchAlgoName (takeIndex(), "general", false);
+    const auto file = state->getClipFile ("silent.wav");
+    file.getParentDirectory().createDirectory();
+
+    {
+        juce::AudioBuffer<float> zeros (1, 16000);
+        zeros.clear();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 16000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (zeros, 0, zeros.getNumSamples()));
+    }
+
+    state->addClip ("Take", "silent.wav", 0.0, 1.0);
+    ASSERT_TRUE (analysedAll ({ "Take|silent.wav" }));
+
+    const auto layer = model().getLayer ("Take|silent.wav");
+    ASSERT_NE (layer->notes, nullptr);
+    EXPECT_TRUE (layer->notes->byStart.empty());
+    EXPECT_EQ (log.linesStartingWith ("Audio to MIDI analysis").joinIntoString ("\n"),
+               "Audio to MIDI analysis of silent.wav of track Take: silent (its peak is at or below -84 dBFS), no notes");
+}
+
 TEST_F (NonAraGlobalStateTest, SpectrogramsOfClipsAreStoredInTheirWindow)
 {
     state->addTrack ("Take");
