@@ -11,8 +11,10 @@ if(NOT EXISTS "${zerno_suites_tests_file}"
    OR NOT "${zerno_suites_tests_file}" IS_NEWER_THAN "${zerno_suites_program}"
    OR NOT "${zerno_suites_tests_file}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}"
    OR NOT "${zerno_suites_tests_file}" IS_NEWER_THAN "${zerno_suites_set_up}")
+    # Every suite, whatever GTEST_FILTER says in the environment: the list is kept for later
+    # runs, which a filtered one would shrink.
     execute_process(
-        COMMAND ${zerno_suites_emulator} "${zerno_suites_program}" --gtest_list_tests
+        COMMAND ${zerno_suites_emulator} "${zerno_suites_program}" --gtest_list_tests --gtest_filter=*
         WORKING_DIRECTORY "${zerno_suites_folder}"
         TIMEOUT 60
         RESULT_VARIABLE zerno_suites_result
@@ -27,6 +29,7 @@ if(NOT EXISTS "${zerno_suites_tests_file}"
         string(APPEND zerno_suites_command " [==[${part}]==]")
     endforeach()
     set(zerno_suites_properties " WORKING_DIRECTORY [==[${zerno_suites_folder}]==]")
+    string(APPEND zerno_suites_properties " FAIL_REGULAR_EXPRESSION [==[${zerno_suites_no_test_ran}]==]")
     if(zerno_suites_labels)
         string(APPEND zerno_suites_properties " LABELS [==[${zerno_suites_labels}]==]")
     endif()

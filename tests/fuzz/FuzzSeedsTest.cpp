@@ -12,7 +12,8 @@
 // The folders also keep inputs of faults the fuzzers found, so that they go on reaching
 // those branches; the readers' damage tests refuse them (open-character-reference.bin), or
 // the state round-trip test saves them again as they were read (shown-note-below-threshold.bin,
-// one-clip-named-twice.bin).
+// one-clip-named-twice.bin), or the archive's restore keeps the first of a region's entries
+// (one-region-named-twice.bin).
 
 #include "plugin/state/AraDocumentArchive.h"
 

@@ -1,12 +1,13 @@
-// zerno-editor-screenshot BUNDLE CLIP OUT.png
+// zerno-editor-screenshot BUNDLE CLIP OUT.png [STATE]
 //
 // Loads the built plug-in bundle as a host does, opens its editor in a window, captures
 // the clip through the editor's capture button on a playing transport, waits until the
 // clip is analysed with the "grand piano" model and its notes are drawn, and writes the
-// editor's pixels as a PNG. Needs an X display (tools/editor-screenshot.sh runs it under
-// Xvfb). Settings and captures go to a temporary home folder. Each wait goes on for what
-// it waits for, however long a loaded machine makes it, and says what that was and how
-// long it took.
+// editor's pixels as a PNG; with STATE, also the plug-in's state as a host saves it when
+// the picture is taken, so that what was pictured can be checked or loaded again. Needs an
+// X display (tools/editor-screenshot.sh runs it under Xvfb). Settings and captures go to a
+// temporary home folder. Each wait goes on for what it waits for, however long a loaded
+// machine makes it, and says what that was and how long it took.
 
 #include "EditorDriver.h"
 #include "HostedPlugin.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -53,7 +55,21 @@ size_t clipNotesBytes (double clipSeconds)
     return (size_t) (keys * clipSeconds / frameSeconds / 2.0);
 }
 
-int run (const juce::File& bundle, const juce::File& clip, const juce::File& output)
+bool writePicture (const juce::Image& image, const juce::File& output)
+{
+    output.getParentDirectory().createDirectory();
+    output.deleteFile();
+    juce::FileOutputStream stream (output);
+    juce::PNGImageFormat png;
+    return image.isValid() && stream.openedOk() && png.writeImageToStream (image, stream);
+}
+
+bool writeState (const juce::MemoryBlock& state, const juce::File& output)
+{
+    return output.getParentDirectory().createDirectory() && output.replaceWithData (state.getData(), state.getSize());
+}
+
+int run (const juce::File& bundle, const juce::File& clip, const juce::File& output, const std::optional<juce::File>& stateOutput)
 {
     double rate = 0.0;
     const auto audio = pluginhost::readAudioFile (clip, rate);
@@ -117,13 +133,12 @@ int run (const juce::File& bundle, const juce::File& clip, const juce::File& out
             // The editor draws the notes the analysis brought.
             waitFor ("the editor's picture to settle", [&] { return driver.waitForEditor(); });
             const auto image = driver.grab();
-            output.getParentDirectory().createDirectory();
-            output.deleteFile();
-            juce::FileOutputStream stream (output);
-            juce::PNGImageFormat png;
+            const auto state = pluginhost::saveState (*instance);
 
-            if (image.isNull() || ! stream.openedOk() || ! png.writeImageToStream (image, stream))
+            if (! writePicture (image, output))
                 status = fail ("cannot write " + output.getFullPathName());
+            else if (stateOutput.has_value() && ! writeState (state, *stateOutput))
+                status = fail ("cannot write " + stateOutput->getFullPathName());
             else
                 std::cout << "wrote " << output.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
         }
@@ -137,9 +152,9 @@ int run (const juce::File& bundle, const juce::File& clip, const juce::File& out
 
 int main (int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
     {
-        std::cerr << "usage: zerno-editor-screenshot BUNDLE CLIP OUT.png\n";
+        std::cerr << "usage: zerno-editor-screenshot BUNDLE CLIP OUT.png [STATE]\n";
         return 2;
     }
 
@@ -150,5 +165,6 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    return run (cwd.getChildFile (argv[1]), cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]));
+    return run (cwd.getChildFile (argv[1]), cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]),
+                argc == 5 ? std::optional (cwd.getChildFile (argv[4])) : std::nullopt);
 }

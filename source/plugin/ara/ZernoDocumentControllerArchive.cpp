@@ -9,6 +9,8 @@
 #include "plugin/state/AraDocumentArchive.h"
 #include "plugin/state/PitchDataRecord.h"
 
+#include <set>
+
 namespace
 {
 std::vector<ara::ARAAudioModification*> modificationsToStore (const ara::ARADocument& document, const ara::ARAStoreObjectsFilter* filter)
@@ -39,6 +41,9 @@ bool ZernoDocumentController::writeDocumentArchive (juce::OutputStream& output, 
                 return false;
 
         const auto modifications = modificationsToStore (*getDocument(), filter);
+        // Regions of one key on one track share their layer, which is written once: a
+        // reader takes a second entry of it for damage.
+        std::set<std::string> layersWritten;
 
         if (! output.writeInt64 ((juce::int64) modifications.size()))
             return false;
@@ -49,7 +54,7 @@ bool ZernoDocumentController::writeDocumentArchive (juce::OutputStream& output, 
             std::vector<std::pair<const ara::ARAPlaybackRegion*, std::shared_ptr<AAudioToPitch::OutputResults>>> analysed;
 
             for (const auto* region : modification->getPlaybackRegions())
-                if (auto record = getRegionResults (region))
+                if (auto record = getRegionResults (region); record != nullptr && layersWritten.insert (getRegionGroupKey (region)).second)
                     analysed.emplace_back (region, std::move (record));
 
             if (! output.writeString (modification->getPersistentID())
@@ -86,9 +91,21 @@ bool ZernoDocumentController::readDocumentArchive (juce::InputStream& input, con
     auto* controller = getDocumentController();
     AraDocumentArchive::ReadCallbacks callbacks;
     callbacks.groupTree = [this] (const juce::ValueTree& tree) { getPitchModel().restoreFromTree (tree); };
-    callbacks.region = [this] (AraDocumentArchive::RegionRecord region)
+    // A key names one layer of a track: a later entry of it would silently replace the first
+    // one's record. The first is kept, as the plug-in state keeps the first of a clip named twice.
+    std::set<juce::String> layersRead;
+    callbacks.region = [this, &layersRead] (AraDocumentArchive::RegionRecord region)
     {
-        storeRegionNoteLayer (region.regionKey, PitchModel::stripKeySeparator (region.sequenceName), std::move (region.record));
+        const auto track = PitchModel::stripKeySeparator (region.sequenceName);
+
+        if (! layersRead.insert (track + "|" + region.regionKey).second)
+        {
+            logLine ("ERROR Reading ARA saved data: region \"" + region.regionKey + "\" of track \"" + track
+                     + "\" ignored, the archive names it before");
+            return;
+        }
+
+        storeRegionNoteLayer (region.regionKey, track, std::move (region.record));
     };
     callbacks.progress = [controller] (float progress) { controller->notifyUnarchivingProgress (progress); };
 

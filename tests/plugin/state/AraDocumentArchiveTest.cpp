@@ -2,59 +2,23 @@
 #include "plugin/state/PitchDataRecord.h"
 
 #include "support/LogCapture.h"
-#include "support/PlaybackFixtures.h"
 #include "support/TestPaths.h"
+#include "support/plugin/AraArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-std::shared_ptr<AAudioToPitch::OutputResults> recordWithNotes (int pitch)
-{
-    auto record = std::make_shared<AAudioToPitch::OutputResults>();
-    record->notes = testplayback::makeNoteList ({ { 1.0f, 1.5f, pitch } });
-    record->parkedNotes = std::make_shared<NoteEventList>();
-    record->playbackEnd = record->sourceEnd = 2.0; // a window that holds the note
-    return record;
-}
-
-juce::String groupTree()
-{
-    return juce::ValueTree ("PitchViewer").toXmlString();
-}
-
 /** An archive of the given version: optional document block, one modification with one
-    region per pitch. */
-juce::MemoryBlock makeArchive (int version, bool documentBlock, std::vector<int> pitches, juce::int64 claimedModifications = 1)
+    region per pitch, each with a key of its own. */
+juce::MemoryBlock makeArchive (int version, bool documentBlock, const std::vector<int>& pitches, juce::int64 claimedModifications = 1)
 {
-    juce::MemoryOutputStream out;
-    out.writeInt (version);
-
-    if (documentBlock)
-    {
-        if (version >= 5)
-            out.writeInt (1);
-
-        out.writeString (groupTree());
-    }
-
-    out.writeInt64 (claimedModifications);
-    out.writeString ("modification-1");
-
-    if (version >= 4)
-        out.writeString ("source-1");
-
-    out.writeInt ((int) pitches.size());
+    std::vector<testara::ArchivedRegion> regions;
 
     for (const auto pitch : pitches)
-    {
-        out.writeString ("region");
-        out.writeString ("modification-1~" + juce::String (pitch) + ".00");
-        out.writeString ("Bass|DI");
-        writePitchDataRecord (out, recordWithNotes (pitch));
-    }
+        regions.push_back ({ "modification-1~" + juce::String (pitch) + ".00", "Bass|DI", pitch });
 
-    return out.getMemoryBlock();
+    return testara::archiveOf (version, documentBlock, regions, claimedModifications);
 }
 
 struct Read
