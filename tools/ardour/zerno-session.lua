@@ -1,7 +1,10 @@
 -- Drives Debian's Ardour 7 headless (ardour7-lua) through a session with the installed
 -- Zerno VST3 on an audio track; run by tools/ardour-session.sh, which checks the result.
---   ardour7-lua zerno-session.lua <session folder> <session name> create|reload
--- The engine is Ardour's dummy backend playing a sine wave into the track's input.
+--   ardour7-lua zerno-session.lua <session folder> <session name> create|reload|pre-roll
+-- The engine is Ardour's dummy backend playing a sine wave into the track's input. The
+-- pre-roll mode adds latency for Ardour to compensate (the "Zerno Latency" processors the
+-- shell script installs): 1776 samples on a second track and 272 after Zerno, so Ardour
+-- plays Zerno's track from a pre-roll, and only rolls.
 
 local folder, name, mode = arg[1], arg[2], arg[3]
 
@@ -50,8 +53,14 @@ if not backend then fail ("no dummy backend") end
 backend:set_device_name ("Sine Wave")
 AudioEngine:start (false)
 
+local function addLatency (session, route, samples, index)
+    local processor = ARDOUR.LuaAPI.new_luaproc (session, "Zerno Latency " .. samples)
+    if processor:isnil () then fail ("no Zerno Latency " .. samples .. " processor") end
+    route:add_processor_by_index (processor, index, nil, true)
+end
+
 local session, route
-if mode == "create" then
+if mode == "create" or mode == "pre-roll" then
     session = create_session (folder, name, 48000)
     if not session then fail ("session not created") end
 
@@ -62,6 +71,12 @@ if mode == "create" then
     local plugin = ARDOUR.LuaAPI.new_plugin (session, "Zerno", ARDOUR.PluginType.VST3, "")
     if plugin:isnil () then fail ("the Zerno VST3 is not found") end
     route:add_processor_by_index (plugin, 0, nil, true)
+
+    if mode == "pre-roll" then
+        addLatency (session, route, 272, 1)
+        local other = session:new_audio_track (2, 2, nil, 1, "Latent", -1, ARDOUR.TrackMode.Normal, true):front ()
+        addLatency (session, other, 1776, 0)
+    end
 else
     session = load_session (folder, name)
     if not session then fail ("session not loaded") end
@@ -76,6 +91,12 @@ report ("PLUGIN " .. zerno:display_name () .. " active=" .. tostring (zerno:acti
 run (session, route, false, 2)
 run (session, route, true, 3)
 run (session, route, false, 1)
+
+if mode == "pre-roll" then
+    report ("PRE-ROLL " .. session:worst_latency_preroll () .. " samples")
+    close_session ()
+    return
+end
 
 session:save_state ("", false, false, false)
 report ("SAVED")

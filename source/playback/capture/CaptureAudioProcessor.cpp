@@ -169,29 +169,39 @@ void CaptureAudioProcessor::pushBlock (const juce::AudioBuffer<float>& block, in
     store (block, startSample, endSample, false);
 }
 
-void CaptureAudioProcessor::holdBlock (const juce::AudioBuffer<float>& block, int startSample, int endSample,
-                                       int lastEndSample)
+void CaptureAudioProcessor::holdBlock (const juce::AudioBuffer<float>& block, juce::Range<int> stored,
+                                       juce::Range<int> keptIfLast)
 {
-    store (block, startSample, endSample, true, lastEndSample);
+    store (block, stored.getStart(), stored.getEnd(), true, keptIfLast);
 }
 
-void CaptureAudioProcessor::keepHeldSamples (int numSamples) noexcept
+void CaptureAudioProcessor::keepHeldSamples (juce::Range<int> kept) noexcept
 {
     pushing = true;
 
     if (running.load())
-        commitHeldSamples (numSamples);
+        commitHeldSamples (kept);
+
+    pushing = false;
+}
+
+void CaptureAudioProcessor::keepHeldSamplesIfLast (juce::Range<int> kept) noexcept
+{
+    pushing = true;
+
+    if (running.load())
+        heldIfLast = kept;
 
     pushing = false;
 }
 
 void CaptureAudioProcessor::keepHeldBlock() noexcept
 {
-    keepHeldSamples (heldSamplesIfLast);
+    keepHeldSamples (heldIfLast);
 }
 
 void CaptureAudioProcessor::store (const juce::AudioBuffer<float>& block, int startSample, int endSample, bool holdBack,
-                                   int lastEndSample)
+                                   juce::Range<int> keptIfLast)
 {
     pushing = true;
 
@@ -201,7 +211,7 @@ void CaptureAudioProcessor::store (const juce::AudioBuffer<float>& block, int st
 
     if (running.load() && ringIndex != nullptr)
     {
-        commitHeldSamples();
+        commitAllHeldSamples();
 
         if (length > 0 && block.getNumChannels() >= 1)
         {
@@ -213,7 +223,8 @@ void CaptureAudioProcessor::store (const juce::AudioBuffer<float>& block, int st
             if (holdBack && stored == length)
             {
                 heldSamples = stored;
-                heldSamplesIfLast = juce::jlimit (0, stored, lastEndSample - startSample);
+                heldOffset = startSample;
+                heldIfLast = keptIfLast;
             }
             else
             {
@@ -261,19 +272,45 @@ void CaptureAudioProcessor::copyIntoRing (const juce::AudioBuffer<float>& block,
     }
 }
 
-void CaptureAudioProcessor::commitHeldSamples (int numSamples) noexcept
+void CaptureAudioProcessor::commitHeldSamples (juce::Range<int> kept) noexcept
 {
-    // The held samples after the kept ones were never counted as written: the next write
+    // The held samples outside the kept ones were never counted as written: the next write
     // goes over them.
-    const auto kept = juce::jlimit (0, heldSamples, numSamples);
+    const auto from = juce::jlimit (0, heldSamples, kept.getStart() - heldOffset);
+    const auto count = juce::jlimit (from, heldSamples, kept.getEnd() - heldOffset) - from;
     heldSamples = 0;
 
-    if (kept <= 0)
+    if (count <= 0)
         return;
 
-    ringIndex->finishedWrite (kept);
-    totalSamples += kept;
+    if (from > 0)
+        moveHeldSamplesBack (from, count);
+
+    ringIndex->finishedWrite (count);
+    totalSamples += count;
     wakeUp.signal();
+}
+
+void CaptureAudioProcessor::commitAllHeldSamples() noexcept
+{
+    commitHeldSamples ({ heldOffset, heldOffset + heldSamples });
+}
+
+void CaptureAudioProcessor::moveHeldSamplesBack (int from, int numSamples) noexcept
+{
+    // The held samples start at the write position: the kept ones move there, front first,
+    // so none is overwritten before it moved.
+    int start1, size1, start2, size2;
+    ringIndex->prepareToWrite (from + numSamples, start1, size1, start2, size2);
+    const auto length = ring.getNumSamples();
+
+    for (int c = 0; c < ring.getNumChannels(); ++c)
+    {
+        auto* samples = ring.getWritePointer (c);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[(start1 + i) % length] = samples[(start1 + from + i) % length];
+    }
 }
 
 void CaptureAudioProcessor::waitForPushToFinish() const noexcept
@@ -292,8 +329,8 @@ juce::String CaptureAudioProcessor::stop()
     running = false;
     waitForPushToFinish();
 
-    // Nothing showed that the song left the held block: it is the capture's last.
-    commitHeldSamples (heldSamplesIfLast);
+    // Nothing followed the held block: it is the capture's last.
+    commitHeldSamples (heldIfLast);
 
     writerThread.signalThreadShouldExit();
     wakeUp.signal();

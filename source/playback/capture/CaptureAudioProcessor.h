@@ -55,20 +55,24 @@ public:
     void pushBlock (const juce::AudioBuffer<float>& block, int startSample = 0,
                     int endSample = std::numeric_limits<int>::max());
 
-    /** As pushBlock, but the samples wait in the ring, neither counted nor written, until
-        keepHeldSamples, the next push or hold, or stop keeps them, or keepHeldSamples (0)
-        forgets them. Where nothing follows (keepHeldBlock and stop) only those up to
-        lastEndSample are kept. Samples the ring has no room for are pushed at once. Audio
-        thread.
+    /** As pushBlock, but the block's samples in `stored` wait in the ring, neither counted
+        nor written, until keepHeldSamples keeps part of them, the next push or hold keeps
+        them all, or keepHeldBlock or stop keeps those in keptIfLast (nothing followed them).
+        Both ranges count the block's own samples. Samples the ring has no room for are
+        pushed at once. Audio thread.
     */
-    void holdBlock (const juce::AudioBuffer<float>& block, int startSample, int endSample,
-                    int lastEndSample = std::numeric_limits<int>::max());
+    void holdBlock (const juce::AudioBuffer<float>& block, juce::Range<int> stored, juce::Range<int> keptIfLast);
 
-    /** The first numSamples held samples join the capture; the rest are forgotten. Audio thread. */
-    void keepHeldSamples (int numSamples) noexcept;
+    /** The held samples in `kept` (counted in the held block's own samples) join the
+        capture; the rest are forgotten. Audio thread.
+    */
+    void keepHeldSamples (juce::Range<int> kept) noexcept;
 
-    /** The held samples up to the block's last end join the capture: nothing followed
-        them. Audio thread.
+    /** Which held samples keepHeldBlock and stop keep, from now on. Audio thread. */
+    void keepHeldSamplesIfLast (juce::Range<int> kept) noexcept;
+
+    /** The held samples that are kept where nothing follows them join the capture. Audio
+        thread.
     */
     void keepHeldBlock() noexcept;
 
@@ -120,9 +124,11 @@ private:
     void openWriter (const juce::File& file);
     void waitForPushToFinish() const noexcept;
     void store (const juce::AudioBuffer<float>& block, int startSample, int endSample, bool holdBack,
-                int lastEndSample = std::numeric_limits<int>::max());
+                juce::Range<int> keptIfLast = {});
     void copyIntoRing (const juce::AudioBuffer<float>& block, int startSample, int numSamples) noexcept;
-    void commitHeldSamples (int numSamples = std::numeric_limits<int>::max()) noexcept;
+    void commitHeldSamples (juce::Range<int> kept) noexcept;
+    void commitAllHeldSamples() noexcept;
+    void moveHeldSamplesBack (int from, int numSamples) noexcept;
     void writeChunk (int numSamples);
     void readRingIntoScratch (int start, int numSamples, int scratchOffset);
     void writeOwedSilence (juce::int64 owed);
@@ -149,9 +155,11 @@ private:
     // saw the capture running before the writer's last drain.
     std::atomic<bool> pushing { false };
     std::atomic<juce::int64> owedSilence { 0 };
-    // Written into the ring after its committed end; the audio thread's own while running.
+    // Written into the ring after its committed end, from the held block's sample heldOffset
+    // on; the audio thread's own while running.
     int heldSamples = 0;
-    int heldSamplesIfLast = 0;
+    int heldOffset = 0;
+    juce::Range<int> heldIfLast;
     std::atomic<juce::int64> droppedSamples { 0 };
 
     // Writer thread's own (the message thread reads them only once the thread has ended).

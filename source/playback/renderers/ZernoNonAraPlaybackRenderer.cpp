@@ -122,22 +122,22 @@ void ZernoNonAraPlaybackRenderer::captureBlock (const juce::AudioBuffer<float>& 
     const auto taken = capturePass.take (hostSeconds.orFallback (std::numeric_limits<double>::quiet_NaN()), length,
                                          sampleRate, position.hasValue() ? getHostQuarters (*position) : std::nullopt);
 
-    if (taken.keepsHeldSamples < CapturePass::allHeldSamples || length > 0)
-        capture->keepHeldSamples (taken.keepsHeldSamples);
+    if (taken.keepsHeld.has_value())
+        capture->keepHeldSamples (*taken.keepsHeld);
+    else if (taken.heldIfLast.has_value())
+        capture->keepHeldSamplesIfLast (*taken.heldIfLast);
 
     const auto samplesBefore = capture->getTotalSamples();
 
-    if (taken.firstSample < taken.endSample)
+    if (! taken.held.isEmpty())
     {
         // The first block with a place fixes where the take lies: what was taken before it
         // lies just before it. A negative start is what a failed capture reports.
         if (captureStartTime.load() < 0.0 && std::isfinite (taken.startSeconds))
-            captureStartTime = std::max (0.0, taken.startSeconds + (double) (taken.firstSample - samplesBefore) / sampleRate);
+            captureStartTime = std::max (0.0, taken.startSeconds
+                                                  + (double) (taken.keptIfLast.getStart() - samplesBefore) / sampleRate);
 
-        if (taken.holdsBack)
-            capture->holdBlock (buffer, taken.firstSample, taken.endSample, taken.lastEndSample);
-        else
-            capture->pushBlock (buffer, taken.firstSample, taken.endSample);
+        capture->holdBlock (buffer, taken.held, taken.keptIfLast);
     }
 
     // A time that is not a finite number places the record nowhere; a host that gives no

@@ -220,6 +220,101 @@ TEST_F (CaptureAudioProcessorTest, StartStopAndRestartWriteSeparateFiles)
     EXPECT_EQ (firstMismatch (secondWav.audio, 0, 3000, 0), 3000);
 }
 
+// A held block keeps the part asked for, wherever it starts, also where the held samples
+// wrap at the ring's end; what nothing followed keeps its part for the last; the audio
+// after it follows on directly.
+TEST_F (CaptureAudioProcessorTest, AHeldBlockKeepsThePartAskedFor)
+{
+    constexpr double rate = 1000.0; // a ring of 10,000 samples
+    constexpr int before = 9900, heldLength = 300;
+    constexpr juce::int64 heldSignal = 50000, afterSignal = 70000;
+
+    enum class Then
+    {
+        keep,       // keepHeldSamples (kept)
+        pushNext,   // the next block keeps it all
+        hostStops,  // keepHeldSamplesIfLast (kept), keepHeldBlock
+        stop        // keepHeldSamplesIfLast (kept), stop
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::Range<int> stored, kept;
+        Then then;
+        juce::Range<int> file; // of the held block's samples
+    };
+
+    const Case cases[] {
+        { "all of it", { 0, heldLength }, { 0, heldLength }, Then::keep, { 0, heldLength } },
+        { "from its middle, moved back over the ring's end", { 0, heldLength }, { 50, 250 }, Then::keep, { 50, 250 } },
+        { "from after the ring's end", { 0, heldLength }, { 150, heldLength }, Then::keep, { 150, heldLength } },
+        { "stored from sample 20, kept from 60", { 20, heldLength }, { 60, 200 }, Then::keep, { 60, 200 } },
+        { "nothing", { 0, heldLength }, { 100, 100 }, Then::keep, { 0, 0 } },
+        { "a part that reaches outside what was stored", { 20, heldLength }, { 0, 400 }, Then::keep, { 20, heldLength } },
+        { "the next block keeps all that was stored", { 20, heldLength }, { 60, 200 }, Then::pushNext, { 20, heldLength } },
+        { "a host stop keeps the part for the last", { 0, heldLength }, { 10, 40 }, Then::hostStops, { 10, 40 } },
+        { "Stop Capture keeps the part for the last", { 0, heldLength }, { 30, 280 }, Then::stop, { 30, 280 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = fileNamed ("held.wav");
+        auto capture = startCapture (rate, 2, file);
+
+        // Drained block by block, so the ring has room to hold and its write position
+        // stands 100 samples before the ring's end.
+        SignalPusher pusher (2, { 100 });
+
+        while (pusher.getPosition() < before)
+        {
+            pusher.pushNextBlock (*capture);
+
+            for (int waited = 0; capture->getWrittenSamples() < pusher.getPosition() && waited < 10000; ++waited)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        juce::AudioBuffer<float> held (2, heldLength), next (2, 100);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < heldLength; ++i)
+                held.setSample (ch, i, signalSample (ch, heldSignal + i));
+
+            for (int i = 0; i < next.getNumSamples(); ++i)
+                next.setSample (ch, i, signalSample (ch, afterSignal + i));
+        }
+
+        capture->holdBlock (held, c.stored, c.then == Then::keep ? juce::Range<int> { 0, heldLength } : c.stored);
+        EXPECT_EQ (capture->getTotalSamples(), before) << "held samples are not counted";
+
+        if (c.then == Then::keep)
+            capture->keepHeldSamples (c.kept);
+        else if (c.then != Then::pushNext)
+            capture->keepHeldSamplesIfLast (c.kept);
+
+        if (c.then == Then::hostStops)
+            capture->keepHeldBlock();
+
+        const auto followed = c.then != Then::stop;
+
+        if (followed)
+            capture->pushBlock (next);
+
+        capture->stop();
+
+        const auto heldKept = c.file.getLength();
+        const auto frames = before + heldKept + (followed ? next.getNumSamples() : 0);
+        EXPECT_EQ (capture->getTotalSamples(), frames);
+        const auto wav = readWav (file);
+        ASSERT_EQ (wav.audio.getNumSamples(), frames);
+        EXPECT_EQ (firstMismatch (wav.audio, 0, before, 0), before);
+        EXPECT_EQ (firstMismatch (wav.audio, before, before + heldKept, heldSignal + c.file.getStart() - before), before + heldKept);
+        EXPECT_EQ (firstMismatch (wav.audio, before + heldKept, frames, afterSignal - before - heldKept), frames);
+    }
+}
+
 TEST_F (CaptureAudioProcessorTest, StopWithoutStartChangesNothing)
 {
     auto capture = CaptureAudioProcessor::create();

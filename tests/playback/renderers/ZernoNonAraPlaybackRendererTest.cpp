@@ -36,6 +36,51 @@ public:
     juce::Optional<PositionInfo> position;
 };
 
+/** A host that gives less of a block's place than its transport knows: 0 s for every block
+    while its quarters advance, no seconds at all, or 0 s and quarter 0 for every block. */
+class HostPlace final : public juce::AudioPlayHead
+{
+public:
+    enum class Gives
+    {
+        all,
+        zeroSeconds,
+        noSeconds,
+        nothing
+    };
+
+    HostPlace (const juce::AudioPlayHead& transportToUse, Gives givesToUse) : transport (transportToUse), gives (givesToUse) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        auto position = transport.getPosition();
+
+        if (gives == Gives::noSeconds)
+        {
+            position->setTimeInSeconds ({});
+            position->setTimeInSamples ({});
+        }
+        else if (gives != Gives::all)
+        {
+            position->setTimeInSeconds (0.0);
+            position->setTimeInSamples (0);
+        }
+
+        if (gives == Gives::nothing)
+        {
+            position->setPpqPosition (0.0);
+            position->setPpqPositionOfLastBarStart (0.0);
+            position->setBarCount (0);
+        }
+
+        return position;
+    }
+
+private:
+    const juce::AudioPlayHead& transport;
+    Gives gives;
+};
+
 /** The transport a host reports for a block: a tempo and signature from a bar origin. */
 struct Transport
 {
@@ -63,12 +108,15 @@ struct Transport
 
 /** What Debian's Ardour 7 reports through JUCE 7.0.5's VST3 client at a song sample while
     it plays from the song's start in 4/4: in the pre-roll the client reads the time as 0
-    while the quarters stay below 0 and right, and the last bar start lies one bar ahead
-    (bar 1 starts at quarter 4).
+    while the quarters stay below 0, and the last bar start lies one bar ahead (bar 1 starts
+    at quarter 4). Ardour rounds the quarters to its 1/1920 quarter (as logged: -60 ticks at
+    sample -752, where -60.16 is exact); the other rows keep them exact.
 */
-PositionInfo ardourPosition (juce::int64 songSample, double bpm)
+PositionInfo ardourPosition (juce::int64 songSample, double bpm, bool roundsToTicks = false)
 {
-    const auto quarters = (double) songSample / rate * bpm / 60.0;
+    constexpr double ticksPerQuarter = 1920.0;
+    const auto exact = (double) songSample / rate * bpm / 60.0;
+    const auto quarters = roundsToTicks ? std::round (exact * ticksPerQuarter) / ticksPerQuarter : exact;
     PositionInfo position;
     position.setIsPlaying (true);
     position.setTimeInSeconds ((double) std::max<juce::int64> (songSample, 0) / rate);
@@ -80,23 +128,33 @@ PositionInfo ardourPosition (juce::int64 songSample, double bpm)
     return position;
 }
 
-/** Ardour's pre-rolls as seen: quarters -0.074 at 120 bpm, 37 ms; -0.0267 at 100 bpm, 16 ms. */
+/** Ardour's pre-rolls as seen: quarters -0.074 at 120 bpm, 37 ms; -0.0267 at 100 bpm, 16 ms;
+    and as logged headless with 1,776 samples of latency compensation, where Ardour 7.3 ended
+    a pre-roll block at the song's start ([-752, 0), then 272 samples) and rounded its
+    quarters. Rounded, 1,020 samples of pre-roll read as 1,025: the block across the song's
+    start seems to lie before it.
+*/
 struct ArdourRun
 {
     double bpm;
     juce::int64 preRoll; // samples
     double preRollSeconds;
+    bool roundsToTicks = false;
+    bool endsABlockAtTheSongsStart = false;
 };
 
-constexpr ArdourRun ardourRuns[] { { 120.0, 1776, 0.037 }, { 100.0, 768, 0.016 } };
+constexpr ArdourRun ardourRuns[] { { 120.0, 1776, 0.037 }, { 100.0, 768, 0.016 }, { 120.0, 1776, 0.037, true },
+                                   { 120.0, 1776, 0.037, true, true }, { 120.0, 1020, 0.02125, true } };
 
 /** What a host gives of each block's place: all of Ardour's through the framework's VST3
-    client, the same without quarters (a pre-roll then reads 0 s), or no seconds at all.
+    client, the same without quarters (a pre-roll then reads 0 s), quarters with 0 s for
+    every block, or no seconds at all.
 */
 enum class HostGives
 {
     secondsAndQuarters,
     secondsOnly,
+    zeroSecondsAndQuarters,
     noSeconds
 };
 
@@ -115,7 +173,12 @@ PositionInfo hostPosition (HostGives gives, juce::int64 songSample, bool playing
         position.setLoopPoints (juce::AudioPlayHead::LoopPoints { loop->first * 2.0, loop->second * 2.0 });
     }
 
-    if (gives != HostGives::secondsAndQuarters)
+    if (gives == HostGives::zeroSecondsAndQuarters)
+    {
+        position.setTimeInSeconds (0.0);
+        position.setTimeInSamples (0);
+    }
+    else if (gives != HostGives::secondsAndQuarters)
     {
         position.setPpqPosition ({});
         position.setPpqPositionOfLastBarStart ({});
@@ -187,8 +250,8 @@ protected:
         return played;
     }
 
-    /** Plays the song as Ardour does from its pre-roll to `seconds`, in host blocks of 1024
-        samples; the input is silent but for a click at the song's sample 0 when asked.
+    /** Plays the song as Ardour does from its pre-roll to `seconds`, in host blocks of up to
+        1024 samples; the input is silent but for a click at the song's sample 0 when asked.
         Returns the blocks as the renderer left them, from the pre-roll's first sample on.
     */
     juce::AudioBuffer<float> playArdour (const ArdourRun& run, double seconds, bool click = true)
@@ -197,17 +260,21 @@ protected:
         const auto end = (juce::int64) std::llround (seconds * rate);
         juce::AudioBuffer<float> out (2, (int) (run.preRoll + end));
 
-        for (auto songSample = -run.preRoll; songSample < end; songSample += hostBlock)
+        for (juce::int64 songSample = -run.preRoll, length = 0; songSample < end; songSample += length)
         {
-            const auto length = (int) std::min<juce::int64> (hostBlock, end - songSample);
-            juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, (int) (songSample + run.preRoll), length);
+            length = std::min<juce::int64> (hostBlock, end - songSample);
+
+            if (run.endsABlockAtTheSongsStart && songSample < 0)
+                length = std::min (length, -songSample);
+
+            juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, (int) (songSample + run.preRoll), (int) length);
             block.clear();
 
             if (click && songSample <= 0 && songSample + length > 0)
                 for (int c = 0; c < 2; ++c)
                     block.setSample (c, (int) -songSample, 1.0f);
 
-            playHead.position = ardourPosition (songSample, run.bpm);
+            playHead.position = ardourPosition (songSample, run.bpm, run.roundsToTicks);
             playHeadState.update (*playHead.position, false);
             renderer.process (block, &playHead, playHeadState);
         }
@@ -215,12 +282,11 @@ protected:
         return out;
     }
 
-    /** Plays the stretches as a host with 1,024-sample blocks that ends a block at a loop's
-        end; every block holds the test signal at its song samples.
+    /** Plays the stretches as a host with blocks of hostBlock samples that ends a block at a
+        loop's end; every block holds the test signal at its song samples.
     */
-    void playHost (HostGives gives, const std::vector<Stretch>& stretches, const LoopRange& loop = {})
+    void playHost (HostGives gives, const std::vector<Stretch>& stretches, const LoopRange& loop = {}, int hostBlock = 1024)
     {
-        constexpr int hostBlock = 1024;
         juce::int64 stoppedAt = 0;
 
         for (const auto& stretch : stretches)
@@ -391,7 +457,10 @@ TEST_F (NonAraRendererTest, PausedCaptureGoesOnOnlyWhereItStopped)
 // the one before it ended (a loop, a locate, a resume elsewhere) it takes nothing more and
 // logs where the host jumped; a resume in place after the host's pre-roll goes on without a
 // gap or a repeat. A time the host did not really give (no seconds, or a pre-roll the client
-// clamps to 0 s) is compared with nothing. The file holds the song from its first sample on.
+// clamps to 0 s) is compared with nothing. A host whose seconds stay at 0 is followed by its
+// quarters, which in a small block move less than the host's rounding: quarters that stand
+// still for a block, after they moved, went back. The file holds the song from its first
+// sample on.
 TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
 {
     constexpr juce::int64 preRoll = 1776;
@@ -408,6 +477,7 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
         // Where the file leaves the song: at this frame it goes on with this song sample.
         std::optional<std::pair<juce::int64, juce::int64>> seam {};
         LoopRange loop {};
+        int hostBlock = 1024;
     };
 
     const auto all = HostGives::secondsAndQuarters;
@@ -432,6 +502,7 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
         { "Home, Play after a pass that ended at 50 ms, without quarters", HostGives::secondsOnly, { { 0, at (0.05) }, { 0, at (1), 10 } }, 0.0, 0.05, 0, std::pair { 0.05, 0.0 } },
         { "a locate 10 ms forward while playing", all, { { 0, at (1) }, { at (1.01), at (2) } }, 0.0, 1.0, 0, std::pair { 1.0, 1.01 } },
         { "a gap of 1 ms while playing", all, { { 0, at (1) }, { at (1.001), at (1.5) } }, 0.0, 1.499, 0, std::nullopt, std::pair { at (1), at (1.001) } },
+        { "a host whose seconds stay at 0, in 32-sample blocks: quarters that stand still for a block are a jump back", HostGives::zeroSecondsAndQuarters, { { 0, 50 * 32 }, { 49 * 32, 60 * 32 } }, 0.0, 49 * 32 / rate, 0, std::pair { 50 * 32 / rate, 49 * 32 / rate }, {}, {}, 32 },
     };
 
     renderer.prepareToPlay (rate, 1024, 2);
@@ -441,7 +512,7 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
         SCOPED_TRACE (c.what);
         testsupport::LogCapture log;
         renderer.startCapture (folder.getChildFile ("pass.wav").getNonexistentSibling());
-        playHost (c.gives, c.stretches, c.loop);
+        playHost (c.gives, c.stretches, c.loop, c.hostBlock);
         const auto jump = renderer.reportHostJump();
         const auto result = renderer.stopCapture();
 
@@ -485,8 +556,11 @@ TEST_F (NonAraRendererTest, ACaptureHoldsOnePassOfTheSong)
 // shows the loop back. A block that nothing follows (a host stop, Stop Capture) stays.
 // Loop points without the looping flag (the framework's VST3 client reads them from
 // another host flag) are a range the host does not cycle over. A capture from exactly 0 s
-// is placed there like any other: the block after a wrap in its first block is a jump.
-// A host whose seconds stay at 0 is placed by its quarters going on.
+// is placed there like any other: the block after a wrap in its first block is a jump. A
+// loop shorter than a block wraps more than once in it: the take ends at the loop's end
+// all the same. A host that gives no seconds of its own, 0 s or none at all, is followed by
+// its quarters going on; one whose quarters stand at 0 too gives nothing to place a block
+// by, and its blocks are kept as they come.
 TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
 {
     constexpr int hostBlock = 1024;
@@ -502,8 +576,10 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         bool jumps;
         double from = 5.0;
         bool cycles = true;
-        bool reportsSeconds = true;
+        HostPlace::Gives gives = HostPlace::Gives::all;
     };
+
+    using Gives = HostPlace::Gives;
 
     const Case cases[] {
         { "the block carries the loop range", std::pair { 2.0, 6.0 }, true, 60, false, songSample (1.0), true },
@@ -515,8 +591,12 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         { "loop points without the looping flag: the host plays on", std::pair { 2.0, 6.0 }, true, 60, false, 60 * hostBlock, false, 5.0, false },
         { "a capture from 0 s whose first block holds the loop's end", std::pair { 0.0, 0.015 }, true, 4, false, 720, true, 0.0 },
         { "a capture from 0 s whose first block holds the loop's end, without the range", std::pair { 0.0, 0.015 }, false, 4, false, 0, true, 0.0 },
-        { "a host whose seconds stay at 0 while its quarters advance", std::nullopt, true, 93, false, 93 * hostBlock, false, 5.0, true, false },
-        { "a host whose seconds stay at 0, cycling with the range", std::pair { 2.0, 6.0 }, true, 60, false, songSample (1.0), true, 5.0, true, false },
+        { "a loop shorter than a block, from 0 s", std::pair { 0.002, 0.010 }, true, 4, false, 480, true, 0.0 },
+        { "a capture 3 samples before the end of a loop shorter than a block", std::pair { 0.002, 0.010 }, true, 4, false, 3, true, 477 / rate },
+        { "a host whose seconds stay at 0 while its quarters advance", std::nullopt, true, 93, false, 93 * hostBlock, false, 5.0, true, Gives::zeroSeconds },
+        { "a host whose seconds stay at 0, cycling with the range", std::pair { 2.0, 6.0 }, true, 60, false, songSample (1.0), true, 5.0, true, Gives::zeroSeconds },
+        { "a host without seconds, cycling with the range", std::pair { 2.0, 6.0 }, true, 60, false, songSample (1.0), true, 5.0, true, Gives::noSeconds },
+        { "a host whose seconds and quarters stay at 0", std::nullopt, true, 93, false, 93 * hostBlock, false, 5.0, true, Gives::nothing },
     };
 
     renderer.prepareToPlay (rate, hostBlock, 2);
@@ -529,8 +609,8 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
         transport.loop = c.loop;
         transport.reportsLoop = c.reportsLoop;
         transport.cycles = c.cycles;
-        transport.reportsSeconds = c.reportsSeconds;
         transport.moveTo (c.from);
+        HostPlace host { transport, c.gives };
         renderer.startCapture (folder.getChildFile ("loop.wav").getNonexistentSibling());
         juce::AudioBuffer<float> block (2, hostBlock);
 
@@ -542,8 +622,8 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
                 for (int i = 0; i < hostBlock; ++i)
                     block.setSample (ch, i, signalSample (ch, transport.songSampleAt (i)));
 
-            playHeadState.update (*transport.getPosition(), false);
-            renderer.process (block, &transport, playHeadState);
+            playHeadState.update (*host.getPosition(), false);
+            renderer.process (block, &host, playHeadState);
             transport.advance (hostBlock);
         }
 
@@ -557,91 +637,138 @@ TEST_F (NonAraRendererTest, ALoopEndInsideABlockLeavesNothingAfterIt)
     }
 }
 
+/** A tempo from a song sample on. */
+struct TempoFrom
+{
+    juce::int64 sample;
+    double bpm;
+};
+
 /** What Debian's Ardour 7.3 reports through the framework's VST3 client for a block while it
-    cycles over 2-8 s at 120 bpm in 4/4 (48 kHz, 1,024-sample buffers), as logged: the time
-    exact, the quarters rounded to Ardour's 1/1920 quarter (up to 6 samples off), the last
-    bar start one bar ahead, the loop points with the looping flag. From the song sample
-    tempoChange on the tempo is laterBpm, and the loop's end in quarters lies where that
-    tempo puts it. */
-PositionInfo ardourLoopPosition (juce::int64 songSample, juce::int64 tempoChange, double laterBpm)
+    cycles over 2-8 s in 4/4 (1,024-sample buffers), as logged: the time exact, the quarters
+    rounded to Ardour's 1/1920 quarter (up to 6 samples off at 120 bpm and 48 kHz), the
+    last bar start one bar ahead, the loop points with the looping flag. The tempo is 120
+    bpm, then each of the changes from its song sample on; the loop's points in quarters lie
+    where the tempi put them. */
+PositionInfo ardourLoopPosition (juce::int64 songSample, double sampleRate, const std::vector<TempoFrom>& changes)
 {
     constexpr double ticksPerQuarter = 1920.0;
-    const auto quartersAt = [tempoChange, laterBpm] (juce::int64 sample)
+    const auto quartersAt = [&] (juce::int64 sample)
     {
-        const auto before = (double) std::min (sample, tempoChange), after = (double) std::max<juce::int64> (0, sample - tempoChange);
-        return (before * 120.0 + after * laterBpm) / 60.0 / rate;
+        auto quarters = 0.0, bpm = 120.0;
+        juce::int64 from = 0;
+
+        for (const auto& change : changes)
+        {
+            if (change.sample > sample)
+                break;
+
+            quarters += (double) (change.sample - from) * bpm / 60.0 / sampleRate;
+            from = change.sample;
+            bpm = change.bpm;
+        }
+
+        return std::pair { quarters + (double) (sample - from) * bpm / 60.0 / sampleRate, bpm };
     };
 
-    auto position = ardourPosition (songSample, songSample < tempoChange ? 120.0 : laterBpm);
-    position.setPpqPosition (std::round (quartersAt (songSample) * ticksPerQuarter) / ticksPerQuarter);
+    const auto [quarters, bpm] = quartersAt (songSample);
+    PositionInfo position;
+    position.setIsPlaying (true);
+    position.setTimeInSeconds ((double) songSample / sampleRate);
+    position.setTimeInSamples (songSample);
+    position.setBpm (bpm);
+    position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    position.setPpqPosition (std::round (quarters * ticksPerQuarter) / ticksPerQuarter);
+    position.setPpqPositionOfLastBarStart ((std::floor (quarters / 4.0) + 1.0) * 4.0);
     position.setIsLooping (true);
-    position.setLoopPoints (juce::AudioPlayHead::LoopPoints { 4.0, quartersAt ((juce::int64) (8.0 * rate)) });
+    position.setLoopPoints (juce::AudioPlayHead::LoopPoints { quartersAt (std::llround (2.0 * sampleRate)).first,
+                                                              quartersAt (std::llround (8.0 * sampleRate)).first });
     return position;
 }
 
 // Ardour's quarters are rounded to its tick: the loop's end read from them alone falls up to
-// 6 samples off, cutting real audio or keeping the loop's start. The take ends exactly at
-// the loop's end, whether Ardour splits the block there (as it did headless) or wraps
-// inside it (as in the take that kept 5 samples from 2 s). A tempo change inside the block
-// that wraps moves the loop's end from where the block's own tempo puts it.
+// 6 samples off at 48 kHz, cutting real audio or keeping the loop's start. The take ends
+// exactly at the loop's end, whether Ardour splits the block there (as it did headless) or
+// wraps inside it (as in the take that kept 5 samples from 2 s), also where the loop's end
+// lies in the capture's first block. A tempo change inside the block that wraps moves the
+// loop's end from where the block's own tempo puts it; one elsewhere inside the loop leaves
+// the loop's start at another tempo than its end.
 TEST_F (NonAraRendererTest, ArdoursLoopEndCutsAtItsSample)
 {
     constexpr int hostBlock = 1024;
-    const auto loopStart = songSample (2.0), loopEnd = songSample (8.0);
+    constexpr double highRate = 96000.0;
+    const auto at = [] (double seconds, double sampleRate) { return (juce::int64) std::llround (seconds * sampleRate); };
 
     struct Case
     {
         const char* what;
         juce::int64 from; // the song sample of the capture's first block
         bool splitsAtTheLoopsEnd;
-        juce::int64 tempoChange = std::numeric_limits<juce::int64>::max();
-        double laterBpm = 120.0;
+        std::vector<TempoFrom> tempoChanges {};
+        double sampleRate = rate;
+        int blocksAfterWrap = 100; // before Stop Capture
     };
+
+    const auto loopStart = at (2.0, rate), loopEnd = at (8.0, rate);
 
     const Case cases[] {
         { "split at the loop's end: 256 samples, then 768 from 2 s", loopStart, true },
         { "wrapped inside a block, 1,008 samples after its start", loopStart - 1776, false },
-        { "wrapped inside a block, which goes from 120 to 240 bpm 5 ms before the loop's end", loopStart - 1776, false, loopEnd - 240, 240.0 },
-        { "wrapped inside a block, which goes from 120 to 60 bpm 5 ms before the loop's end", loopStart - 1776, false, loopEnd - 240, 60.0 },
+        { "wrapped inside a block, and Stop Capture after the next one", loopStart - 1776, false, {}, rate, 1 },
+        { "wrapped inside a block, which goes from 120 to 240 bpm 5 ms before the loop's end", loopStart - 1776, false, { { loopEnd - 240, 240.0 } } },
+        { "wrapped inside a block, which goes from 120 to 60 bpm 5 ms before the loop's end", loopStart - 1776, false, { { loopEnd - 240, 60.0 } } },
+        { "the loop's end 3 samples into the capture's first block", loopEnd - 3, false },
+        { "the loop's end 1,021 samples into the capture's first block", loopEnd - 1021, false },
+        { "120 to 100 bpm at 5 s, inside the loop, at 96 kHz", at (2.0, highRate) - 3552, false, { { at (5.0, highRate), 100.0 } }, highRate },
+        { "120 to 60 bpm at 5 s, inside the loop, at 96 kHz", at (2.0, highRate) - 3552, false, { { at (5.0, highRate), 60.0 } }, highRate },
+        { "60 to 120 bpm at 5 s, inside the loop, at 96 kHz", at (2.0, highRate) - 3552, false, { { 0, 60.0 }, { at (5.0, highRate), 120.0 } }, highRate },
+        { "120, 100 from 3 s and 120 again from 5 s, at 96 kHz", at (2.0, highRate) - 3552, false, { { at (3.0, highRate), 100.0 }, { at (5.0, highRate), 120.0 } }, highRate },
     };
-
-    renderer.prepareToPlay (rate, hostBlock, 2);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         testsupport::LogCapture log;
+        renderer.prepareToPlay (c.sampleRate, hostBlock, 2);
         renderer.startCapture (folder.getChildFile ("ardour-loop.wav").getNonexistentSibling());
+        const auto start = at (2.0, c.sampleRate), end = at (8.0, c.sampleRate);
         auto position = c.from;
 
-        for (int b = 0; b < 300; ++b)
+        // The host plays on over the loop's start for a while after it wrapped.
+        for (int blocksAfterWrap = -1; blocksAfterWrap < c.blocksAfterWrap;)
         {
-            const auto toLoopEnd = loopEnd - position;
+            const auto toLoopEnd = end - position;
             const auto length = c.splitsAtTheLoopsEnd && toLoopEnd > 0 && toLoopEnd < hostBlock ? (int) toLoopEnd : hostBlock;
             juce::AudioBuffer<float> block (2, length);
 
             for (int i = 0; i < length; ++i)
             {
-                const auto heard = position + i < loopEnd ? position + i : position + i - (loopEnd - loopStart);
+                const auto heard = position + i < end ? position + i : position + i - (end - start);
 
                 for (int ch = 0; ch < 2; ++ch)
                     block.setSample (ch, i, signalSample (ch, heard));
             }
 
-            playHead.position = ardourLoopPosition (position, c.tempoChange, c.laterBpm);
+            playHead.position = ardourLoopPosition (position, c.sampleRate, c.tempoChanges);
             playHeadState.update (*playHead.position, false);
             renderer.process (block, &playHead, playHeadState);
             position += length;
 
-            if (position >= loopEnd)
-                position -= loopEnd - loopStart;
+            if (blocksAfterWrap >= 0)
+                ++blocksAfterWrap;
+
+            if (position >= end)
+            {
+                position -= end - start;
+                blocksAfterWrap = std::max (blocksAfterWrap, 0);
+            }
         }
 
         const auto result = renderer.stopCapture();
         const auto audio = readWav (juce::File (result.filePath)).audio;
-        EXPECT_EQ (audio.getNumSamples(), loopEnd - c.from) << "no sample after the loop's end, none lost before it";
+        EXPECT_EQ (audio.getNumSamples(), end - c.from) << "no sample after the loop's end, none lost before it";
         EXPECT_EQ (firstMismatch (audio, 0, audio.getNumSamples(), c.from), audio.getNumSamples());
-        EXPECT_NEAR (result.startSeconds, (double) c.from / rate, 1.0e-9);
+        EXPECT_NEAR (result.startSeconds, (double) c.from / c.sampleRate, 1.0e-9);
         EXPECT_EQ (log.linesStartingWith ("Capture took no more audio").size(), 1);
     }
 }
@@ -842,7 +969,9 @@ TEST_F (NonAraRendererTest, APreRollCaptureHoldsTheSongFromZero)
 
 // Ardour 7 through the framework's VST3 client starts with a pre-roll whose time the client
 // reports as 0 while its quarters stay below 0 and right. The pre-roll lies before the song's
-// start: the file begins with the song's sample 0 (a click), the clip at 0 s, the first
+// start: the file begins with the song's sample 0 (a click), also where Ardour rounds the
+// quarters to its tick, which places the pre-roll's last block up to half a tick late (2
+// samples for the block it ends at the song's start), the clip at 0 s, the first
 // snapshot at the pre-roll's start, and bar 1 of the learnt timeline at 0 s, where the
 // playhead stands at the song's start. The notes' ticks are those the previous build wrote
 // from its file, which began with the pre-roll, and its snapshots, timed 0 in the pre-roll.
@@ -850,20 +979,24 @@ TEST_F (NonAraRendererTest, ArdoursPreRollLiesBeforeTheSongsStart)
 {
     for (const auto& run : ardourRuns)
     {
-        SCOPED_TRACE (run.bpm);
+        SCOPED_TRACE (testing::Message() << run.bpm << " bpm, " << run.preRoll << " samples of pre-roll"
+                                         << (run.roundsToTicks ? ", rounded to ticks" : "")
+                                         << (run.endsABlockAtTheSongsStart ? ", a block ending at the song's start" : ""));
         const auto result = captureArdour (run, 3.0);
         ASSERT_TRUE (result.holdsClip());
         EXPECT_NEAR (result.startSeconds, 0.0, 1.0e-12);
         EXPECT_NEAR (result.lengthSeconds, 3.0, 1.0e-12);
 
         const auto audio = readWav (juce::File (result.filePath)).audio;
-        ASSERT_EQ (audio.getNumSamples(), (int) (3.0 * rate));
+        EXPECT_EQ (audio.getNumSamples(), (int) (3.0 * rate));
+        ASSERT_GT (audio.getNumSamples(), 0);
         EXPECT_GT (audio.getSample (0, 0), 0.5f) << "the file begins with the click";
         EXPECT_EQ (audio.getMagnitude (0, 1, audio.getNumSamples() - 1), 0.0f);
 
         const auto& snapshots = renderer.getTransportSnapshots();
         ASSERT_FALSE (snapshots.empty());
-        EXPECT_NEAR (snapshots.front().timeSeconds, -run.preRollSeconds, 1.0e-9);
+        EXPECT_NEAR (snapshots.front().timeSeconds, -run.preRollSeconds, 0.5 / 1920.0 * 60.0 / run.bpm)
+            << "within half of Ardour's tick";
 
         SongModelNonAra song;
         song.addTransportSnapshots (snapshots);
@@ -888,8 +1021,13 @@ TEST_F (NonAraRendererTest, ArdoursPreRollLiesBeforeTheSongsStart)
             previousNotes.push_back (t + (double) run.preRoll / rate);
 
         const auto ticks = exportNotes (song, notes).first;
-        EXPECT_EQ (ticks, exportNotes (previousSong, previousNotes).first);
         EXPECT_EQ (ticks.size(), notes.size());
+
+        // That build never saw a block end at the song's start.
+        if (! run.endsABlockAtTheSongsStart)
+        {
+            EXPECT_EQ (ticks, exportNotes (previousSong, previousNotes).first);
+        }
     }
 }
 
