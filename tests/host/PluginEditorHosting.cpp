@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -184,77 +186,223 @@ juce::AudioBuffer<float> readNewestCapture()
     return audio;
 }
 
+using pluginhost::DirectVst3Processing;
+constexpr double hostRate = 48000.0;
+
+/** What a host passes in one channel of a bus: a channel of the song, silence, or a null
+    pointer. An output channel holds what the host must get back: that song channel, or
+    silence. */
+constexpr int silent = -1, null = -2;
+using Channels = std::vector<int>;
+
+/** What the host's buffers hold before the plug-in writes, where a channel must be silenced. */
+constexpr float staleSample = 0.25f;
+
+/** One bus as a host holds it: a buffer for each channel it passes, and one more buffer
+    past them, which a plug-in reading or writing beyond the host's count would reach. */
+struct HostBus
+{
+    HostBus (const Channels& channelsIn, int blockSize)
+        : channels (channelsIn), buffers ((int) channelsIn.size() + 1, blockSize)
+    {
+        for (int channel = 0; channel < buffers.getNumChannels(); ++channel)
+            pointers.push_back (channel < (int) channels.size() && channels[(size_t) channel] == null ? nullptr : buffers.getWritePointer (channel));
+    }
+
+    DirectVst3Processing::Bus bus() const { return { pointers.data(), (int) channels.size() }; }
+    int beyond() const { return (int) channels.size(); }
+
+    Channels channels;
+    juce::AudioBuffer<float> buffers;
+    std::vector<float*> pointers;
+};
+
+float tone (float frequency, int sample, double rate)
+{
+    return 0.5f * std::sin (juce::MathConstants<float>::twoPi * frequency * (float) sample / (float) rate);
+}
+
+struct Heard
+{
+    juce::AudioBuffer<float> audio;
+    bool processed = true;
+    bool beyondOutputsUntouched = true;
+};
+
+/** Plays the song's first samples through the plug-in in the host's blocks, from sample 0,
+    with buses as described; a tone the song does not have waits past the input channels.
+    Returns what each output channel held after each block. */
+Heard play (DirectVst3Processing& processing, const juce::AudioBuffer<float>& song, int samples, int blockSize,
+            const Channels& inputs, const Channels& outputs)
+{
+    HostBus in (inputs, blockSize), out (outputs, blockSize);
+    Heard heard { juce::AudioBuffer<float> ((int) outputs.size(), samples) };
+    heard.audio.clear();
+
+    for (int start = 0; start < samples; start += blockSize)
+    {
+        const auto length = std::min (blockSize, samples - start);
+
+        for (int channel = 0; channel < (int) inputs.size(); ++channel)
+            if (const auto source = inputs[(size_t) channel]; source >= 0)
+                in.buffers.copyFrom (channel, 0, song, source, start, length);
+            else
+                in.buffers.clear (channel, 0, length);
+
+        for (int i = 0; i < length; ++i)
+            in.buffers.setSample (in.beyond(), i, tone (1320.0f, start + i, hostRate));
+
+        for (int channel = 0; channel < out.buffers.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::fill (out.buffers.getWritePointer (channel), staleSample, length);
+
+        heard.processed = heard.processed && processing.process (in.bus(), out.bus(), length, start);
+
+        for (int channel = 0; channel < (int) outputs.size(); ++channel)
+            heard.audio.copyFrom (channel, start, out.buffers, channel, 0, length);
+
+        const auto* beyond = out.buffers.getReadPointer (out.beyond());
+        heard.beyondOutputsUntouched = heard.beyondOutputsUntouched
+                                    && std::all_of (beyond, beyond + length, [] (float x) { return x == staleSample; });
+
+        if ((start / blockSize) % 32 == 0)
+            pluginhost::runMessageLoop (1);
+    }
+
+    return heard;
+}
+
+/** Ardour: sets processing up, activates the buses, asks for the track's arrangement and
+    ignores the answer, then activates the processor and starts processing. */
+std::function<bool (DirectVst3Processing&)> ardourOpens (juce::uint64 input, juce::uint64 output, int maximumBlockSize)
+{
+    return [=] (DirectVst3Processing& processing)
+    {
+        const auto setUp = processing.setupProcessing (hostRate, maximumBlockSize)
+                        && processing.activateBus (true, true) && processing.activateBus (false, true);
+        processing.setBusArrangements (input, output);
+        return setUp && processing.setActive (true) && processing.setProcessing (true);
+    };
+}
+
+/** Qtractor turns the plug-in on and off so, and does when the user toggles its activation. */
+bool qtractorActivates (DirectVst3Processing& processing)
+{
+    return processing.activateBus (true, true) && processing.activateBus (false, true)
+        && processing.setActive (true) && processing.setProcessing (true);
+}
+
+bool qtractorDeactivates (DirectVst3Processing& processing)
+{
+    return processing.setProcessing (false) && processing.setActive (false)
+        && processing.activateBus (false, false) && processing.activateBus (true, false);
+}
+
+/** Qtractor on opening a session: on, off, processing set up (a maximum of twice its
+    period), on again. It never asks for an arrangement: every block passes the two channels
+    the plug-in describes. */
+bool qtractorOpens (DirectVst3Processing& processing)
+{
+    return qtractorActivates (processing) && qtractorDeactivates (processing)
+        && processing.setupProcessing (hostRate, 2048) && qtractorActivates (processing);
+}
+
+bool qtractorTogglesActivation (DirectVst3Processing& processing)
+{
+    return qtractorDeactivates (processing) && qtractorActivates (processing);
+}
+
 TEST (PluginEditorHosting, ATrackOfEitherWidthPassesItsAudioUnchangedAndCapturesIt)
 {
-    // Ardour's calls: on a stereo track it asks for stereo in and out; on a mono track with
-    // strict I/O for stereo in and mono out, which the plug-in refuses and serves as mono.
-    // Either way it passes the two channels a bus had at load.
+    // Hosts' calls and buses as they make them. Qtractor switches a track from stereo to mono
+    // without a call: its next blocks pass the mono bus in the first channel and null
+    // pointers in the second.
     struct Row
     {
-        const char* track;
-        juce::uint64 input, output;
-        int trackChannels;
+        const char* host;
+        std::function<bool (DirectVst3Processing&)> opens;
+        int blockSize;
+        Channels inputs, outputs;
+        /** The song channel each channel of the capture holds, or silence. */
+        Channels captured;
+        /** The track played in stereo before it was switched, and the calls at the switch. */
+        bool playedInStereoBefore = false;
+        std::function<bool (DirectVst3Processing&)> atTheSwitch = [] (DirectVst3Processing&) { return true; };
     };
 
-    using pluginhost::DirectVst3Processing;
-    const Row rows[] { { "stereo", DirectVst3Processing::stereo, DirectVst3Processing::stereo, 2 },
-                       { "mono", DirectVst3Processing::stereo, DirectVst3Processing::mono, 1 } };
-    constexpr int hostChannels = 2, hostBlockSize = 1024;
+    constexpr auto stereo = DirectVst3Processing::stereo, mono = DirectVst3Processing::mono;
+    const Row rows[] {
+        { "Ardour, stereo track", ardourOpens (stereo, stereo, 1024), 1024, { 0, 1 }, { 0, 1 }, { 0, 1 } },
+        // Stereo in and mono out asked for, refused and served as mono.
+        { "Ardour, mono track with strict I/O", ardourOpens (stereo, mono, 1024), 1024,
+          { 0, silent }, { 0, silent }, { 0 } },
+        // A mono session passes zeros in the second input and a scratch buffer as the second output.
+        { "Qtractor, mono from the start", qtractorOpens, 1024, { 0, silent }, { 0, silent }, { 0, silent } },
+        { "Qtractor, stereo switched to mono", qtractorOpens, 1024, { 0, null }, { 0, null }, { 0, silent }, true },
+        { "Qtractor, stereo switched to mono with the plug-in deactivated around it", qtractorOpens, 1024,
+          { 0, null }, { 0, null }, { 0, silent }, true, qtractorTogglesActivation },
+        { "one input channel on a stereo arrangement", ardourOpens (stereo, stereo, 1024), 1024,
+          { 0 }, { 0, silent }, { 0, silent } },
+        { "one output channel on a stereo arrangement", ardourOpens (stereo, stereo, 1024), 1024,
+          { 0, 1 }, { 0 }, { 0, 1 } },
+        { "a null second channel on a mono arrangement", ardourOpens (mono, mono, 1024), 1024,
+          { 0, null }, { 0, null }, { 0 } },
+        // Blocks longer than the maximum set up, which a host must not send.
+        { "blocks of 513 samples for a maximum of 512", ardourOpens (stereo, stereo, 512), 513,
+          { 0, 1 }, { 0, 1 }, { 0, 1 } },
+        { "blocks of 1024 samples for a maximum of 512", ardourOpens (stereo, stereo, 512), 1024,
+          { 0, 1 }, { 0, 1 }, { 0, 1 } },
+    };
 
     for (const auto& row : rows)
     {
-        SCOPED_TRACE (row.track);
+        SCOPED_TRACE (row.host);
         Host host;
         auto instance = host.load();
         ASSERT_NE (instance, nullptr);
 
-        // Two seconds of a tone on each of the track's channels (another on each), none on the rest.
-        juce::AudioBuffer<float> song (hostChannels, (int) host.rate * 2);
-        song.clear();
+        // Two seconds of a tone in each channel, another in each.
+        juce::AudioBuffer<float> song (2, (int) hostRate * 2);
 
-        for (int channel = 0; channel < row.trackChannels; ++channel)
+        for (int channel = 0; channel < song.getNumChannels(); ++channel)
             for (int i = 0; i < song.getNumSamples(); ++i)
-                song.setSample (channel, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) (channel + 1) * (float) i / (float) host.rate));
+                song.setSample (channel, i, tone (440.0f * (float) (channel + 1), i, hostRate));
 
-        juce::AudioBuffer<float> heard (hostChannels, song.getNumSamples());
-        DirectVst3Processing processing (*instance, host.rate, hostBlockSize, row.input, row.output);
-        ASSERT_TRUE (processing.isReady());
+        DirectVst3Processing processing (*instance);
+        ASSERT_TRUE (processing.isVst3());
+        ASSERT_TRUE (row.opens (processing));
+
+        if (row.playedInStereoBefore)
+            ASSERT_TRUE (play (processing, song, song.getNumSamples() / 4, row.blockSize, { 0, 1 }, { 0, 1 }).processed);
+
+        ASSERT_TRUE (row.atTheSwitch (processing));
+        Heard heard;
 
         {
             pluginhost::PluginEditorWindow window (*instance);
             pluginhost::EditorDriver driver (*instance, window, host.screen);
             ASSERT_TRUE (driver.waitForEditor());
             ASSERT_TRUE (driver.pressCapture()) << "capture started";
-
-            juce::AudioBuffer<float> in (hostChannels, hostBlockSize), out (hostChannels, hostBlockSize);
-
-            for (int start = 0; start < song.getNumSamples(); start += hostBlockSize)
-            {
-                const auto length = std::min (hostBlockSize, song.getNumSamples() - start);
-                in.setSize (hostChannels, length, false, false, true);
-                out.setSize (hostChannels, length, false, false, true);
-
-                for (int channel = 0; channel < hostChannels; ++channel)
-                    in.copyFrom (channel, 0, song, channel, start, length);
-
-                ASSERT_TRUE (processing.process (in, out, start));
-
-                for (int channel = 0; channel < hostChannels; ++channel)
-                    heard.copyFrom (channel, start, out, channel, 0, length);
-
-                if ((start / hostBlockSize) % 32 == 0)
-                    pluginhost::runMessageLoop (1);
-            }
-
+            heard = play (processing, song, song.getNumSamples(), row.blockSize, row.inputs, row.outputs);
             ASSERT_TRUE (driver.pressCapture()) << "capture stopped";
         }
 
-        for (int channel = 0; channel < hostChannels; ++channel)
+        ASSERT_TRUE (heard.processed);
+        EXPECT_TRUE (heard.beyondOutputsUntouched) << "nothing is written past the host's output channels";
+
+        for (int channel = 0; channel < (int) row.outputs.size(); ++channel)
         {
             SCOPED_TRACE (channel);
+            const auto expected = row.outputs[(size_t) channel];
+
+            if (expected == null)
+                continue;
+
             juce::AudioBuffer<float> difference (1, song.getNumSamples());
-            difference.copyFrom (0, 0, heard, channel, 0, song.getNumSamples());
-            difference.addFrom (0, 0, song, channel, 0, song.getNumSamples(), -1.0f);
+            difference.copyFrom (0, 0, heard.audio, channel, 0, song.getNumSamples());
+
+            if (expected >= 0)
+                difference.addFrom (0, 0, song, expected, 0, song.getNumSamples(), -1.0f);
+
             EXPECT_EQ (difference.getMagnitude (0, song.getNumSamples()), 0.0f) << "the track is heard as it plays";
         }
 
@@ -264,12 +412,14 @@ TEST (PluginEditorHosting, ATrackOfEitherWidthPassesItsAudioUnchangedAndCaptures
             captured = readNewestCapture();
             return captured.getNumSamples() >= song.getNumSamples();
         }, hangGuardMs)) << "the capture is written";
-        ASSERT_EQ (captured.getNumChannels(), row.trackChannels);
+        ASSERT_EQ (captured.getNumChannels(), (int) row.captured.size());
         ASSERT_EQ (captured.getNumSamples(), song.getNumSamples());
 
-        for (int channel = 0; channel < row.trackChannels; ++channel)
+        for (int channel = 0; channel < captured.getNumChannels(); ++channel)
         {
-            captured.addFrom (channel, 0, song, channel, 0, song.getNumSamples(), -1.0f);
+            if (const auto source = row.captured[(size_t) channel]; source >= 0)
+                captured.addFrom (channel, 0, song, source, 0, song.getNumSamples(), -1.0f);
+
             EXPECT_LT (captured.getMagnitude (channel, 0, song.getNumSamples()), 1.0e-3f) << "channel " << channel << " is captured as played";
         }
     }

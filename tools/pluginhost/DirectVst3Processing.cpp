@@ -15,6 +15,14 @@ struct ComponentOf final : juce::ExtensionsVisitor
 
     Vst::IComponent* component = nullptr;
 };
+
+Vst::AudioBusBuffers busOf (DirectVst3Processing::Bus channels)
+{
+    Vst::AudioBusBuffers bus {};
+    bus.numChannels = channels.numChannels;
+    bus.channelBuffers32 = const_cast<float**> (channels.channels);
+    return bus;
+}
 } // namespace
 
 struct DirectVst3Processing::Interfaces
@@ -29,9 +37,8 @@ struct DirectVst3Processing::Interfaces
     }
 };
 
-DirectVst3Processing::DirectVst3Processing (juce::AudioPluginInstance& instance, double sampleRate, int maximumBlockSize,
-                                            juce::uint64 inputArrangement, juce::uint64 outputArrangement)
-    : interfaces (std::make_unique<Interfaces>()), rate (sampleRate)
+DirectVst3Processing::DirectVst3Processing (juce::AudioPluginInstance& instance)
+    : interfaces (std::make_unique<Interfaces>())
 {
     ComponentOf found;
     instance.getExtensions (found);
@@ -40,34 +47,57 @@ DirectVst3Processing::DirectVst3Processing (juce::AudioPluginInstance& instance,
 
     void* processor = nullptr;
 
-    if (parts.component == nullptr || parts.component->queryInterface (Vst::IAudioProcessor::iid, &processor) != kResultOk)
-        return;
-
-    parts.processor = static_cast<Vst::IAudioProcessor*> (processor);
-
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maximumBlockSize, sampleRate };
-    Vst::SpeakerArrangement inputs = inputArrangement, outputs = outputArrangement;
-
-    ready = parts.processor->setupProcessing (setup) == kResultOk
-         && parts.component->activateBus (Vst::kAudio, Vst::kInput, 0, true) == kResultOk
-         && parts.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true) == kResultOk;
-    parts.processor->setBusArrangements (&inputs, 1, &outputs, 1);
-    ready = ready && parts.component->setActive (true) == kResultOk;
-    parts.processor->setProcessing (true);
+    if (parts.component != nullptr && parts.component->queryInterface (Vst::IAudioProcessor::iid, &processor) == kResultOk)
+        parts.processor = static_cast<Vst::IAudioProcessor*> (processor);
 }
 
 DirectVst3Processing::~DirectVst3Processing()
 {
-    if (interfaces->processor == nullptr)
-        return;
+    if (processing)
+        setProcessing (false);
 
-    interfaces->processor->setProcessing (false);
-    interfaces->component->setActive (false);
+    if (active)
+        setActive (false);
 }
 
-bool DirectVst3Processing::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, juce::int64 position)
+bool DirectVst3Processing::isVst3() const
 {
-    if (! ready)
+    return interfaces->processor != nullptr;
+}
+
+bool DirectVst3Processing::setupProcessing (double sampleRate, int maximumBlockSize)
+{
+    rate = sampleRate;
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maximumBlockSize, sampleRate };
+    return isVst3() && interfaces->processor->setupProcessing (setup) == kResultOk;
+}
+
+bool DirectVst3Processing::activateBus (bool input, bool shouldBeActive)
+{
+    return isVst3() && interfaces->component->activateBus (Vst::kAudio, input ? Vst::kInput : Vst::kOutput, 0, shouldBeActive) == kResultOk;
+}
+
+bool DirectVst3Processing::setBusArrangements (juce::uint64 input, juce::uint64 output)
+{
+    Vst::SpeakerArrangement inputs = input, outputs = output;
+    return isVst3() && interfaces->processor->setBusArrangements (&inputs, 1, &outputs, 1) == kResultOk;
+}
+
+bool DirectVst3Processing::setActive (bool shouldBeActive)
+{
+    active = shouldBeActive;
+    return isVst3() && interfaces->component->setActive (shouldBeActive) == kResultOk;
+}
+
+bool DirectVst3Processing::setProcessing (bool shouldProcess)
+{
+    processing = shouldProcess;
+    return isVst3() && interfaces->processor->setProcessing (shouldProcess) == kResultOk;
+}
+
+bool DirectVst3Processing::process (Bus inputs, Bus outputs, int numSamples, juce::int64 position)
+{
+    if (! isVst3())
         return false;
 
     constexpr double beatsPerMinute = 120.0;
@@ -81,16 +111,12 @@ bool DirectVst3Processing::process (const juce::AudioBuffer<float>& input, juce:
     context.timeSigNumerator = 4;
     context.timeSigDenominator = 4;
 
-    Vst::AudioBusBuffers inputBus {}, outputBus {};
-    inputBus.numChannels = input.getNumChannels();
-    inputBus.channelBuffers32 = const_cast<float**> (input.getArrayOfReadPointers());
-    outputBus.numChannels = output.getNumChannels();
-    outputBus.channelBuffers32 = const_cast<float**> (output.getArrayOfWritePointers());
+    auto inputBus = busOf (inputs), outputBus = busOf (outputs);
 
     Vst::ProcessData data {};
     data.processMode = Vst::kRealtime;
     data.symbolicSampleSize = Vst::kSample32;
-    data.numSamples = input.getNumSamples();
+    data.numSamples = numSamples;
     data.numInputs = 1;
     data.numOutputs = 1;
     data.inputs = &inputBus;
