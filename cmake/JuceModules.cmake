@@ -4,9 +4,11 @@
 # project's patches applied (7.0.5's VST3 wrapper copies a bus's channel map, and with it a
 # vector, on every process call: an allocation on the audio thread; it silences a bus whose
 # channel count the host gives from before the arrangement changed, as Ardour does on a mono
-# track, where using the channels both sides have passes the audio; its GIF decoder reads two
-# bytes before its buffer when it starts, which X11's dragging-hand cursor does whenever a
-# component asks for that cursor). The wrapper reaches the patched header through the
+# track, or that holds a null channel, as Qtractor's does on a track switched to mono, where
+# using the channels both sides have passes the audio; it overruns its scratch buffers on a
+# block longer than the host's announced maximum, which it now takes in pieces; its GIF
+# decoder reads two bytes before its buffer when it starts, which X11's dragging-hand cursor
+# does whenever a component asks for that cursor). The wrapper reaches the patched header through the
 # modules' include root, so the copy sits in one folder of the build tree beside links to
 # Debian's other modules, and every module is registered from there.
 set(ZERNO_JUCE_VERSION 7.0.5)
