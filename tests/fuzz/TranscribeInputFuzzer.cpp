@@ -13,7 +13,7 @@
 #include "CleanHeaderStream.h"
 #include "LibFuzzerEntryPoints.h"
 
-#include "analysis/algorithm/FormatReaderSamples.h"
+#include "analysis/audiofile/FormatReaderSamples.h"
 #include "analysis/algorithm/ReaderAnalysisCallbacks.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "PlacedFlacReader.h"
 #include "UncompressedLayout.h"
 
-#include "analysis/algorithm/FormatReaderSamples.h"
+#include "analysis/audiofile/FormatReaderSamples.h"
 
 #include <algorithm>
 #include <cmath>

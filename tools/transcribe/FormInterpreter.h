@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/algorithm/ChunkIterator.h"
+#include "analysis/audiofile/ChunkIterator.h"
 #include "UncompressedLayout.h"
 
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "FormInterpreter.h"
 
-#include "analysis/algorithm/ChunkIterator.h"
-#include "analysis/algorithm/FormatReaderSamples.h"
-#include "analysis/algorithm/WaveFormatChunk.h"
+#include "analysis/audiofile/ChunkIterator.h"
+#include "analysis/audiofile/FormatReaderSamples.h"
+#include "analysis/audiofile/WaveFormatChunk.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "FormInterpreter.h"
 
-#include "analysis/algorithm/WaveFormatChunk.h"
+#include "analysis/audiofile/WaveFormatChunk.h"
 
 #include <algorithm>
 #include <limits>
