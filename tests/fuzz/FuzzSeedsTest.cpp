@@ -213,7 +213,7 @@ std::vector<ToolInputSeed> transcribeInputSeeds()
         { "claims-less.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le, 8800 } }),
           "4400 samples" },
         { "two-data-chunks.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le }, { "data", silence (frames, 2) } }),
-          "4800 samples" },
+          "4800 samples; input holds a second data chunk at byte 9644, which is ignored: analysing the first" },
         { "fmt-after-data.wav", form ("RIFF", "WAVE", { { "data", le }, { "fmt ", fmt } }), "4800 samples" },
         { "claiming.rf64", form ("RF64", "WAVE", { { "ds64", dataSize64 (5'000'000'100, 5'000'000'000, 2'500'000'000) }, { "fmt ", fmt }, { "data", le, 0xffffffffu } }, 0xffffffffu),
           "4800 samples; " + holds + "312500.00 s of audio, the file holds 0.60 s: analysing those" },

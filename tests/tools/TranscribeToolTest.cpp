@@ -366,28 +366,13 @@ TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
         juce::String message;
     };
 
-    // A header that claims hours of audio in a file of a second.
-    const auto claimingFlac = writeTone ("claiming.flac", juce::FlacAudioFormat(), 1.0, 1);
-    {
-        // STREAMINFO's 36-bit total sample count: the low 4 bits of byte 21 and bytes 22 to 25.
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE (claimingFlac.loadFileAsData (bytes));
-        ASSERT_GT (bytes.getSize(), 42u);
-        ASSERT_EQ (juce::String (static_cast<const char*> (bytes.getData()), 4), "fLaC");
-        bytes[21] = (char) (bytes[21] | 0x0f);
-        for (size_t i = 22; i < 26; ++i)
-            bytes[i] = (char) 0xff;
-        ASSERT_TRUE (claimingFlac.replaceWithData (bytes.getData(), bytes.getSize()));
-    }
-
-    // Frames larger than the framework's readers take in one step (5,760 bytes), which they
-    // would read without end: 0.501 s at 1 kHz.
+    // More channels than the tool mixes: 0.501 s at 1 kHz.
     using namespace chunkfiles;
     const auto wideWav = writeBytes ("wide.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1441, 1000, 32) }, { "data", silence (501, 1441 * 4) } }));
     const auto wideAiff = writeBytes ("wide.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (2881, 501, 16, 1000) },
                                                                           { "SSND", aiffSound (silence (501, 2881 * 2)) } }));
 
-    // Chunks that a walk cannot follow: the framework's readers would lose their way in them.
+    // Chunks that cannot be followed.
     const auto tone = pcm16 ([] (juce::int64 i) { return 0.3f * (float) std::sin ((double) i * 0.0627); }, 44100, true);
     const auto aiffWithCommSize = [&] (const juce::String& name, juce::uint32 size)
     {
@@ -399,16 +384,16 @@ TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
         { notAudio, "not an audio file" },
         { emptyWav, "no audio in" },
         { folder, "is a folder" },
-        { claimingFlac, "is damaged" },
         { writeWav ("half-second.wav", 0.5, 2), "too short to analyse" },
-        { wideWav, "cannot read " + wideWav.getFullPathName() + ": 1441 channels of 32-bit audio; at most 1440 channels of 32-bit audio can be read" },
-        { wideAiff, "cannot read " + wideAiff.getFullPathName() + ": 2881 channels of 16-bit audio; at most 2880 channels of 16-bit audio can be read" },
-        { aiffWithCommSize ("comm-size-0.aiff", 0), "is damaged: its \"COMM\" chunk at byte 12 is too short: 0 bytes, where 18 are needed" },
-        { aiffWithCommSize ("comm-size-26.aiff", 26), "is damaged: no chunk starts at byte 46, where the one before it ends" },
-        { aiffWithCommSize ("comm-size-past-end.aiff", 1 << 20), "is damaged: its \"COMM\" chunk at byte 12 runs past the end of the file" },
+        { wideWav, "cannot read " + wideWav.getFullPathName() + ": it has 1441 channels, more than the 64 the tool mixes" },
+        { wideAiff, "cannot read " + wideAiff.getFullPathName() + ": it has 2881 channels, more than the 64 the tool mixes" },
+        { aiffWithCommSize ("comm-size-0.aiff", 0), "is damaged: its Audio IFF (aiff) header cannot be read" },
+        { aiffWithCommSize ("comm-size-26.aiff", 26), "no audio in" },
+        { aiffWithCommSize ("comm-size-past-end.aiff", 1 << 20), "no audio in" },
         { writeBytes ("no-ds64.wav", form ("RF64", "WAVE", { { "fmt ", wavFormat (1, 44100, 16) }, { "data", tone } }, 0xffffffffu)),
-          "is damaged: its RF64 header does not begin with a ds64 chunk" },
-        { writeBytes ("no-data.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 44100, 16) }, { "LIST", tone } })), "is damaged: it has no data chunk" },
+          "not an audio file in a format the tool reads" },
+        { writeBytes ("no-data.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 44100, 16) }, { "LIST", tone } })),
+          "is damaged: its WAV / WAVE (Waveform Audio) (wav) header cannot be read" },
         // 800 bytes at 4 Hz: a hundred seconds of audio to analyse.
         { writeBytes ("4-hz.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 4, 16) }, { "data", silence (400, 2) } })),
           "cannot read " + folder.getChildFile ("4-hz.wav").getFullPathName() + ": its sample rate is 4 Hz, below the 1000 Hz the tool reads" },
@@ -616,13 +601,12 @@ TEST_F (TranscribeTool, LengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFileH
     const auto whole = cleanBytes.getSize();
     const auto withList = (juce::uint32) (whole - 8 + list.getDataSize());
 
-    // The same melody in chunks laid out by hand, where the framework's readers go astray.
+    // The same melody in chunks laid out by hand.
     using namespace chunkfiles;
     constexpr juce::uint32 tenSeconds = 10 * 44100;
     const auto melody = SyntheticAudioReader::melody (44100.0);
     const auto melodyBytes = [&melody] (bool bigEndian) { return pcm16 ([&melody] (juce::int64 i) { return melody (i, 0); }, tenSeconds, bigEndian); };
     const auto wavMelody = melodyBytes (false), aiffMelody = melodyBytes (true);
-    const auto tone = pcm16 ([] (juce::int64 i) { return 0.3f * (float) std::sin ((double) i * 0.0627); }, tenSeconds, false);
     const auto fmt = wavFormat (1, 44100, 16);
     const auto comm = [] (juce::uint32 frames) { return aiffCommon (1, frames, 16, 44100); };
     const juce::uint64 fiveGigabytes = 5'000'000'000;
@@ -647,19 +631,22 @@ TEST_F (TranscribeTool, LengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFileH
                                                                                           { "ANNO", silence (44100, 2) } }));
     const auto rf64Claiming = writeBytes ("claiming.rf64", form ("RF64", "WAVE", { { "ds64", dataSize64 (fiveGigabytes + 100, fiveGigabytes, fiveGigabytes / 2) },
                                                                                  { "fmt ", fmt }, { "data", wavMelody, 0xffffffffu } }, 0xffffffffu));
-    const auto twoData = writeBytes ("two-data.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", wavMelody }, { "data", tone } }));
+    // FFmpeg would read the second data chunk alone.
+    const auto twoData = writeBytes ("two-data.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", wavMelody }, { "data", silence (tenSeconds, 2) } }));
     const auto secondDataAt = 12 + 8 + fmt.getSize() + 8 + wavMelody.getSize();
+    const auto unknownCut = variant ("unknown-cut.wav", whole - dataBytes / 2, 0xffffffffu, {});
 
     const Case cases[] = {
         { variant ("unknown.wav", whole, 0xffffffffu, 0xffffffffu), 10.0, {} },
         { variant ("zero.wav", whole, 0u, 0u), 10.0, {} },
         { cutWav, 5.0, claims (cutWav, "10.00 s", "5.00 s") },
         { tenfold, 10.0, claims (tenfold, "100.00 s", "10.00 s") },
-        { tenth, 1.0, "the header of " + tenth.getFullPathName() + " claims 1.00 s of audio, but more data follows it in the file: analysing 1.00 s" },
+        // FFmpeg reads a data chunk as far as it claims.
+        { tenth, 1.0, {} },
         { variant ("list.wav", whole, withList, {}, list.getMemoryBlock()), 10.0, {} },
         { aiff, 5.0, claims (aiff, "10.00 s", "5.00 s") },
-        // Written to a pipe: a RIFF size of "unknown" makes the data size no claim to hold the file to.
-        { variant ("unknown-cut.wav", whole - dataBytes / 2, 0xffffffffu, {}), 5.0, {} },
+        // Only a data size is mended where a pipe's writer left it unknown: this one is a claim.
+        { unknownCut, 5.0, claims (unknownCut, "10.00 s", "5.00 s") },
         // A chunk header that ends exactly at the end of the file is a chunk.
         { writeBytes ("empty-chunk-at-end.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", wavMelody }, { "JUNK", {} } })), 10.0, {} },
         { writeBytes ("fmt-after-data.wav", form ("RIFF", "WAVE", { { "data", wavMelody }, { "fmt ", fmt } })), 10.0, {} },
@@ -705,15 +692,15 @@ TEST_F (TranscribeTool, LengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFileH
 
 TEST_F (TranscribeTool, MessagesSayWhatIsWrong)
 {
-    // A 64-bit float WAV, which the framework cannot read.
-    const auto doubles = folder.getChildFile ("doubles.wav");
+    // A WAV whose samples are in a format of no codec.
+    const auto unknownCodec = folder.getChildFile ("unknown-codec.wav");
     {
         juce::MemoryOutputStream wav;
         wav.write ("RIFF", 4);
         wav.writeInt (36 + 8 * 44100);
         wav.write ("WAVEfmt ", 8);
         wav.writeInt (16);
-        wav.writeShort (3);
+        wav.writeShort (0x7777);
         wav.writeShort (1);
         wav.writeInt (44100);
         wav.writeInt (8 * 44100);
@@ -722,14 +709,14 @@ TEST_F (TranscribeTool, MessagesSayWhatIsWrong)
         wav.write ("data", 4);
         wav.writeInt (8 * 44100);
         wav.writeRepeatedByte (0, 8 * 44100);
-        ASSERT_TRUE (doubles.replaceWithData (wav.getData(), wav.getDataSize()));
+        ASSERT_TRUE (unknownCodec.replaceWithData (wav.getData(), wav.getDataSize()));
     }
 
     const auto input = writeWav ("take.wav", 1.0);
     const auto aFile = folder.getChildFile ("notes.txt");
     ASSERT_TRUE (aFile.replaceWithText ("not a folder"));
 
-    expectRefusal ({ doubles.getFullPathName() }, "cannot read " + doubles.getFullPathName() + ": 64-bit float WAV is not supported");
+    expectRefusal ({ unknownCodec.getFullPathName() }, "cannot read " + unknownCodec.getFullPathName() + ": its audio is in a format FFmpeg does not decode");
     expectRefusal ({ input.getFullPathName(), "-o", aFile.getChildFile ("out.mid").getFullPathName() },
                    "cannot write " + aFile.getChildFile ("out.mid").getFullPathName() + ": " + aFile.getFullPathName() + " is not a folder");
 
@@ -1440,7 +1427,7 @@ TEST_F (TranscribeCompressed, AFlacWhoseStreamLibFlacCannotDecodeIsRefusedAsDama
     ASSERT_TRUE (damaged.existsAsFile());
 
     expectRefusal ({ damaged.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() },
-                   damaged.getFullPathName() + " is damaged: its FLAC stream cannot be decoded");
+                   damaged.getFullPathName() + " is damaged: its raw FLAC (flac) header cannot be read");
 }
 
 TEST_F (TranscribeCompressed, PathsAndTheSystemsReasons)

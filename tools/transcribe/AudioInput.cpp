@@ -33,7 +33,7 @@ std::optional<double> findClaimedSeconds (const InputReading& reading)
 
     if (opened.format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE && opened.stream->duration != AV_NOPTS_VALUE
         && opened.stream->duration > 0)
-        return (double) opened.stream->duration * av_q2d (opened.timeBase);
+        return (double) opened.stream->duration * av_q2d (opened.stream->time_base);
 
     if (const auto bytes = reading.getWaveDataBytes(); bytes.has_value() && parameters.block_align > 0 && parameters.sample_rate > 0)
         return (double) (*bytes / parameters.block_align) / parameters.sample_rate;
@@ -93,8 +93,9 @@ AudioInput scanAudioInput (InputBytes& bytes, const juce::String& name)
     InputFacts facts;
     facts.audioStreams = opened.audioStreams;
     facts.streamIndex = opened.stream->index;
-    facts.chained = juce::String (opened.format->iformat->name) == "ogg";
+    facts.chained = opened.chained;
     facts.claimedSeconds = findClaimedSeconds (reading);
+    facts.laterDataChunk = reading.getLaterDataChunk();
     facts.heldSeconds = (double) input.samples / input.sampleRate;
     input.warnings = describeWarnings (report, facts, name);
     return input;

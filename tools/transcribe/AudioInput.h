@@ -22,7 +22,8 @@ struct AudioInput
     whose audio passes it, and one of half a second or less to analyse (which gives no
     notes).
 
-    Warned of: several audio streams (the one taken is named), a header whose length
+    Warned of: several audio streams (the one taken is named), a WAV's second data chunk
+    (the first is read), a header whose length
     claim its frames do not hold (a claim alone never refuses), gaps in the frames' times
     analysed as silence, data that could not be decoded and shows as no gap, damaged
     timestamps, and a file whose time starts again where it is no chain (files joined).

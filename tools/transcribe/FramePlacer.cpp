@@ -33,10 +33,15 @@ FramePlacer::Placement FramePlacer::place (std::optional<double> start, double d
         return {};
     }
 
-    expectedStart = *start + duration;
-
+    // A frame stamped a little off (as Vorbis frames are where the block size changes) does
+    // not move the time of those after it.
     if (std::abs (step) < duration - roundingSeconds)
+    {
+        expectedStart = *previousEnd + duration;
         return {};
+    }
+
+    expectedStart = *start + duration;
 
     if (step < 0.0)
     {

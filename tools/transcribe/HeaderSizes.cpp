@@ -75,11 +75,11 @@ public:
 
 bool isUnknown (std::uint32_t size) { return size == 0 || size == allOnes; }
 
-/** The sample chunk's header position, when the walk from the first chunk reaches it. */
-std::optional<std::int64_t> findChunk (const ChunkReader& chunks, const char* id, std::int64_t size,
+/** The header position of the first chunk of this id from `from` on, when the walk reaches it. */
+std::optional<std::int64_t> findChunk (const ChunkReader& chunks, const char* id, std::int64_t size, std::int64_t from = 12,
                                        std::optional<std::int64_t>* commonChunk = nullptr)
 {
-    std::int64_t position = 12;
+    auto position = from;
 
     for (int i = 0; i < maxChunksWalked && position + 8 <= size; ++i)
     {
@@ -110,16 +110,30 @@ HeaderSizes readWave (const ChunkReader& chunks, std::uint32_t formSize, std::in
     const auto dataSize = chunks.readHeader (*data)->size;
 
     // An empty data chunk before other chunks is empty.
-    if ((! isUnknown (dataSize) && dataSize != soxWavDataBytes) || (dataSize == 0 && ! isUnknown (formSize)))
-        return { {}, dataSize };
+    if (isUnknown (dataSize) || dataSize == soxWavDataBytes)
+        if (dataSize != 0 || isUnknown (formSize))
+            return { { makeMend (4, size - 8, false), makeMend (*data + 4, size - *data - 8, false) }, std::nullopt, std::nullopt };
 
-    return { { makeMend (4, size - 8, false), makeMend (*data + 4, size - *data - 8, false) }, std::nullopt };
+    // FFmpeg reads the last data chunk: every later one is hidden from it, as unknown chunks
+    // are skipped.
+    HeaderSizes sizes { {}, dataSize, std::nullopt };
+    auto from = *data + 8 + (std::int64_t) dataSize + (dataSize & 1);
+
+    while (const auto later = findChunk (chunks, "data", size, from))
+    {
+        sizes.laterDataChunk = sizes.laterDataChunk.value_or (*later);
+        sizes.mends.push_back ({ *later, { 'J', 'U', 'N', 'K' } });
+        const auto laterSize = chunks.readHeader (*later)->size;
+        from = *later + 8 + (std::int64_t) laterSize + (laterSize & 1);
+    }
+
+    return sizes;
 }
 
 std::vector<HeaderMend> mendAiff (const ChunkReader& chunks, std::uint32_t formSize, std::int64_t size)
 {
     std::optional<std::int64_t> common;
-    const auto sound = findChunk (chunks, "SSND", size, &common);
+    const auto sound = findChunk (chunks, "SSND", size, 12, &common);
 
     if (! sound.has_value() || ! common.has_value())
         return {};
@@ -157,7 +171,7 @@ HeaderSizes readHeaderSizes (InputBytes& input)
         return readWave (ChunkReader (input, false), readNumber (head + 4, false), size);
 
     if (std::memcmp (head, "FORM", 4) == 0 && (std::memcmp (head + 8, "AIFF", 4) == 0 || std::memcmp (head + 8, "AIFC", 4) == 0))
-        return { mendAiff (ChunkReader (input, true), readNumber (head + 4, true), size), std::nullopt };
+        return { mendAiff (ChunkReader (input, true), readNumber (head + 4, true), size), std::nullopt, std::nullopt };
 
     return {};
 }

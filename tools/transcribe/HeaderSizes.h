@@ -28,6 +28,10 @@ struct HeaderSizes
 
     /** The bytes of samples a plain WAV's data chunk claims, which FFmpeg keeps to itself. */
     std::optional<std::int64_t> waveDataBytes;
+
+    /** Where a WAV's second data chunk starts: FFmpeg would read the last one, the mends
+        hide every one after the first. */
+    std::optional<std::int64_t> laterDataChunk;
 };
 
 /** The input's header sizes; none for an input other than WAV or AIFF. */

@@ -33,6 +33,9 @@ public:
     /** The bytes of samples a plain WAV's header claims, which FFmpeg keeps to itself. */
     std::optional<std::int64_t> getWaveDataBytes() const noexcept { return sizes.waveDataBytes; }
 
+    /** Where a WAV's second data chunk, which is not read, starts. */
+    std::optional<std::int64_t> getLaterDataChunk() const noexcept { return sizes.laterDataChunk; }
+
 private:
     InputBytes& bytes;
     const HeaderSizes sizes;

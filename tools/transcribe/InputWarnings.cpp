@@ -53,6 +53,9 @@ juce::StringArray describeWarnings (const PlacedAudioReport& report, const Input
         lines.add (name + " holds " + juce::String (facts.audioStreams) + " audio streams: analysing stream "
                    + juce::String (facts.streamIndex) + ", the one ffmpeg takes");
 
+    if (facts.laterDataChunk.has_value())
+        lines.add (name + " holds a second data chunk at byte " + juce::String (*facts.laterDataChunk) + ", which is ignored: analysing the first");
+
     // Joined parts each had their own header: no one claim holds for the whole.
     const auto claimMissed = facts.claimedSeconds.has_value() && report.newSegments.empty()
                           && std::abs (*facts.claimedSeconds - facts.heldSeconds) > claimTolerance;

@@ -77,7 +77,7 @@ juce::String openDecoder (OpenedAudioStream& opened, const juce::String& name)
         return describeUnmixedChannels (name, parameters->ch_layout.nb_channels);
 
     opened.stream = format.streams[index];
-    opened.timeBase = opened.stream->time_base;
+    opened.chained = juce::String (format.iformat->name) == "ogg";
 
     // Only the stream decoded is read.
     for (unsigned i = 0; i < format.nb_streams; ++i)
@@ -90,7 +90,7 @@ juce::String openDecoder (OpenedAudioStream& opened, const juce::String& name)
 
     // A frame whose checksum fails is dropped, never decoded as noise.
     opened.decoder->err_recognition = AV_EF_CRCCHECK | AV_EF_EXPLODE;
-    opened.decoder->pkt_timebase = opened.timeBase;
+    opened.decoder->pkt_timebase = opened.stream->time_base;
 
     if (avcodec_open2 (opened.decoder.get(), codec, nullptr) < 0)
     {

@@ -17,8 +17,8 @@ struct OpenedAudioStream
     libav::FormatContext format;
     libav::CodecContext decoder;
     AVStream* stream = nullptr;      // the audio stream decoded
-    AVRational timeBase { 0, 1 };    // of the stream's timestamps when it was opened
     int audioStreams = 0;            // in the input
+    bool chained = false;            // links may follow each other, each with its own time (Ogg)
     juce::String problem;            // why the input cannot be read, when format or decoder is null
 };
 

@@ -177,8 +177,6 @@ void PlacedAudio::readPacket()
         return;
     }
 
-    // A chain's link may bring its own time base: timestamps are kept in the first one's.
-    av_packet_rescale_ts (packet.get(), opened.stream->time_base, opened.timeBase);
     const auto sent = avcodec_send_packet (opened.decoder.get(), packet.get());
     av_packet_unref (packet.get());
 
@@ -215,11 +213,15 @@ void PlacedAudio::takeFrame (const AVFrame& decoded)
         // where data before it was lost (a damaged first frame), it is the stream's start.
         const auto first = opened.stream->start_time;
         const auto lostBefore = lossPending && first != AV_NOPTS_VALUE;
-        placer.emplace (*rate, lostBefore ? std::optional ((double) first * av_q2d (opened.timeBase)) : std::nullopt);
+        placer.emplace (*rate, lostBefore ? std::optional ((double) first * av_q2d (opened.stream->time_base)) : std::nullopt);
         mixer.emplace (*rate);
     }
 
-    const auto start = decoded.pts != AV_NOPTS_VALUE ? std::optional ((double) decoded.pts * av_q2d (opened.timeBase)) : std::nullopt;
+    // FFmpeg reckons every link of a chain in the first link's time base, and the times of a
+    // link at another rate come out wrong: its frames follow on.
+    const auto& timeBase = opened.stream->time_base;
+    const auto reckoned = ! opened.chained || av_cmp_q (av_inv_q (timeBase), AVRational { decoded.sample_rate, 1 }) == 0;
+    const auto start = decoded.pts != AV_NOPTS_VALUE && reckoned ? std::optional ((double) decoded.pts * av_q2d (timeBase)) : std::nullopt;
     const auto duration = (double) decoded.nb_samples / decoded.sample_rate;
     const auto placement = placer->place (start, duration, placedSamples);
     framesSeconds += duration;
