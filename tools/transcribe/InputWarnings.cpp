@@ -56,8 +56,8 @@ juce::StringArray describeWarnings (const PlacedAudioReport& report, const Input
     if (facts.laterDataChunk.has_value())
         lines.add (name + " holds a second data chunk at byte " + juce::String (*facts.laterDataChunk) + ", which is ignored: analysing the first");
 
-    // Joined parts each had their own header: no one claim holds for the whole.
-    const auto claimMissed = facts.claimedSeconds.has_value() && report.newSegments.empty()
+    // Joined parts (or a chain's links) each had their own header: no one claim holds for the whole.
+    const auto claimMissed = facts.claimedSeconds.has_value() && report.newSegments.empty() && ! report.formatChanged
                           && std::abs (*facts.claimedSeconds - facts.heldSeconds) > claimTolerance;
 
     if (claimMissed)

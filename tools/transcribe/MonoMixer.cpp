@@ -34,11 +34,12 @@ bool MonoMixer::prepareFor (const AVFrame& frame, std::vector<float>& out)
 
     resampler.reset (made);
 
-    // Every channel counts once, as the analysis sums them: no level is taken off.
-    const std::vector<double> sum ((size_t) layout.nb_channels, 1.0);
+    // The channels' mean: a frame of another channel count (a mono frame in a stereo FLAC, a
+    // mono link after a stereo one) keeps the level of those around it.
+    const std::vector<double> mean ((size_t) layout.nb_channels, 1.0 / layout.nb_channels);
     av_channel_layout_uninit (&layout);
 
-    if (swr_set_matrix (made, sum.data(), (int) sum.size()) < 0 || swr_init (made) < 0)
+    if (swr_set_matrix (made, mean.data(), (int) mean.size()) < 0 || swr_init (made) < 0)
     {
         resampler.reset();
         return false;

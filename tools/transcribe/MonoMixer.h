@@ -6,8 +6,8 @@
 
 #include <vector>
 
-/** Mixes decoded frames to one channel, the plain sum of their channels as the analysis
-    mixes them, in 32-bit float at one output rate: frames at another rate are resampled.
+/** Mixes decoded frames to one channel, the mean of their channels, in 32-bit float at one
+    output rate: frames at another rate are resampled.
     Frames whose rate, channels or sample format change are each read at their own; the
     resampler of the old ones is drained first, so that no sample is lost or doubled.
 */

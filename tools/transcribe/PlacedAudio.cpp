@@ -63,6 +63,7 @@ PlacedAudioReport PlacedAudio::getReport() const
     report.losses = losses;
     report.lossAtEnd = lossAtEnd;
     report.framesSeconds = framesSeconds;
+    report.formatChanged = formatChanged;
     report.problem = problem;
     return report;
 }
@@ -206,8 +207,18 @@ void PlacedAudio::takeFrame (const AVFrame& decoded)
         return;
     }
 
+    // A later link of a chain begins with a frame before its time 0, which FFmpeg does not
+    // drop as it does at the first link's start: the overlap of the two links' last and first
+    // blocks, audio of neither. (Ogg counts a link's time in its own samples.)
+    if (opened.chained && decoded.pts != AV_NOPTS_VALUE && decoded.pts + decoded.nb_samples <= 0)
+        return;
+
+    if (rate.has_value() && (decoded.sample_rate != *rate || channels != firstChannels))
+        formatChanged = true;
+
     if (! rate.has_value())
     {
+        firstChannels = channels;
         rate = decoded.sample_rate;
         // Time 0 is the first frame's, as a codec's first packets may only prime it (Vorbis);
         // where data before it was lost (a damaged first frame), it is the stream's start.

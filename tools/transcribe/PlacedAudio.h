@@ -16,6 +16,7 @@ struct PlacedAudioReport
     std::vector<double> losses;            // output seconds of data that could not be read, shown by no gap
     bool lossAtEnd = false;                // such data after the last frame, as where a file was cut
     double framesSeconds = 0.0;            // the decoded frames' own length, at their own rates
+    bool formatChanged = false;            // frames came at another rate or channel count than the first
     juce::String problem;                  // why the input cannot be analysed: reading stopped there
 };
 
@@ -68,6 +69,8 @@ private:
     libav::Packet packet { av_packet_alloc() };
     libav::Frame frame { av_frame_alloc() };
     std::optional<int> rate;
+    int firstChannels = 0;
+    bool formatChanged = false;
     std::optional<FramePlacer> placer;
     std::optional<MonoMixer> mixer;
 
