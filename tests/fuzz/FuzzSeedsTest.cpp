@@ -8,7 +8,9 @@
 //   ZERNO_FUZZ_SEEDS=tests/fuzz/seeds build/asan/tests/zerno_tests --gtest_filter='FuzzSeeds.*'
 // The tool's folder also keeps files other programs make, of faults users met: a joined
 // Ogg whose second part has one channel at twice the rate (sox of the piano example, 0.4 s
-// of each, cat), and a FLAC with one bit flipped two thirds in (0.8 s at 8 kHz).
+// of each, cat), and a FLAC with one bit flipped two thirds in (0.8 s at 8 kHz); and ffmpeg's
+// encodings of melody.wav in the formats only FFmpeg's libraries read (MP3, AAC in M4A, Opus,
+// FLAC in Ogg) and a chain of a Vorbis and an Opus link (cat).
 // The folders also keep inputs of faults the fuzzers found, so that they go on reaching
 // those branches; the readers' damage tests refuse them (open-character-reference.bin), or
 // the state round-trip test saves them again as they were read (shown-note-below-threshold.bin,
