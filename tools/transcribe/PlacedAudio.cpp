@@ -194,6 +194,13 @@ void PlacedAudio::takeFrame (const AVFrame& decoded)
     if (decoded.nb_samples <= 0)
         return;
 
+    // A frame of no channels holds no audio, whatever it says of its length.
+    if (channels < 1)
+    {
+        noteLoss();
+        return;
+    }
+
     if (decoded.sample_rate < minSampleRate)
     {
         stop ("cannot read " + name + ": its sample rate is " + juce::String (decoded.sample_rate) + " Hz, below the "
