@@ -77,7 +77,7 @@ private:
     std::deque<Piece> ready;
     std::int64_t placedSamples = 0; // queued so far, read or not
     double framesSeconds = 0.0;
-    bool demuxerEnded = false, decoderEnded = false, ended = false;
+    bool demuxerEnded = false, ended = false;
     std::int64_t lastErrorPosition = -1;
     bool lossPending = false, lossAtEnd = false;
     std::vector<double> losses;
