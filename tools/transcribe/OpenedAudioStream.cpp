@@ -41,7 +41,7 @@ const std::string& listAudioDecoders()
 
         while (const auto* codec = av_codec_iterate (&iterator))
             if (codec->type == AVMEDIA_TYPE_AUDIO && av_codec_is_decoder (codec) != 0)
-                list += (list.empty() ? "" : ",") + std::string (codec->name);
+                list.append (list.empty() ? "" : ",").append (codec->name);
 
         return list;
     }();
