@@ -1823,6 +1823,32 @@ TEST_F (TranscribeFfmpegFormats, FfmpegsAiffAndWavWrittenIntoAPipeAreReadWhole)
     }
 }
 
+TEST_F (TranscribeFfmpegFormats, PlaylistsAndFilesWithoutAudioAreRefusedWithOneLine)
+{
+    const auto concat = folder.getChildFile ("list.ffconcat");
+    const auto playlist = folder.getChildFile ("list.m3u8");
+    ASSERT_TRUE (concat.replaceWithText ("ffconcat version 1.0\nfile melody.wav\n"));
+    ASSERT_TRUE (playlist.replaceWithText ("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nmelody.wav\n#EXT-X-ENDLIST\n"));
+    const auto film = folder.getChildFile ("film.mp4");
+    ASSERT_TRUE (compressedfixtures::runFfmpeg ({ "-f", "lavfi", "-i", "testsrc=d=1", "-c:v", "mpeg4", film.getFullPathName() }).has_value());
+
+    struct Case
+    {
+        juce::File input;
+        juce::String message;
+    };
+
+    // Files that name other files are never followed.
+    const Case cases[] = {
+        { concat, "cannot read " + concat.getFullPathName() + ": it is Virtual concatenation script (concat), not an audio format the tool reads" },
+        { playlist, "cannot read " + playlist.getFullPathName() + ": it is Apple HTTP Live Streaming (hls), not an audio format the tool reads" },
+        { film, "no audio in " + film.getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+        expectRefusal ({ c.input.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() }, c.message);
+}
+
 TEST_F (TranscribeFfmpegFormats, ALinkBelowAThousandHertzAndAFileLongerThanTheLongestInputAreRefused)
 {
     auto chain = bytesOf (join ("chain.ogg", { encode ("a.ogg", { "-t", "2", "-c:a", "libvorbis" }), encode ("b.ogg", { "-ss", "2", "-c:a", "libvorbis" }) }));

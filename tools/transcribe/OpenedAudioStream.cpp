@@ -21,6 +21,8 @@ constexpr const char* audioDemuxers = "wav,w64,aiff,flac,ogg,mp3,mov,matroska,ca
 // them ask for gigabytes.
 constexpr size_t maxAllocationBytes = 256 * 1024 * 1024;
 
+// The user sees the tool's one line saying what went wrong, not the libraries' own ("CRC
+// mismatch!").
 void dropMessage (void*, int, const char*, va_list)
 {
 }
