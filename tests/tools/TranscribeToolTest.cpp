@@ -404,6 +404,19 @@ TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
         expectRefusal ({ c.input.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() }, c.message);
 }
 
+TEST_F (TranscribeTool, NotesEndAtTheEndOfTheAudio)
+{
+    // A tone held to the end, as the plug-in's MIDI export ends a note at the end of its clip.
+    const auto held = writeSamples ("held.wav", juce::WavAudioFormat(), 1.3, 1, 16, SyntheticAudioReader::sine (440.0, 44100.0, 0.5f));
+    const auto tsv = folder.getChildFile ("held.tsv");
+    const auto run = runTool ({ held.getFullPathName(), "-o", folder.getChildFile ("held.mid").getFullPathName(), "--tsv", tsv.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto lines = juce::StringArray::fromLines (tsv.loadFileAsString().trimEnd());
+    ASSERT_EQ (lines.size(), 1) << tsv.loadFileAsString();
+    EXPECT_DOUBLE_EQ (juce::StringArray::fromTokens (lines[0], "\t", "")[1].getDoubleValue(), 1.3);
+}
+
 TEST_F (TranscribeTool, BadOutputPathsAreRefusedBeforeTheAnalysisAndNothingIsWritten)
 {
     const auto input = writeWav ("tone.wav", 1.0);
