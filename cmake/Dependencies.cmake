@@ -6,6 +6,8 @@ pkg_check_modules(ZERNO_IMAGE_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg)
 pkg_check_modules(ZERNO_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 pkg_check_modules(ZERNO_SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
 pkg_check_modules(ZERNO_FFTW REQUIRED IMPORTED_TARGET fftw3 fftw3f)
+# The transcription tool's input, and nothing else's: the plug-in does not link it.
+pkg_check_modules(ZERNO_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
 
 # The ONNX Runtime library is unpacked by tools/setup.sh; it is loaded at run time,
 # never linked, and travels beside every binary that analyses.

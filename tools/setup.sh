@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a part of the project needs on Debian 12: tools/setup.sh [PART...]
 #   (always)  building the plug-in and the command-line tools, and the ONNX Runtime library
-#   tests     the tests and benchmarks: GoogleTest, Google Benchmark, Xvfb, Python with numpy, onnx and mido
+#   tests     the tests and benchmarks: GoogleTest, Google Benchmark, Xvfb, Python with numpy, onnx and mido,
+#             ffmpeg to make the transcription tool's compressed test files
 #   fuzz      clang and its sanitizer runtimes (tools/fuzz/run-fuzzers.sh)
 #   render    fluidsynth and the GM sound sets (tools/render-piano-samples.py, tools/examples)
 #   model     the note model pipeline's Python packages, PyTorch among them (tools/model/run.sh setup)
@@ -16,12 +17,13 @@ packages=(
     libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libxtst-dev libgl-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev
     librubberband-dev libspeexdsp-dev libfftw3-dev
+    libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
     fonts-roboto-unhinted
 )
 for part in "$@"; do
     case "$part" in
         tests)  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-                           python3 python3-numpy python3-onnx python3-mido) ;;
+                           python3 python3-numpy python3-onnx python3-mido ffmpeg) ;;
         fuzz)   packages+=(clang libclang-rt-14-dev) ;;
         render) packages+=(fluidsynth fluid-soundfont-gm timgm6mb-soundfont python3 python3-numpy python3-mido) ;;
         model)  packages+=(fluidsynth fluid-soundfont-gm timgm6mb-soundfont

@@ -8,7 +8,9 @@
 //   ZERNO_FUZZ_SEEDS=tests/fuzz/seeds build/asan/tests/zerno_tests --gtest_filter='FuzzSeeds.*'
 // The tool's folder also keeps files other programs make, of faults users met: a joined
 // Ogg whose second part has one channel at twice the rate (sox of the piano example, 0.4 s
-// of each, cat), and a FLAC with one bit flipped two thirds in (0.8 s at 8 kHz).
+// of each, cat), and a FLAC with one bit flipped two thirds in (0.8 s at 8 kHz); and ffmpeg's
+// encodings of melody.wav in the formats only FFmpeg's libraries read (MP3, AAC in M4A, Opus,
+// FLAC in Ogg) and a chain of a Vorbis and an Opus link (cat).
 // The folders also keep inputs of faults the fuzzers found, so that they go on reaching
 // those branches; the readers' damage tests refuse them (open-character-reference.bin), or
 // the state round-trip test saves them again as they were read (shown-note-below-threshold.bin,
@@ -26,7 +28,7 @@
 #include <gtest/gtest.h>
 
 #if ZERNO_WITH_TRANSCRIBE_TOOL
-#include "AudioInput.h"
+#include "tools/InputVerdict.h"
 #endif
 
 #include <cstdlib>
@@ -159,19 +161,11 @@ void expectRecordWithHeldBackNotes (const juce::MemoryBlock& bytes)
 }
 
 #if ZERNO_WITH_TRANSCRIBE_TOOL
-/** What the transcription tool makes of an input named "input": its refusal, or the frames
-    it analyses and its warning. */
+/** What the transcription tool makes of an input named "input": its refusal, or the samples
+    it analyses and its warnings. */
 juce::String toolVerdict (const juce::MemoryBlock& bytes)
 {
-    const juce::TemporaryFile file;
-    EXPECT_TRUE (file.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
-
-    const auto input = openAudioInput (file.getFile(), "input");
-
-    if (input.reader == nullptr)
-        return input.problem;
-
-    return juce::String (input.frames) + " frames" + (input.warning.isNotEmpty() ? "; " + input.warning : juce::String());
+    return judgeInput (bytes).verdict;
 }
 
 struct ToolInputSeed
@@ -216,31 +210,31 @@ std::vector<ToolInputSeed> transcribeInputSeeds()
 
     const juce::String holds = "the header of input claims ";
     return {
-        { "melody.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le } }), "4800 frames" },
+        { "melody.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le } }), "4800 samples" },
         { "claims-more.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le, 10 * 9600 } }),
-          "4800 frames; " + holds + "6.00 s of audio, the file holds 0.60 s: analysing those" },
+          "4800 samples; " + holds + "6.00 s of audio, the file holds 0.60 s: analysing those" },
         { "claims-less.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le, 8800 } }),
-          "4400 frames; " + holds + "0.55 s of audio, but more data follows it in the file: analysing 0.55 s" },
+          "4400 samples" },
         { "two-data-chunks.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le }, { "data", silence (frames, 2) } }),
-          "4800 frames; input holds a second data chunk at byte 9644, which is ignored: analysing the first" },
-        { "fmt-after-data.wav", form ("RIFF", "WAVE", { { "data", le }, { "fmt ", fmt } }), "4800 frames" },
+          "4800 samples; input holds a second data chunk at byte 9644, which is ignored: analysing the first" },
+        { "fmt-after-data.wav", form ("RIFF", "WAVE", { { "data", le }, { "fmt ", fmt } }), "4800 samples" },
         { "claiming.rf64", form ("RF64", "WAVE", { { "ds64", dataSize64 (5'000'000'100, 5'000'000'000, 2'500'000'000) }, { "fmt ", fmt }, { "data", le, 0xffffffffu } }, 0xffffffffu),
-          "4800 frames; " + holds + "312500.00 s of audio, the file holds 0.60 s: analysing those" },
+          "4800 samples; " + holds + "312500.00 s of audio, the file holds 0.60 s: analysing those" },
         { "comm-after-ssnd.aiff", form ("FORM", "AIFF", { { "SSND", aiffSound (be) }, { "COMM", comm (3600 * 8000) } }),
-          "4800 frames; " + holds + "3600.00 s of audio, the file holds 0.60 s: analysing those" },
-        { "offset.aiff", form ("FORM", "AIFF", { { "COMM", comm (frames) }, { "SSND", aiffSound (be, 1) } }), "4800 frames" },
+          "4800 samples; " + holds + "3600.00 s of audio, the file holds 0.60 s: analysing those" },
+        { "offset.aiff", form ("FORM", "AIFF", { { "COMM", comm (frames) }, { "SSND", aiffSound (be, 1) } }), "4800 samples" },
         { "comm-size-0.aiff", form ("FORM", "AIFF", { { "COMM", comm (frames), 0 }, { "SSND", aiffSound (be) } }),
-          "input is damaged: its \"COMM\" chunk at byte 12 is too short: 0 bytes, where 18 are needed" },
+          "input is damaged: its Audio IFF (aiff) header cannot be read" },
         { "comm-size-26.aiff", form ("FORM", "AIFF", { { "COMM", comm (frames), 26 }, { "SSND", aiffSound (be) } }),
-          "input is damaged: no chunk starts at byte 46, where the one before it ends" },
+          "no audio in input" },
         { "wide.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1441, 4, 32) }, { "data", silence (2, 1441 * 4) } }),
-          "cannot read input: 1441 channels of 32-bit audio; at most 1440 channels of 32-bit audio can be read" },
+          "cannot read input: it has 1441 channels, more than the 64 the tool mixes" },
         { "wide.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (2881, 2, 16, 4) }, { "SSND", aiffSound (silence (2, 2881 * 2)) } }),
-          "cannot read input: 2881 channels of 16-bit audio; at most 2880 channels of 16-bit audio can be read" },
+          "cannot read input: it has 2881 channels, more than the 64 the tool mixes" },
         { "4-hz.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 4, 16) }, { "data", le } }),
           "cannot read input: its sample rate is 4 Hz, below the 1000 Hz the tool reads" },
-        { "cut.flac", std::move (cutFlac), "* frames; " + holds + "1.20 s of audio, the file holds 0.* s: analysing those" },
-        { "melody.ogg", encoded (juce::OggVorbisAudioFormat(), frames), "4800 frames" },
+        { "cut.flac", std::move (cutFlac), "* samples; " + holds + "1.20 s of audio, the file holds 0.* s: analysing those" },
+        { "melody.ogg", encoded (juce::OggVorbisAudioFormat(), frames), "4864 samples" },
     };
 }
 
@@ -282,31 +276,31 @@ std::vector<ToolInputSeed> transcribeHeaderEdgeSeeds()
     extensibleTail.write (pcm, sizeof (pcm));
 
     const juce::String holds = "the header of input claims ";
-    const juce::String tooShort = "input is too short to analyse: ";
     constexpr auto nearlyAll = ~(juce::uint64) 0 - 19;
     return {
-        { "65-bit.wav", wav (wavFormatFields (1, 1500, 8000, 65, 3), silence (1, 5761)), "cannot read input: 65-bit WAV is not supported (up to 32-bit is)" },
+        { "65-bit.wav", wav (wavFormatFields (1, 1500, 8000, 65, 3), silence (1, 5761)), "cannot read input: its audio is in a format FFmpeg does not decode" },
         { "1-bit-32767-channels.wav", wav (wavFormatFields (1, 32767, 8000, 1, 1), silence (1, 16)),
-          "cannot read input: 32767 channels of 8-bit audio; at most 5760 channels of 8-bit audio can be read" },
-        { "widest-frames.wav", wav (wavFormatFields (1, 1440, 8000, 32, 4), silence (2, 5760)), tooShort + "0.00 s of audio, more than 0.5 s is needed" },
-        { "12-bit.wav", wav (wavFormatFields (1, 1, 8000, 12, 2), le), "4800 frames" },
-        { "20-bit.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (1, frames, 20, 8000) }, { "SSND", aiffSound (silence (frames, 3)) } }), "4800 frames" },
-        { "16-bit-float.wav", wav (wavFormatFields (3, 1, 8000, 16, 2), le), "cannot read input: 16-bit float WAV is not supported (32-bit float is)" },
+          "cannot read input: it has 32767 channels, more than the 64 the tool mixes" },
+        { "widest-frames.wav", wav (wavFormatFields (1, 1440, 8000, 32, 4), silence (2, 5760)), "cannot read input: it has 1440 channels, more than the 64 the tool mixes" },
+        { "12-bit.wav", wav (wavFormatFields (1, 1, 8000, 12, 2), le), "4800 samples" },
+        { "20-bit.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (1, frames, 20, 8000) }, { "SSND", aiffSound (silence (frames, 3)) } }), "4800 samples" },
+        { "16-bit-float.wav", wav (wavFormatFields (3, 1, 8000, 16, 2), le), "cannot read input: its audio is in a format FFmpeg does not decode" },
         { "33-bit.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (1, 10, 33, 8000) }, { "SSND", aiffSound (silence (10, 5)) } }),
-          "cannot read input: 33-bit AIFF is not supported (up to 32-bit is)" },
-        { "empty-data-then-list.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", {} }, { "LIST", le } }), "no audio in input" },
+          "input is damaged: its Audio IFF (aiff) header cannot be read" },
+        { "empty-data-then-list.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", {} }, { "LIST", le } }),
+          "4804 samples; " + holds + "0.00 s of audio, the file holds 0.60 s: analysing those" },
         { "ds64-near-2-64.rf64", form ("RF64", "WAVE", { { "ds64", dataSize64 (4 + 36 + 24 + 8 + (juce::uint64) le.getSize(), nearlyAll, frames) }, { "fmt ", fmt }, { "data", le, 0xffffffffu } }, 0xffffffffu),
-          "4800 frames; " + holds + "* s of audio, the file holds 0.60 s: analysing those" },
+          "input is damaged: its WAV / WAVE (Waveform Audio) (wav) header cannot be read" },
         { "two-fmt.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "fmt ", wavFormat (2, 8000, 16) }, { "data", le } }),
-          "4800 frames; input holds a second fmt chunk at byte 36 that disagrees with the first, which is ignored: analysing as the first says" },
-        { "odd-data-without-pad.wav", std::move (oddWithoutPad), "4801 frames" },
+          "4800 samples" },
+        { "odd-data-without-pad.wav", std::move (oddWithoutPad), "4801 samples" },
         { "extensible-130-channels.wav", wav (wavFormatFields (0xfffe, 132, 8000, 16, 2, extensibleTail.getMemoryBlock()), silence (10, 264)),
-          tooShort + "0.00 s of audio, more than 0.5 s is needed" },
+          "cannot read input: it has 132 channels, more than the 64 the tool mixes" },
         { "channels-0xdb01.wav", wav (wavFormatFields (1, 0xdb01, 8000, 16, 2), le),
-          "cannot read input: 56065 channels of 16-bit audio; at most 2880 channels of 16-bit audio can be read" },
-        { "junk-chunks.wav", form ("RIFF", "WAVE", junk), "4800 frames" },
+          "cannot read input: it has 56065 channels, more than the 64 the tool mixes" },
+        { "junk-chunks.wav", form ("RIFF", "WAVE", junk), "4800 samples" },
         { "sox-piped.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (1, 0x7f000000u / 2, 16, 8000) }, { "SSND", aiffSound (be), 8 + 0x7f000000u } }, 0x7f000000u + 46),
-          "4800 frames" },
+          "4800 samples" },
     };
 }
 #endif

@@ -7,6 +7,7 @@
 #include "StagedOutputFiles.h"
 #include "StandardOutputToError.h"
 #include "support/TestPaths.h"
+#include "tools/CompressedFixtures.h"
 #include "support/analysis/ChunkFiles.h"
 #include "support/analysis/SyntheticAudioReader.h"
 
@@ -366,28 +367,13 @@ TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
         juce::String message;
     };
 
-    // A header that claims hours of audio in a file of a second.
-    const auto claimingFlac = writeTone ("claiming.flac", juce::FlacAudioFormat(), 1.0, 1);
-    {
-        // STREAMINFO's 36-bit total sample count: the low 4 bits of byte 21 and bytes 22 to 25.
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE (claimingFlac.loadFileAsData (bytes));
-        ASSERT_GT (bytes.getSize(), 42u);
-        ASSERT_EQ (juce::String (static_cast<const char*> (bytes.getData()), 4), "fLaC");
-        bytes[21] = (char) (bytes[21] | 0x0f);
-        for (size_t i = 22; i < 26; ++i)
-            bytes[i] = (char) 0xff;
-        ASSERT_TRUE (claimingFlac.replaceWithData (bytes.getData(), bytes.getSize()));
-    }
-
-    // Frames larger than the framework's readers take in one step (5,760 bytes), which they
-    // would read without end: 0.501 s at 1 kHz.
+    // More channels than the tool mixes: 0.501 s at 1 kHz.
     using namespace chunkfiles;
     const auto wideWav = writeBytes ("wide.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1441, 1000, 32) }, { "data", silence (501, 1441 * 4) } }));
     const auto wideAiff = writeBytes ("wide.aiff", form ("FORM", "AIFF", { { "COMM", aiffCommon (2881, 501, 16, 1000) },
                                                                           { "SSND", aiffSound (silence (501, 2881 * 2)) } }));
 
-    // Chunks that a walk cannot follow: the framework's readers would lose their way in them.
+    // Chunks that cannot be followed.
     const auto tone = pcm16 ([] (juce::int64 i) { return 0.3f * (float) std::sin ((double) i * 0.0627); }, 44100, true);
     const auto aiffWithCommSize = [&] (const juce::String& name, juce::uint32 size)
     {
@@ -399,16 +385,16 @@ TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
         { notAudio, "not an audio file" },
         { emptyWav, "no audio in" },
         { folder, "is a folder" },
-        { claimingFlac, "is damaged" },
         { writeWav ("half-second.wav", 0.5, 2), "too short to analyse" },
-        { wideWav, "cannot read " + wideWav.getFullPathName() + ": 1441 channels of 32-bit audio; at most 1440 channels of 32-bit audio can be read" },
-        { wideAiff, "cannot read " + wideAiff.getFullPathName() + ": 2881 channels of 16-bit audio; at most 2880 channels of 16-bit audio can be read" },
-        { aiffWithCommSize ("comm-size-0.aiff", 0), "is damaged: its \"COMM\" chunk at byte 12 is too short: 0 bytes, where 18 are needed" },
-        { aiffWithCommSize ("comm-size-26.aiff", 26), "is damaged: no chunk starts at byte 46, where the one before it ends" },
-        { aiffWithCommSize ("comm-size-past-end.aiff", 1 << 20), "is damaged: its \"COMM\" chunk at byte 12 runs past the end of the file" },
+        { wideWav, "cannot read " + wideWav.getFullPathName() + ": it has 1441 channels, more than the 64 the tool mixes" },
+        { wideAiff, "cannot read " + wideAiff.getFullPathName() + ": it has 2881 channels, more than the 64 the tool mixes" },
+        { aiffWithCommSize ("comm-size-0.aiff", 0), "is damaged: its Audio IFF (aiff) header cannot be read" },
+        { aiffWithCommSize ("comm-size-26.aiff", 26), "no audio in" },
+        { aiffWithCommSize ("comm-size-past-end.aiff", 1 << 20), "no audio in" },
         { writeBytes ("no-ds64.wav", form ("RF64", "WAVE", { { "fmt ", wavFormat (1, 44100, 16) }, { "data", tone } }, 0xffffffffu)),
-          "is damaged: its RF64 header does not begin with a ds64 chunk" },
-        { writeBytes ("no-data.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 44100, 16) }, { "LIST", tone } })), "is damaged: it has no data chunk" },
+          "not an audio file in a format the tool reads" },
+        { writeBytes ("no-data.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 44100, 16) }, { "LIST", tone } })),
+          "is damaged: its WAV / WAVE (Waveform Audio) (wav) header cannot be read" },
         // 800 bytes at 4 Hz: a hundred seconds of audio to analyse.
         { writeBytes ("4-hz.wav", form ("RIFF", "WAVE", { { "fmt ", wavFormat (1, 4, 16) }, { "data", silence (400, 2) } })),
           "cannot read " + folder.getChildFile ("4-hz.wav").getFullPathName() + ": its sample rate is 4 Hz, below the 1000 Hz the tool reads" },
@@ -416,6 +402,19 @@ TEST_F (TranscribeTool, BadInputsGiveOneErrorLineAndStatusOne)
 
     for (const auto& c : cases)
         expectRefusal ({ c.input.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() }, c.message);
+}
+
+TEST_F (TranscribeTool, NotesEndAtTheEndOfTheAudio)
+{
+    // A tone held to the end, as the plug-in's MIDI export ends a note at the end of its clip.
+    const auto held = writeSamples ("held.wav", juce::WavAudioFormat(), 1.3, 1, 16, SyntheticAudioReader::sine (440.0, 44100.0, 0.5f));
+    const auto tsv = folder.getChildFile ("held.tsv");
+    const auto run = runTool ({ held.getFullPathName(), "-o", folder.getChildFile ("held.mid").getFullPathName(), "--tsv", tsv.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto lines = juce::StringArray::fromLines (tsv.loadFileAsString().trimEnd());
+    ASSERT_EQ (lines.size(), 1) << tsv.loadFileAsString();
+    EXPECT_DOUBLE_EQ (juce::StringArray::fromTokens (lines[0], "\t", "")[1].getDoubleValue(), 1.3);
 }
 
 TEST_F (TranscribeTool, BadOutputPathsAreRefusedBeforeTheAnalysisAndNothingIsWritten)
@@ -616,13 +615,12 @@ TEST_F (TranscribeTool, LengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFileH
     const auto whole = cleanBytes.getSize();
     const auto withList = (juce::uint32) (whole - 8 + list.getDataSize());
 
-    // The same melody in chunks laid out by hand, where the framework's readers go astray.
+    // The same melody in chunks laid out by hand.
     using namespace chunkfiles;
     constexpr juce::uint32 tenSeconds = 10 * 44100;
     const auto melody = SyntheticAudioReader::melody (44100.0);
     const auto melodyBytes = [&melody] (bool bigEndian) { return pcm16 ([&melody] (juce::int64 i) { return melody (i, 0); }, tenSeconds, bigEndian); };
     const auto wavMelody = melodyBytes (false), aiffMelody = melodyBytes (true);
-    const auto tone = pcm16 ([] (juce::int64 i) { return 0.3f * (float) std::sin ((double) i * 0.0627); }, tenSeconds, false);
     const auto fmt = wavFormat (1, 44100, 16);
     const auto comm = [] (juce::uint32 frames) { return aiffCommon (1, frames, 16, 44100); };
     const juce::uint64 fiveGigabytes = 5'000'000'000;
@@ -647,19 +645,22 @@ TEST_F (TranscribeTool, LengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFileH
                                                                                           { "ANNO", silence (44100, 2) } }));
     const auto rf64Claiming = writeBytes ("claiming.rf64", form ("RF64", "WAVE", { { "ds64", dataSize64 (fiveGigabytes + 100, fiveGigabytes, fiveGigabytes / 2) },
                                                                                  { "fmt ", fmt }, { "data", wavMelody, 0xffffffffu } }, 0xffffffffu));
-    const auto twoData = writeBytes ("two-data.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", wavMelody }, { "data", tone } }));
+    // FFmpeg would read the second data chunk alone.
+    const auto twoData = writeBytes ("two-data.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", wavMelody }, { "data", silence (tenSeconds, 2) } }));
     const auto secondDataAt = 12 + 8 + fmt.getSize() + 8 + wavMelody.getSize();
+    const auto unknownCut = variant ("unknown-cut.wav", whole - dataBytes / 2, 0xffffffffu, {});
 
     const Case cases[] = {
         { variant ("unknown.wav", whole, 0xffffffffu, 0xffffffffu), 10.0, {} },
         { variant ("zero.wav", whole, 0u, 0u), 10.0, {} },
         { cutWav, 5.0, claims (cutWav, "10.00 s", "5.00 s") },
         { tenfold, 10.0, claims (tenfold, "100.00 s", "10.00 s") },
-        { tenth, 1.0, "the header of " + tenth.getFullPathName() + " claims 1.00 s of audio, but more data follows it in the file: analysing 1.00 s" },
+        // FFmpeg reads a data chunk as far as it claims.
+        { tenth, 1.0, {} },
         { variant ("list.wav", whole, withList, {}, list.getMemoryBlock()), 10.0, {} },
         { aiff, 5.0, claims (aiff, "10.00 s", "5.00 s") },
-        // Written to a pipe: a RIFF size of "unknown" makes the data size no claim to hold the file to.
-        { variant ("unknown-cut.wav", whole - dataBytes / 2, 0xffffffffu, {}), 5.0, {} },
+        // Only a data size is mended where a pipe's writer left it unknown: this one is a claim.
+        { unknownCut, 5.0, claims (unknownCut, "10.00 s", "5.00 s") },
         // A chunk header that ends exactly at the end of the file is a chunk.
         { writeBytes ("empty-chunk-at-end.wav", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", wavMelody }, { "JUNK", {} } })), 10.0, {} },
         { writeBytes ("fmt-after-data.wav", form ("RIFF", "WAVE", { { "data", wavMelody }, { "fmt ", fmt } })), 10.0, {} },
@@ -705,15 +706,15 @@ TEST_F (TranscribeTool, LengthFieldsThatDisagreeWithTheFileAreAnalysedAsTheFileH
 
 TEST_F (TranscribeTool, MessagesSayWhatIsWrong)
 {
-    // A 64-bit float WAV, which the framework cannot read.
-    const auto doubles = folder.getChildFile ("doubles.wav");
+    // A WAV whose samples are in a format of no codec.
+    const auto unknownCodec = folder.getChildFile ("unknown-codec.wav");
     {
         juce::MemoryOutputStream wav;
         wav.write ("RIFF", 4);
         wav.writeInt (36 + 8 * 44100);
         wav.write ("WAVEfmt ", 8);
         wav.writeInt (16);
-        wav.writeShort (3);
+        wav.writeShort (0x7777);
         wav.writeShort (1);
         wav.writeInt (44100);
         wav.writeInt (8 * 44100);
@@ -722,14 +723,14 @@ TEST_F (TranscribeTool, MessagesSayWhatIsWrong)
         wav.write ("data", 4);
         wav.writeInt (8 * 44100);
         wav.writeRepeatedByte (0, 8 * 44100);
-        ASSERT_TRUE (doubles.replaceWithData (wav.getData(), wav.getDataSize()));
+        ASSERT_TRUE (unknownCodec.replaceWithData (wav.getData(), wav.getDataSize()));
     }
 
     const auto input = writeWav ("take.wav", 1.0);
     const auto aFile = folder.getChildFile ("notes.txt");
     ASSERT_TRUE (aFile.replaceWithText ("not a folder"));
 
-    expectRefusal ({ doubles.getFullPathName() }, "cannot read " + doubles.getFullPathName() + ": 64-bit float WAV is not supported");
+    expectRefusal ({ unknownCodec.getFullPathName() }, "cannot read " + unknownCodec.getFullPathName() + ": its audio is in a format FFmpeg does not decode");
     expectRefusal ({ input.getFullPathName(), "-o", aFile.getChildFile ("out.mid").getFullPathName() },
                    "cannot write " + aFile.getChildFile ("out.mid").getFullPathName() + ": " + aFile.getFullPathName() + " is not a folder");
 
@@ -1164,9 +1165,10 @@ std::vector<FoundNote> tsvNotes (const juce::File& tsv)
     return notes;
 }
 
-/** Expects the same notes, pitch for pitch and within 30 ms, except those whose onset the
-    filter leaves out of both lists. */
-void expectSameNotes (std::vector<FoundNote> found, std::vector<FoundNote> expected, const std::function<bool (double)>& leftOut)
+/** Expects the same notes, pitch for pitch and within the tolerance (30 ms unless given),
+    except those whose onset the filter leaves out of both lists. */
+void expectSameNotes (std::vector<FoundNote> found, std::vector<FoundNote> expected, const std::function<bool (double)>& leftOut,
+                      double tolerance = 0.03)
 {
     const auto drop = [&leftOut] (std::vector<FoundNote>& notes) { std::erase_if (notes, [&] (const FoundNote& n) { return leftOut (n.onset); }); };
     drop (found);
@@ -1188,7 +1190,7 @@ void expectSameNotes (std::vector<FoundNote> found, std::vector<FoundNote> expec
     {
         SCOPED_TRACE ("expected onset " + std::to_string (expected[i].onset));
         EXPECT_EQ (found[i].pitch, expected[i].pitch);
-        EXPECT_NEAR (found[i].onset, expected[i].onset, 0.03);
+        EXPECT_NEAR (found[i].onset, expected[i].onset, tolerance);
     }
 }
 
@@ -1440,7 +1442,7 @@ TEST_F (TranscribeCompressed, AFlacWhoseStreamLibFlacCannotDecodeIsRefusedAsDama
     ASSERT_TRUE (damaged.existsAsFile());
 
     expectRefusal ({ damaged.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() },
-                   damaged.getFullPathName() + " is damaged: its FLAC stream cannot be decoded");
+                   damaged.getFullPathName() + " is damaged: its raw FLAC (flac) header cannot be read");
 }
 
 TEST_F (TranscribeCompressed, PathsAndTheSystemsReasons)
@@ -1535,6 +1537,353 @@ TEST_F (TranscribeCompressed, ADetunedInputWrittenToStandardOutputGivesOnlyTheMi
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.standardError.contains ("tuning corrected by")) << run.standardError;
     EXPECT_EQ (run.standardOutputBytes, bytesOf (reference));
+}
+
+//==============================================================================
+// Files in the formats FFmpeg reads, damaged or joined as users' files are: made from the
+// melody by ffmpeg, then taken apart where a row needs it.
+namespace
+{
+/** The melody's onsets shifted by seconds, as a part placed later holds them. */
+std::vector<FoundNote> shifted (std::vector<FoundNote> notes, double seconds)
+{
+    for (auto& note : notes)
+        note.onset += seconds;
+
+    return notes;
+}
+
+/** The notes whose onsets lie in [from, to). */
+std::vector<FoundNote> notesBetween (const std::vector<FoundNote>& notes, double from, double to)
+{
+    std::vector<FoundNote> kept;
+    std::copy_if (notes.begin(), notes.end(), std::back_inserter (kept), [=] (const FoundNote& n) { return n.onset >= from && n.onset < to; });
+    return kept;
+}
+
+/** Sets a chained Ogg's second link's Vorbis rate; the page's checksum is made again. */
+void setSecondLinkRate (juce::MemoryBlock& bytes, juce::uint32 rate)
+{
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    std::vector<size_t> firstPages;
+
+    for (size_t i = 0; i + 27 < bytes.getSize(); ++i)
+        if (std::memcmp (data + i, "OggS", 4) == 0 && (data[i + 5] & 0x02) != 0)
+            firstPages.push_back (i);
+
+    ASSERT_EQ (firstPages.size(), 2u);
+    const auto page = firstPages[1];
+    const auto segments = (size_t) data[page + 26];
+    auto size = 27 + segments;
+
+    for (size_t i = 0; i < segments; ++i)
+        size += data[page + 27 + i];
+
+    // The identification header: packet type, "vorbis", version, channels, then the rate.
+    const auto rateAt = page + 27 + segments + 12;
+    ASSERT_EQ (std::memcmp (data + page + 27 + segments + 1, "vorbis", 6), 0);
+
+    for (int i = 0; i < 4; ++i)
+        data[rateAt + (size_t) i] = (juce::uint8) (rate >> (8 * i));
+
+    std::memset (data + page + 22, 0, 4);
+    const auto crc = oggPageChecksum (data + page, size);
+
+    for (int i = 0; i < 4; ++i)
+        data[page + 22 + (size_t) i] = (juce::uint8) (crc >> (8 * i));
+}
+} // namespace
+
+class TranscribeFfmpegFormats : public TranscribeCompressed
+{
+protected:
+    static constexpr double melodySeconds = 6.0;
+
+    void SetUp() override
+    {
+        TranscribeCompressed::SetUp();
+        melody = writeSamples ("melody.wav", juce::WavAudioFormat(), melodySeconds, 1, 16, SyntheticAudioReader::melody (44100.0));
+        melodyNotes = transcribe (melody).second;
+        ASSERT_GE (melodyNotes.size(), 10u) << "the melody's notes are found";
+    }
+
+    /** The melody (or another WAV) encoded by ffmpeg with these options. */
+    juce::File encode (const juce::String& name, const juce::StringArray& options, const juce::File& from = {})
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (compressedfixtures::encode (from == juce::File() ? melody : from, file, options)) << name;
+        return file;
+    }
+
+    juce::File join (const juce::String& name, const std::vector<juce::File>& parts)
+    {
+        juce::MemoryBlock bytes;
+
+        for (const auto& part : parts)
+            bytes.append (bytesOf (part).getData(), bytesOf (part).getSize());
+
+        return writeBytes (name, bytes);
+    }
+
+    juce::File melody;
+    std::vector<FoundNote> melodyNotes;
+};
+
+TEST_F (TranscribeFfmpegFormats, TheCommonFormatsGiveTheWavsNotesAtTheirTimes)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray options;
+    };
+
+    // MP3 with its LAME header, AAC in MP4, Opus and FLAC in Ogg: each signals its encoder's delay.
+    const Case cases[] = {
+        { "melody.mp3", { "-c:a", "libmp3lame", "-b:a", "192k" } },
+        { "melody.m4a", { "-c:a", "aac", "-b:a", "192k" } },
+        { "melody.opus", { "-c:a", "libopus", "-b:a", "160k" } },
+        { "melody.oga", { "-c:a", "flac", "-f", "ogg" } },
+        { "melody.aiff", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto [run, found] = transcribe (encode (c.name, c.options));
+        EXPECT_EQ (messagesOf (run), "");
+        expectSameNotes (found, melodyNotes, [] (double) { return false; }, 0.01);
+    }
+}
+
+TEST_F (TranscribeFfmpegFormats, OggChainsKeepEachLinkAtItsTime)
+{
+    // A first link of half a second, as sox trims it: nothing of it is lost or moved.
+    {
+        const auto whole = transcribe (encode ("whole.ogg", { "-c:a", "libvorbis" })).second;
+        const auto chain = join ("short-first.ogg", { encode ("a.ogg", { "-t", "0.5", "-c:a", "libvorbis" }),
+                                                      encode ("b.ogg", { "-ss", "0.5", "-c:a", "libvorbis" }) });
+        const auto [run, found] = transcribe (chain);
+        EXPECT_EQ (messagesOf (run), "");
+        expectSameNotes (found, whole, [] (double onset) { return std::abs (onset - 0.5) < 0.3; });
+    }
+
+    // A held note across a link from 44.1 to 48 kHz stays one note.
+    {
+        const auto tone = writeSamples ("tone.wav", juce::WavAudioFormat(), 3.0, 1, 16, SyntheticAudioReader::sine (440.0, 44100.0, 0.5f));
+        const auto chain = join ("rates.ogg", { encode ("a.ogg", { "-t", "1.5", "-c:a", "libvorbis" }, tone),
+                                                encode ("b.ogg", { "-ss", "1.5", "-ar", "48000", "-c:a", "libvorbis" }, tone) });
+        const auto tsv = chain.withFileExtension (".tsv");
+        const auto run = runTool ({ chain.getFullPathName(), "-o", chain.withFileExtension (".mid").getFullPathName(), "--tsv", tsv.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        const auto lines = juce::StringArray::fromLines (tsv.loadFileAsString().trimEnd());
+        ASSERT_EQ (lines.size(), 1) << tsv.loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (lines[0], "\t", "");
+        EXPECT_EQ (fields[2].getIntValue(), 69);
+        EXPECT_LT (fields[0].getDoubleValue(), 0.1);
+        EXPECT_GT (fields[1].getDoubleValue(), 2.9);
+    }
+
+    // A Vorbis, an Opus and a Vorbis link: FFmpeg cannot decode the middle one after the
+    // first; the links before and after it are analysed, one after the other.
+    {
+        const auto chain = join ("vorbis-opus.ogg", { encode ("a.ogg", { "-t", "2", "-c:a", "libvorbis" }),
+                                                      encode ("b.opus", { "-ss", "2", "-t", "2", "-c:a", "libopus" }),
+                                                      encode ("c.ogg", { "-ss", "4", "-c:a", "libvorbis" }) });
+        const auto [run, found] = transcribe (chain);
+        EXPECT_EQ (messagesOf (run), "zerno-transcribe: warning: " + chain.getFullPathName()
+                                         + " holds data that cannot be decoded at 2.00 s: analysing the audio before and after it");
+        expectSameNotes (notesBetween (found, 0.0, 1.7), notesBetween (melodyNotes, 0.0, 1.7), [] (double) { return false; });
+        expectSameNotes (notesBetween (found, 2.3, 3.7), shifted (notesBetween (melodyNotes, 4.3, 5.7), -2.0), [] (double) { return false; });
+    }
+}
+
+TEST_F (TranscribeFfmpegFormats, ADamagedOggPageIsAGapAtItsTime)
+{
+    const auto ogg = encode ("clean.ogg", { "-c:a", "libvorbis" });
+    const auto [cleanRun, expected] = transcribe (ogg);
+
+    // One byte of a page in the middle: its checksum fails and the demuxer drops it.
+    auto bytes = bytesOf (ogg);
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    auto page = bytes.getSize() / 2;
+
+    while (std::memcmp (data + page, "OggS", 4) != 0)
+        ++page;
+
+    static_cast<juce::uint8*> (bytes.getData())[page + 200] ^= 0x10;
+    const auto damaged = writeBytes ("damaged.ogg", bytes);
+    const auto [run, found] = transcribe (damaged);
+
+    const auto warning = messagesOf (run);
+    const auto prefix = "zerno-transcribe: warning: " + damaged.getFullPathName() + " is damaged from ";
+    ASSERT_TRUE (warning.startsWith (prefix) && warning.endsWith (" s: analysing that span as silence and the rest at its times")) << warning;
+    const auto from = warning.fromFirstOccurrenceOf (prefix, false, false).getDoubleValue();
+    const auto to = warning.fromFirstOccurrenceOf (" to ", false, false).getDoubleValue();
+    EXPECT_GT (from, 1.0);
+    EXPECT_LT (to, 5.0);
+    expectSameNotes (found, expected, [from, to] (double onset) { return onset > from - 0.5 && onset < to + 0.5; });
+}
+
+TEST_F (TranscribeFfmpegFormats, DamagedRenumberedAndJoinedFlacFramesKeepTheirTimes)
+{
+    using compressedfixtures::FlacStream;
+    const auto flac = FlacStream::split (bytesOf (encode ("melody.flac", { "-c:a", "flac" })));
+    const auto stereo = FlacStream::split (bytesOf (encode ("stereo.flac", { "-c:a", "flac", "-ac", "2" })));
+    ASSERT_GE (flac.frames.size(), 20u);
+    ASSERT_EQ (stereo.frames.size(), flac.frames.size());
+    const auto frames = flac.frames.size();
+
+    const auto damagedAt = [&] (std::vector<size_t> damagedFrames)
+    {
+        auto edited = flac;
+
+        for (const auto frame : damagedFrames)
+            static_cast<juce::uint8*> (edited.frames[frame].getData())[edited.frames[frame].getSize() / 2] ^= 0x10;
+
+        return edited.join();
+    };
+
+    const auto renumbered = [&] (size_t frame, std::uint64_t number)
+    {
+        auto edited = flac;
+        edited.frames[frame] = FlacStream::renumber (edited.frames[frame], number);
+        return edited.join();
+    };
+
+    auto fromTen = flac;
+
+    for (size_t i = 0; i < frames; ++i)
+        fromTen.frames[i] = FlacStream::renumber (fromTen.frames[i], i + 10);
+
+    const auto withMonoFrame = [&] (size_t frame)
+    {
+        auto edited = stereo;
+        edited.frames[frame] = flac.frames[frame];
+        return edited.join();
+    };
+
+    // STREAMINFO's channels field (3 bits from bit 3 of byte 20) from 2 to 4.
+    auto flippedInfo = stereo.join();
+    static_cast<juce::uint8*> (flippedInfo.getData())[20] ^= 0x04;
+
+    auto twice = flac.join();
+    twice.append (flac.join().getData(), flac.join().getSize());
+
+    const auto nothingLeftOut = [] (double) { return false; };
+    const auto seconds = [] (double value) { return juce::String (value, 2) + " s"; };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        std::optional<juce::String> warning;  // "*" stands for any text; none: any messages
+        std::vector<FoundNote> expected;
+        std::function<bool (double)> leftOut;
+    };
+
+    const auto quarter = frames / 4, threeQuarters = 3 * frames / 4;
+    const auto frameSeconds = melodySeconds / (double) frames;
+    const Case cases[] = {
+        { "damaged in two places", damagedAt ({ quarter, threeQuarters }),
+          "* is damaged from * s to * s and from * s to * s: analysing those spans as silence and the rest at its times", melodyNotes,
+          [&] (double onset) { return std::abs (onset - frameSeconds * (double) quarter) < 0.7 || std::abs (onset - frameSeconds * (double) threeQuarters) < 0.7; } },
+        { "a frame numbered far ahead", renumbered (frames / 2, 10'000'000),
+          "* has frames whose timestamps are damaged at * s: analysing each where the frame before it ends", melodyNotes, nothingLeftOut },
+        { "the first frame numbered 10", fromTen.join(), "", melodyNotes, nothingLeftOut },
+        { "two joined", twice, "* starts again from its beginning at " + seconds (melodySeconds) + ", as files joined one after another do: analysing each part after the one before",
+          [&] { auto both = melodyNotes; for (auto n : shifted (melodyNotes, melodySeconds)) both.push_back (n); return both; }(),
+          [] (double onset) { return std::abs (onset - melodySeconds) < 0.3; } },
+        { "a mono frame first in a stereo file", withMonoFrame (0), "", melodyNotes, nothingLeftOut },
+        { "a mono frame in the middle", withMonoFrame (frames / 2), "", melodyNotes, nothingLeftOut },
+        // FFmpeg's FLAC parser cuts a packet of no time out of it, which may move the last frame.
+        { "a mono frame last", withMonoFrame (frames - 1), std::nullopt, melodyNotes, nothingLeftOut },
+        { "STREAMINFO claiming 4 channels", flippedInfo, "", melodyNotes, nothingLeftOut },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto [run, found] = transcribe (writeBytes ("edited.flac", c.bytes));
+        const auto messages = messagesOf (run);
+
+        if (c.warning.has_value() && c.warning->isEmpty())
+        {
+            EXPECT_EQ (messages, "");
+        }
+        else if (c.warning.has_value())
+        {
+            EXPECT_TRUE (messages.matchesWildcard ("zerno-transcribe: warning: " + *c.warning, false)) << messages;
+        }
+
+        expectSameNotes (found, c.expected, c.leftOut);
+    }
+}
+
+TEST_F (TranscribeFfmpegFormats, FfmpegsAiffAndWavWrittenIntoAPipeAreReadWhole)
+{
+    for (const auto* format : { "aiff", "wav" })
+    {
+        SCOPED_TRACE (format);
+        const auto piped = compressedfixtures::runFfmpeg ({ "-i", melody.getFullPathName(), "-f", format, "-" });
+        ASSERT_TRUE (piped.has_value());
+
+        const auto tsv = folder.getChildFile ("piped.tsv");
+        const auto run = runTool ({ "-", "-o", folder.getChildFile ("piped.mid").getFullPathName(), "--tsv", tsv.getFullPathName() },
+                                  { .standardInput = *piped });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (messagesOf (run), "");
+        expectSameNotes (tsvNotes (tsv), melodyNotes, [] (double) { return false; }, 0.0);
+    }
+}
+
+TEST_F (TranscribeFfmpegFormats, PlaylistsAndFilesWithoutAudioAreRefusedWithOneLine)
+{
+    const auto concat = folder.getChildFile ("list.ffconcat");
+    const auto playlist = folder.getChildFile ("list.m3u8");
+    ASSERT_TRUE (concat.replaceWithText ("ffconcat version 1.0\nfile melody.wav\n"));
+    ASSERT_TRUE (playlist.replaceWithText ("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nmelody.wav\n#EXT-X-ENDLIST\n"));
+    const auto film = folder.getChildFile ("film.mp4");
+    ASSERT_TRUE (compressedfixtures::runFfmpeg ({ "-f", "lavfi", "-i", "testsrc=d=1", "-c:v", "mpeg4", film.getFullPathName() }).has_value());
+
+    struct Case
+    {
+        juce::File input;
+        juce::String message;
+    };
+
+    // Files that name other files are never followed.
+    const Case cases[] = {
+        { concat, "cannot read " + concat.getFullPathName() + ": it is Virtual concatenation script (concat), not an audio format the tool reads" },
+        { playlist, "cannot read " + playlist.getFullPathName() + ": it is Apple HTTP Live Streaming (hls), not an audio format the tool reads" },
+        { film, "no audio in " + film.getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+        expectRefusal ({ c.input.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() }, c.message);
+}
+
+TEST_F (TranscribeFfmpegFormats, ALinkBelowAThousandHertzAndAFileLongerThanTheLongestInputAreRefused)
+{
+    auto chain = bytesOf (join ("chain.ogg", { encode ("a.ogg", { "-t", "2", "-c:a", "libvorbis" }), encode ("b.ogg", { "-ss", "2", "-c:a", "libvorbis" }) }));
+    setSecondLinkRate (chain, 1);
+    const auto slowLink = writeBytes ("slow-link.ogg", chain);
+    expectRefusal ({ slowLink.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() },
+                   "cannot read " + slowLink.getFullPathName() + ": its sample rate is 1 Hz, below the 1000 Hz the tool reads");
+
+    // Seven hours of 16-bit mono RF64, its samples a hole in the file that takes no disk.
+    using namespace chunkfiles;
+    const juce::uint64 frames = 7ull * 3600 * 44100;
+    const auto header = form ("RF64", "WAVE", { { "ds64", dataSize64 (36 + 28 + 8 + 24 + 8 + frames * 2, frames * 2, frames) },
+                                                { "fmt ", wavFormat (1, 44100, 16) }, { "data", {}, 0xffffffffu } }, 0xffffffffu);
+    const auto longFile = writeBytes ("seven-hours.wav", header);
+    ASSERT_EQ (::truncate (longFile.getFullPathName().toRawUTF8(), (off_t) (header.getSize() + frames * 2)), 0);
+
+    // Not through expectRefusal, whose snapshot would read the file's gigabytes.
+    const auto run = runTool ({ longFile.getFullPathName(), "-o", folder.getChildFile ("out.mid").getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (run.standardError, "zerno-transcribe: error: " + longFile.getFullPathName()
+                                      + " holds more than 3 hours of audio, the longest the tool analyses");
+    ASSERT_TRUE (longFile.deleteFile());
 }
 
 #endif

@@ -1,15 +1,13 @@
-// The transcription tool's reading of WAV, RF64 and AIFF headers, through openAudioInput:
-// what it makes of each header edge, and the samples it hands to the analysis.
+// The transcription tool's reading of WAV, RF64 and AIFF headers through FFmpeg's
+// libraries: what it makes of each header edge, and the samples it hands to the analysis.
 
 #include <gtest/gtest.h>
 
 #if ZERNO_WITH_TRANSCRIBE_TOOL
 
-#include "AudioInput.h"
-#include "UncompressedLayout.h"
-
 #include "support/analysis/ChunkFiles.h"
 #include "support/analysis/SyntheticAudioReader.h"
+#include "tools/InputVerdict.h"
 
 #include <cmath>
 #include <vector>
@@ -19,27 +17,6 @@ namespace
 using namespace chunkfiles;
 
 constexpr int inputRate = 8000;
-
-struct OpenedInput
-{
-    juce::String verdict;       // "N frames[; warning]", or the problem
-    std::vector<float> samples; // the first channel of every frame handed on
-};
-
-OpenedInput openInputBytes (const juce::MemoryBlock& bytes)
-{
-    const juce::TemporaryFile file;
-    EXPECT_TRUE (file.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
-    const auto input = openAudioInput (file.getFile(), "input");
-
-    if (input.reader == nullptr)
-        return { input.problem, {} };
-
-    juce::AudioBuffer<float> buffer ((int) input.reader->numChannels, (int) input.frames);
-    EXPECT_TRUE (input.reader->read (&buffer, 0, (int) input.frames, 0, true, true));
-    return { juce::String (input.frames) + " frames" + (input.warning.isNotEmpty() ? "; " + input.warning : juce::String()),
-             { buffer.getReadPointer (0), buffer.getReadPointer (0) + input.frames } };
-}
 
 /** An extensible fmt chunk's tail: its size, valid bits, channel mask and PCM sub-format. */
 juce::MemoryBlock extensiblePcm (int validBits, juce::uint32 mask)
@@ -115,9 +92,9 @@ TEST (UncompressedInput, SampleSizesBetweenWholeBytesAreReadAsTheirContainer)
         };
 
         // The same bytes called samples of their container's size are read the same.
-        const auto read = openInputBytes (fileOf (c.bits));
-        const auto asContainer = openInputBytes (fileOf (c.containerBits));
-        EXPECT_EQ (read.verdict, juce::String (frames) + " frames");
+        const auto read = judgeInput (fileOf (c.bits));
+        const auto asContainer = judgeInput (fileOf (c.containerBits));
+        EXPECT_EQ (read.verdict, juce::String (frames) + " samples");
         EXPECT_EQ (read.samples, asContainer.samples);
         EXPECT_GT (*std::max_element (read.samples.begin(), read.samples.end()), 0.2f);
     }
@@ -129,7 +106,7 @@ TEST (UncompressedInput, HeaderEdgesGiveTheFileItsOwnVerdict)
     const auto le = melodySamples (frames, 16, false);
     const auto be = melodySamples (frames, 16, true);
     const auto fmt = wavFormat (1, inputRate, 16);
-    const auto held = juce::String (frames) + " frames";
+    const auto held = juce::String (frames) + " samples";
 
     // 2 s of tone in a LIST chunk, after a data chunk of 0 bytes in a file whose RIFF size is exact.
     const auto listAfterEmptyData = form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", {} }, { "LIST", melodySamples (2 * inputRate, 16, false) } });
@@ -174,45 +151,47 @@ TEST (UncompressedInput, HeaderEdgesGiveTheFileItsOwnVerdict)
     };
 
     const Case cases[] = {
-        { "data size 0, then a chunk", listAfterEmptyData, "no audio in input" },
+        // FFmpeg takes a data size of 0 as a pipe writer's "unknown": the samples run to the
+        // end, the LIST chunk's header (4 samples) and its 2 s of tone, which the warning says.
+        { "data size 0, then a chunk", listAfterEmptyData,
+          juce::String (4 + 2 * inputRate) + " samples; the header of input claims 0.00 s of audio, the file holds 2.00 s: analysing those" },
         { "data size 0 at the end", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le, 0 } }, 0), held },
         { "ds64 data size near 2^64",
           form ("RF64", "WAVE", { { "ds64", dataSize64 (4 + 36 + 24 + 8 + (juce::uint64) le.getSize(), nearlyAll, frames) }, { "fmt ", fmt }, { "data", le, 0xffffffffu } }, 0xffffffffu),
-          held + claims (juce::String ((double) (nearlyAll / 2) / inputRate, 2) + " s", "0.75 s") },
-        { "two fmt chunks that disagree", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "fmt ", wavFormat (2, inputRate, 16) }, { "data", le } }),
-          held + "; input holds a second fmt chunk at byte 36 that disagrees with the first, which is ignored: analysing as the first says" },
+          "input is damaged: its WAV / WAVE (Waveform Audio) (wav) header cannot be read" },
+        { "two fmt chunks that disagree", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "fmt ", wavFormat (2, inputRate, 16) }, { "data", le } }), held },
         { "two fmt chunks that agree", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "fmt ", fmt }, { "data", le } }), held },
-        { "odd data without its pad byte", oddWithoutPad, juce::String (frames + 1) + " frames" },
+        { "odd data without its pad byte", oddWithoutPad, juce::String (frames + 1) + " samples" },
         { "extensible, 130 channels beyond a mask of 2",
-          form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (0xfffe, 132, inputRate, 16, 2, extensiblePcm (16, 3)) }, { "data", silence (frames + 1, 132 * 2) } }), juce::String (frames + 1) + " frames" },
+          form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (0xfffe, 132, inputRate, 16, 2, extensiblePcm (16, 3)) }, { "data", silence (frames + 1, 132 * 2) } }),
+          "cannot read input: it has 132 channels, more than the 64 the tool mixes" },
         { "channel field 0xDB01", form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (1, 0xdb01, inputRate, 16, 2) }, { "data", le } }),
-          "cannot read input: 56065 channels of 16-bit audio; at most 2880 channels of 16-bit audio can be read" },
+          "cannot read input: it has 56065 channels, more than the 64 the tool mixes" },
         { "sox's unknown length in a pipe", soxPiped (0x7f000000u / 2), held },
         { "a claim one frame beyond sox's marker", soxPiped (0x7f000000u / 2 + 1), held + claims ("133169.15 s", "0.75 s") },
         { "sox's unknown length of a WAV in a pipe", form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le, 0x7ffff000u } }, 0x7ffff024u), held },
-        // Over 64 bits the framework's reader would take a frame of 5,761 bytes from the byte rate, and never read one.
         { "65-bit WAV", form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (1, 1500, inputRate, 65, 5761 / 1500) }, { "data", silence (4, 5761) } }),
-          "cannot read input: 65-bit WAV is not supported (up to 32-bit is)" },
+          "cannot read input: its audio is in a format FFmpeg does not decode" },
         { "1-bit WAV of 32767 channels", form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (1, 32767, inputRate, 1, 1) }, { "data", silence (4, 32767) } }),
-          "cannot read input: 32767 channels of 8-bit audio; at most 5760 channels of 8-bit audio can be read" },
-        { "8-bit float WAV", form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (3, 1, inputRate, 8, 1) }, { "data", le } }), "cannot read input: 8-bit float WAV is not supported (32-bit float is)" },
-        { "16-bit float WAV", form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (3, 1, inputRate, 16, 2) }, { "data", le } }), "cannot read input: 16-bit float WAV is not supported (32-bit float is)" },
-        { "24-bit float WAV", form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (3, 1, inputRate, 24, 3) }, { "data", le } }), "cannot read input: 24-bit float WAV is not supported (32-bit float is)" },
+          "cannot read input: it has 32767 channels, more than the 64 the tool mixes" },
+        { "8-bit float WAV", form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (3, 1, inputRate, 8, 1) }, { "data", le } }), "cannot read input: its audio is in a format FFmpeg does not decode" },
+        { "16-bit float WAV", form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (3, 1, inputRate, 16, 2) }, { "data", le } }), "cannot read input: its audio is in a format FFmpeg does not decode" },
+        { "24-bit float WAV", form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (3, 1, inputRate, 24, 3) }, { "data", le } }), "cannot read input: its audio is in a format FFmpeg does not decode" },
         { "33-bit AIFF", form ("FORM", "AIFF", { { "COMM", aiffCommon (1, (juce::uint32) frames, 33, inputRate) }, { "SSND", aiffSound (silence (frames, 5)) } }),
-          "cannot read input: 33-bit AIFF is not supported (up to 32-bit is)" },
+          "input is damaged: its Audio IFF (aiff) header cannot be read" },
         { "16-bit float AIFC", form ("FORM", "AIFC", { { "COMM", aiffCommonOf (1, (juce::uint32) frames, 16, "fl32") }, { "SSND", aiffSound (be) } }),
-          "cannot read input: 16-bit float AIFF is not supported (32-bit float is)" },
+          "input is too short to analyse: 0.38 s of audio, more than 0.5 s is needed" },
         { "little-endian AIFC", form ("FORM", "AIFC", { { "COMM", aiffCommonOf (1, (juce::uint32) frames, 16, "sowt") }, { "SSND", aiffSound (le) } }), held },
         { "A-law WAV", form ("RIFF", "WAVE", { { "fmt ", wavFormatFields (6, 1, inputRate, 8, 1) }, { "data", le } }),
-          "cannot read input: its samples are not PCM or float (WAV format 0x0006), which the tool does not read" },
+          juce::String (2 * frames) + " samples" },
     };
 
-    const auto reference = openInputBytes (form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le } }));
+    const auto reference = judgeInput (form ("RIFF", "WAVE", { { "fmt ", fmt }, { "data", le } }));
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto opened = openInputBytes (c.bytes);
+        const auto opened = judgeInput (c.bytes);
         EXPECT_EQ (opened.verdict, c.verdict);
 
         // The melody, wherever a row holds it.
@@ -221,35 +200,6 @@ TEST (UncompressedInput, HeaderEdgesGiveTheFileItsOwnVerdict)
             EXPECT_EQ (opened.samples, reference.samples);
         }
     }
-}
-
-TEST (UncompressedInput, ChunkHeadersAreReadThroughABuffer)
-{
-    // A file's empty JUNK chunks after its samples: each is 8 bytes, and the walk passes them all.
-    std::vector<Chunk> chunks { { "fmt ", wavFormat (1, inputRate, 16) }, { "data", melodySamples (inputRate, 16, false) } };
-
-    for (int i = 0; i < 50000; ++i)
-        chunks.push_back ({ "JUNK", {} });
-
-    /** Counts the reads that reach the file. */
-    struct CountingStream : public juce::MemoryInputStream
-    {
-        using juce::MemoryInputStream::MemoryInputStream;
-
-        int read (void* destination, int bytes) override
-        {
-            ++reads;
-            return juce::MemoryInputStream::read (destination, bytes);
-        }
-
-        int reads = 0;
-    };
-
-    CountingStream in (form ("RIFF", "WAVE", chunks), true);
-    const auto walk = walkChunks (in);
-    ASSERT_TRUE (walk.layout.has_value()) << walk.damage << walk.unreadable;
-    EXPECT_EQ (walk.layout->framesToRead(), inputRate);
-    EXPECT_LT (in.reads, 100);
 }
 
 #endif

@@ -42,11 +42,15 @@ for name in "$@"; do
     # real project's state holds a few clips' analyses of a minute or so each.
     lengths=(-max_len=262144)
     [ "$name" = plugin_state_fuzzer ] && lengths=(-max_len=1048576 -len_control=0)
+    # The tool's input caps each of FFmpeg's allocations at 256 MB; an input that makes it
+    # hold more than this in all is a finding.
+    memory=4096
+    [ "$name" = transcribe_input_fuzzer ] && memory=2048
     dictionary=()
     case "$name" in ara_archive_fuzzer | plugin_state_fuzzer) dictionary=(-dict="$root/tests/fuzz/xml.dict") ;; esac
 
     echo "== $name: ${seconds}s, seeds: $seeds"
-    if "$tree/tests/fuzz/$name" -max_total_time="$seconds" "${lengths[@]}" -timeout=20 -rss_limit_mb=4096 \
+    if "$tree/tests/fuzz/$name" -max_total_time="$seconds" "${lengths[@]}" -timeout=20 -rss_limit_mb="$memory" \
            "${dictionary[@]}" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" \
            >"$findings/run.log" 2>&1; then
         grep -E '^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$findings/run.log" || true

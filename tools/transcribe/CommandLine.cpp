@@ -88,7 +88,8 @@ void printHelp (std::ostream& out)
 {
     printUsage (out);
     out << "\nWrites the notes played in an audio file as a Standard MIDI File.\n\n"
-        << "  INPUT         audio file (WAV or RF64, FLAC, AIFF or AIFC, Ogg Vorbis), or - for\n"
+        << "  INPUT         audio file in a format FFmpeg reads (WAV or RF64, AIFF or AIFC,\n"
+        << "                FLAC, MP3, AAC/M4A, Ogg Vorbis, Opus, ...), up to 3 hours, or - for\n"
         << "                standard input (then -o is needed); a pipe is read whole first,\n"
         << "                up to 2 GB\n"
         << "  --algo NAME   the note model (\"general\" when not given); notes lie on the\n"

@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "FileChecks.h"
 #include "FileIdentity.h"
+#include "InputAnalysisCallbacks.h"
 #include "SpooledInput.h"
 #include "StagedOutputFiles.h"
 #include "StandardOutputToError.h"
@@ -14,9 +15,6 @@
 #include "TranscribedNotes.h"
 
 #include "analysis/algorithm/OvfProcessingAlgorithm.h"
-#include "analysis/algorithm/ReaderAnalysisCallbacks.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cerrno>
 #include <cmath>
@@ -28,12 +26,11 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The runtime library keeps a few bytes it never frees when the process ends, and
-// libvorbisfile loses what it gathered of a damaged Ogg file's headers, even after
-// ov_clear(); leak checks of sanitizer builds should report only this program's own leaks.
+// The runtime library keeps a few bytes it never frees when the process ends; leak checks
+// of sanitizer builds should report only this program's own leaks.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libonnxruntime_vorl.so\nleak:libvorbisfile.so\nleak:libvorbis.so\n";
+    return "leak:libonnxruntime_vorl.so\n";
 }
 #endif
 
@@ -173,31 +170,33 @@ int main (int argc, char* argv[])
             return fail ("cannot read " + inputName + ": " + spooled->getError());
     }
 
-    const auto input = openAudioInput (spooled.has_value() ? spooled->getFile() : inputFile, inputName);
+    FileBytes bytes (spooled.has_value() ? spooled->getFile() : inputFile);
 
-    if (input.reader == nullptr)
+    if (bytes.getError().isNotEmpty())
+        return fail ("cannot read " + inputName + ": " + bytes.getError());
+
+    const auto input = scanAudioInput (bytes, inputName);
+
+    if (input.problem.isNotEmpty())
         return fail (input.problem);
 
-    const auto& reader = input.reader;
-
-    if (input.warning.isNotEmpty())
-        std::cerr << programName << ": warning: " << input.warning << std::endl;
+    for (const auto& warning : input.warnings)
+        std::cerr << programName << ": warning: " << warning << std::endl;
 
     std::shared_ptr<AAudioToPitch::OutputResults> results;
     ProgressLine progressLine;
-    ReaderAnalysisCallbacks callbacks (*reader, [&progressLine] (float fraction) { progressLine.show (fraction); });
+    InputAnalysisCallbacks callbacks (bytes, inputName, input.samples, [&progressLine] (float fraction) { progressLine.show (fraction); });
 
     try
     {
-        // The engine and the runtime report on standard output, which is this program's result.
+        // Standard output may be this program's result: no library's text may mix into it.
         const StandardOutputToError engineMessages;
         OvfProcessingAlgorithm algorithm;
 
         if (! algorithm.loadModel (options.algorithm.toStdString()))
             return fail ("the note model for \"" + options.algorithm + "\" could not be loaded");
 
-        results = algorithm.process (callbacks, 0, input.frames, reader->sampleRate,
-                                     (std::int32_t) reader->numChannels, nullptr, true);
+        results = algorithm.process (callbacks, 0, input.samples, input.sampleRate, 1, nullptr, true);
         progressLine.finish();
     }
     catch (const std::bad_alloc&)
@@ -212,7 +211,7 @@ int main (int argc, char* argv[])
     }
 
     if (callbacks.hasReadFailed())
-        return fail ("reading " + inputName + " failed at sample " + juce::String (callbacks.getFailedFrame()));
+        return fail ("reading " + inputName + " failed at sample " + juce::String (callbacks.getFailedSample()));
 
     if (results->notes == nullptr)
         return fail ("the note model failed on " + inputName);
@@ -224,7 +223,8 @@ int main (int argc, char* argv[])
     if (results->silent)
         std::cerr << programName << ": warning: " << inputName << " is silent (its peak is at or below -84 dBFS): no notes" << std::endl;
 
-    const auto notes = collectTranscribedNotes (*results->notes, getDefaultSensitivity (options.algorithm));
+    const auto notes = collectTranscribedNotes (*results->notes, getDefaultSensitivity (options.algorithm),
+                                                (double) input.samples / input.sampleRate);
 
     const auto midi = makeMidi (notes);
 

@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 
 float getDefaultSensitivity (const juce::String& algorithmName)
@@ -21,7 +22,7 @@ float getDefaultSensitivity (const juce::String& algorithmName)
     return 0.6f;
 }
 
-std::vector<TranscribedNote> collectTranscribedNotes (NoteEventList& decoded, float sensitivity)
+std::vector<TranscribedNote> collectTranscribedNotes (NoteEventList& decoded, float sensitivity, double audioSeconds)
 {
     constexpr auto latency = (float) (OVF_PitchProcessor::latencySamples / OVF_PitchProcessor::sampleRate);
     moveNotesEarlier (decoded, latency);
@@ -30,12 +31,12 @@ std::vector<TranscribedNote> collectTranscribedNotes (NoteEventList& decoded, fl
 
     for (const auto& note : decoded.byStart)
     {
-        if (! (note->strength >= sensitivity))
+        if (! (note->strength >= sensitivity) || note->startTime >= audioSeconds)
             continue;
 
         // Velocity 0 would be read as a note-off.
         const auto velocity = juce::jlimit (1, 127, (int) std::lround (note->loadVelocity() * 127.0f));
-        notes.push_back ({ note->startTime, note->endTime, note->pitch, velocity });
+        notes.push_back ({ note->startTime, std::min ((double) note->endTime, audioSeconds), note->pitch, velocity });
     }
 
     return notes;

@@ -22,9 +22,10 @@ struct TranscribedNote
 float getDefaultSensitivity (const juce::String& algorithmName);
 
 /** The notes a user of the plug-in would see: moved 0.048 s earlier (clamped at 0)
-    and only those whose strength is at least the sensitivity, in start order.
+    and only those whose strength is at least the sensitivity, in start order, ended at
+    the end of the audio as the plug-in's MIDI export ends them at the end of a clip.
 */
-std::vector<TranscribedNote> collectTranscribedNotes (NoteEventList& decoded, float sensitivity);
+std::vector<TranscribedNote> collectTranscribedNotes (NoteEventList& decoded, float sensitivity, double audioSeconds);
 
 /** One line per note: onset and offset seconds, MIDI pitch, velocity, tab-separated. */
 juce::MemoryBlock makeTsv (const std::vector<TranscribedNote>& notes);

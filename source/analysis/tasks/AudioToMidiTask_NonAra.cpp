@@ -1,6 +1,6 @@
 #include "analysis/tasks/AudioToMidiTask_NonAra.h"
 
-#include "analysis/algorithm/FormatReaderSamples.h"
+#include "analysis/audiofile/FormatReaderSamples.h"
 #include "analysis/runtime/OnnxRuntimeVersion.h"
 
 AudioToMidiTask_NonAra::AudioToMidiTask_NonAra (juce::String track, juce::Array<juce::File> clips, std::string nameOfAlgorithm,

@@ -1,6 +1,6 @@
 #include "analysis/tasks/SpectrogramTask_NonAra.h"
 
-#include "analysis/algorithm/FormatReaderSamples.h"
+#include "analysis/audiofile/FormatReaderSamples.h"
 #include "analysis/spectrogram/SpectrogramLayerComputation.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "plugin/globalstate/NonAraGlobalState.h"
 
-#include "analysis/algorithm/FormatReaderSamples.h"
+#include "analysis/audiofile/FormatReaderSamples.h"
 #include "analysis/tasks/NoteAnalysisResult.h"
 #include "analysis/tasks/StoredNoteRecord.h"
 #include "model/CheckedStreamReader.h"

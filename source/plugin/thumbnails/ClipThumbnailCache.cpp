@@ -1,6 +1,6 @@
 #include "plugin/thumbnails/ClipThumbnailCache.h"
 
-#include "analysis/algorithm/FormatReaderSamples.h"
+#include "analysis/audiofile/FormatReaderSamples.h"
 #include "plugin/logging/Logging.h"
 
 ClipThumbnailCache::ClipThumbnailCache (juce::AudioFormatManager& manager)

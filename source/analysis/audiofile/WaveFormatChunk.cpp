@@ -1,6 +1,6 @@
-#include "analysis/algorithm/WaveFormatChunk.h"
+#include "analysis/audiofile/WaveFormatChunk.h"
 
-#include "analysis/algorithm/ChunkIterator.h"
+#include "analysis/audiofile/ChunkIterator.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "analysis/algorithm/FormatReaderSamples.h"
+#include "analysis/audiofile/FormatReaderSamples.h"
 
-#include "analysis/algorithm/WaveFormatChunk.h"
+#include "analysis/audiofile/WaveFormatChunk.h"
 
 bool readFormatReaderSamples (juce::AudioFormatReader& reader, juce::int64 startSample, juce::int64 numSamples,
                               float* const* channelBuffers)

@@ -1,4 +1,4 @@
-#include "analysis/algorithm/ChunkIterator.h"
+#include "analysis/audiofile/ChunkIterator.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "analysis/algorithm/FormatReaderSamples.h"
+#include "analysis/audiofile/FormatReaderSamples.h"
 
 #include "support/analysis/ChunkFiles.h"
 
