@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the transcription tool's input from memory, through the custom
 // I/O context it reads every input by: its header sizes, FFmpeg's demuxers and decoders as
-// the tool opens them, and the placing and mixing of every frame. The oracle: the reading
-// the analysis makes gives as many samples as the first one counted, and no more than the
-// decoded frames and the gaps the report names hold; reading ends, within the memory limit
-// the run sets (tools/fuzz/run-fuzzers.sh).
+// the tool opens them, and the placing and mixing of every frame. The oracle: the tool keeps
+// for the analysis as many samples as it counts, a second reading gives as many, and no more
+// than the decoded frames and the gaps the report names hold; reading ends, within the
+// memory limit the run sets (tools/fuzz/run-fuzzers.sh).
 
 #include "AudioInput.h"
 #include "InputReading.h"
@@ -26,7 +26,15 @@ double resamplingSlack (const PlacedAudioReport& report, int rate)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     MemoryBytes bytes (data, size);
-    const auto first = scanAudioInput (bytes, "input");
+    std::int64_t kept = 0;
+    const auto first = scanAudioInput (bytes, "input", [&kept] (const float*, int count)
+    {
+        kept += count;
+        return juce::String();
+    });
+
+    if (first.problem.isEmpty() && kept != first.samples)
+        __builtin_trap();
 
     InputReading reading (bytes, "input");
     auto* audio = reading.getAudio();

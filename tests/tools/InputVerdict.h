@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AudioInput.h"
-#include "InputReading.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,26 +10,26 @@
 struct InputVerdict
 {
     juce::String verdict;       // "N samples[; warning...]", or the refusal
-    std::vector<float> samples; // what a second reading hands the analysis
+    std::vector<float> samples; // what the analysis is handed
 };
 
 inline InputVerdict judgeInput (const juce::MemoryBlock& bytes)
 {
     MemoryBytes memory (bytes.getData(), bytes.getSize());
-    const auto input = scanAudioInput (memory, "input");
+    std::vector<float> kept;
+    const auto input = scanAudioInput (memory, "input", [&kept] (const float* samples, int count)
+    {
+        kept.insert (kept.end(), samples, samples + count);
+        return juce::String();
+    });
 
     if (input.problem.isNotEmpty())
         return { input.problem, {} };
 
-    InputVerdict judged { juce::String (input.samples) + " samples", std::vector<float> ((size_t) input.samples) };
+    InputVerdict judged { juce::String (input.samples) + " samples", std::move (kept) };
 
     for (const auto& warning : input.warnings)
         judged.verdict << "; " << warning;
-
-    InputReading reading (memory, "input");
-
-    if (auto* audio = reading.getAudio())
-        judged.samples.resize ((size_t) audio->read (judged.samples.data(), (int) judged.samples.size()));
 
     return judged;
 }

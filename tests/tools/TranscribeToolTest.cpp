@@ -1464,16 +1464,18 @@ TEST_F (TranscribeCompressed, PathsAndTheSystemsReasons)
         EXPECT_EQ (run.standardError, "zerno-transcribe: error: cannot read " + path (locked) + ": permission denied");
     }
 
-    // The temporary folder missing: a file input needs none; standard input is kept there.
+    // The temporary folder missing: the decoded audio of a file is kept there, and standard
+    // input itself too.
     const auto missingTemporaryFolder = folder.getChildFile ("no-tmp");
     const std::vector<std::string> missingTmpdir { "TMPDIR=" + path (missingTemporaryFolder).toStdString() };
     {
         const auto midi = folder.getChildFile ("take.mid");
         const auto run = runTool ({ path (input), "-o", path (midi) }, { .environment = missingTmpdir });
-        EXPECT_EQ (run.exitCode, 0) << run.output;
-        EXPECT_EQ (messagesOf (run), "");
-        EXPECT_TRUE (midi.existsAsFile());
-        ASSERT_TRUE (midi.deleteFile());
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.standardError, "zerno-transcribe: error: cannot analyse " + path (input)
+                                          + ": no temporary file to keep its decoded audio in, in " + path (missingTemporaryFolder)
+                                          + " (TMPDIR): no such file or directory");
+        EXPECT_FALSE (midi.exists());
     }
     {
         const auto run = runTool ({ "-", "-o", path (folder.getChildFile ("piped.mid")) },

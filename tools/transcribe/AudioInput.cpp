@@ -42,7 +42,7 @@ std::optional<double> findClaimedSeconds (const InputReading& reading)
 }
 } // namespace
 
-AudioInput scanAudioInput (InputBytes& bytes, const juce::String& name)
+AudioInput scanAudioInput (InputBytes& bytes, const juce::String& name, const SampleSink& keep)
 {
     AudioInput input;
     InputReading reading (bytes, name);
@@ -63,7 +63,15 @@ AudioInput scanAudioInput (InputBytes& bytes, const juce::String& name)
     std::vector<float> scratch (1 << 16);
 
     for (int got; (got = audio->read (scratch.data(), (int) scratch.size())) > 0;)
+    {
+        if (const auto problem = keep (scratch.data(), got); problem.isNotEmpty())
+        {
+            input.problem = "cannot analyse " + name + ": " + problem;
+            return input;
+        }
+
         input.samples += got;
+    }
 
     const auto report = audio->getReport();
 

@@ -4,7 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
-/** What a first reading of an input found: whether and how the analysis can read it. */
+#include <functional>
+
+/** What the reading of an input found: whether and how the analysis can read it. */
 struct AudioInput
 {
     juce::String problem;       // why it cannot be analysed, or empty
@@ -13,14 +15,18 @@ struct AudioInput
     int sampleRate = 0;
 };
 
-/** Reads an input once to its end through FFmpeg's libraries (InputReading), counting the
-    samples a second reading gives the analysis; messages call it by the name given.
+/** Takes a reading's samples as they come: returns why they could not be kept, or empty. */
+using SampleSink = std::function<juce::String (const float* samples, int count)>;
+
+/** Reads an input once to its end through FFmpeg's libraries (InputReading), handing the
+    samples the analysis reads to keep as they come and counting them; messages call it by
+    the name given.
 
     Refused: what FFmpeg does not read or the tool does not take (see OpenedAudioStream),
     a file without audio, one below 1000 Hz or of more channels than the tool mixes,
     one whose size alone holds more than the longest input (uncompressed samples), or
-    whose audio passes it, and one of half a second or less to analyse (which gives no
-    notes).
+    whose audio passes it, one of half a second or less to analyse (which gives no
+    notes), and one whose samples could not be kept.
 
     Warned of: several audio streams (the one taken is named), a WAV's second data chunk
     (the first is read), a header whose length
@@ -28,4 +34,4 @@ struct AudioInput
     analysed as silence, data that could not be decoded and shows as no gap, damaged
     timestamps, and a file whose time starts again where it is no chain (files joined).
 */
-AudioInput scanAudioInput (InputBytes& bytes, const juce::String& name);
+AudioInput scanAudioInput (InputBytes& bytes, const juce::String& name, const SampleSink& keep);

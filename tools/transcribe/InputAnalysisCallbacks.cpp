@@ -1,10 +1,10 @@
 #include "InputAnalysisCallbacks.h"
 
 #include <algorithm>
+#include <limits>
 
-InputAnalysisCallbacks::InputAnalysisCallbacks (InputBytes& bytes, const juce::String& name, std::int64_t sampleCount,
-                                                ProgressFunction progressFunction)
-    : reading (bytes, name), samples (sampleCount), progress (std::move (progressFunction))
+InputAnalysisCallbacks::InputAnalysisCallbacks (const DecodedAudio& decoded, ProgressFunction progressFunction)
+    : audio (decoded), progress (std::move (progressFunction))
 {
 }
 
@@ -21,20 +21,15 @@ void InputAnalysisCallbacks::analysisCompleted()
 
 bool InputAnalysisCallbacks::readSamples (juce::int64 startSample, juce::int64 numSamples, float* const* channelBuffers)
 {
-    auto* audio = reading.getAudio();
-
-    if (audio == nullptr || startSample != position || numSamples < 0 || numSamples > std::numeric_limits<int>::max())
+    if (startSample < 0 || numSamples < 0 || numSamples > std::numeric_limits<int>::max()
+        || ! audio.read (startSample, channelBuffers[0], (int) numSamples))
     {
         failedSample = startSample;
         return false;
     }
 
-    const auto got = audio->read (channelBuffers[0], (int) numSamples);
-    std::fill (channelBuffers[0] + got, channelBuffers[0] + numSamples, 0.0f);
-    position += numSamples;
-
-    if (samples > 0)
-        analysisProgress (0.1f * (float) std::min (position, samples) / (float) samples);
+    if (const auto total = audio.getNumSamples(); total > 0)
+        analysisProgress (0.1f * (float) std::min<std::int64_t> (startSample + numSamples, total) / (float) total);
 
     return true;
 }

@@ -151,7 +151,7 @@ int main (int argc, char* argv[])
     if (tsvFile.has_value() && identify (*tsvFile) == identify (midiFile))
         return fail ("the MIDI and TSV files are both " + midiFile.getFullPathName());
 
-    // A pipe, a FIFO or a terminal is read once, into a copy the analysis can read again.
+    // A pipe, a FIFO or a terminal is read once, into a copy the demuxer can seek in.
     std::optional<SpooledInput> spooled;
 
     if (isSpecialFile (inputFile))
@@ -175,7 +175,8 @@ int main (int argc, char* argv[])
     if (bytes.getError().isNotEmpty())
         return fail ("cannot read " + inputName + ": " + bytes.getError());
 
-    const auto input = scanAudioInput (bytes, inputName);
+    DecodedAudio decoded;
+    const auto input = scanAudioInput (bytes, inputName, [&decoded] (const float* samples, int count) { return decoded.append (samples, count); });
 
     if (input.problem.isNotEmpty())
         return fail (input.problem);
@@ -185,7 +186,7 @@ int main (int argc, char* argv[])
 
     std::shared_ptr<AAudioToPitch::OutputResults> results;
     ProgressLine progressLine;
-    InputAnalysisCallbacks callbacks (bytes, inputName, input.samples, [&progressLine] (float fraction) { progressLine.show (fraction); });
+    InputAnalysisCallbacks callbacks (decoded, [&progressLine] (float fraction) { progressLine.show (fraction); });
 
     try
     {

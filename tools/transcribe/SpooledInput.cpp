@@ -3,8 +3,6 @@
 #include "SystemError.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,18 +16,13 @@ juce::String describeBytes (juce::int64 bytes)
 
 SpooledInput::SpooledInput (int descriptor, juce::int64 maxBytes)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    auto name = folder.getChildFile ("zerno-input-XXXXXX").getFullPathName().toStdString();
-    copy = ::mkostemp (name.data(), O_CLOEXEC);
+    const auto folder = PrivateTemporaryFile::getFolder().getFullPathName();
 
-    if (copy < 0)
+    if (! copy.isOpen())
     {
-        error = "no temporary file to keep it in, in " + folder.getFullPathName() + " (TMPDIR): " + describeSystemError (errno);
+        error = "no temporary file to keep it in, in " + folder + " (TMPDIR): " + describeSystemError (copy.getErrorNumber());
         return;
     }
-
-    // Unnamed at once: the descriptor keeps the file for as long as it is open.
-    ::unlink (name.c_str());
 
     std::vector<char> buffer (1 << 16);
     juce::int64 total = 0;
@@ -58,28 +51,15 @@ SpooledInput::SpooledInput (int descriptor, juce::int64 maxBytes)
             return;
         }
 
-        for (ssize_t done = 0; done < got;)
+        if (! copy.append (buffer.data(), (std::size_t) got))
         {
-            const auto written = ::write (copy, buffer.data() + done, (size_t) (got - done));
-
-            if (written < 0 && errno != EINTR)
-            {
-                error = "no room to keep it in " + folder.getFullPathName() + " (TMPDIR): " + describeSystemError (errno);
-                return;
-            }
-
-            done += std::max<ssize_t> (0, written);
+            error = "no room to keep it in " + folder + " (TMPDIR): " + describeSystemError (copy.getErrorNumber());
+            return;
         }
     }
 }
 
-SpooledInput::~SpooledInput()
-{
-    if (copy >= 0)
-        ::close (copy);
-}
-
 juce::File SpooledInput::getFile() const
 {
-    return juce::File ("/proc/self/fd/" + juce::String (copy));
+    return copy.getPath();
 }

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "PrivateTemporaryFile.h"
+
 #include <juce_core/juce_core.h>
 
 /** What was read from an input that can be read only once (a pipe, a FIFO, a terminal),
-    kept in a private temporary file that the analysis reads as often as it needs. The
-    file is in no folder: only this process reaches it, and it goes when the process
-    ends, however it ends.
+    kept in a private temporary file that the tool reads as often as it needs.
 */
 class SpooledInput
 {
 public:
     /** Reads the descriptor to its end, or refuses once more than maxBytes came. */
     SpooledInput (int descriptor, juce::int64 maxBytes);
-    ~SpooledInput();
 
     /** A path that reads the copy; valid while this object lives and getError() is empty. */
     juce::File getFile() const;
@@ -22,7 +21,7 @@ public:
     const juce::String& getError() const noexcept { return error; }
 
 private:
-    int copy = -1;
+    PrivateTemporaryFile copy;
     juce::String error;
 
     JUCE_DECLARE_NON_COPYABLE (SpooledInput)
