@@ -7,7 +7,7 @@
 #include <functional>
 
 /** Analysis callbacks over one audio file reader, for programs that analyse a file
-    directly (the transcription tool, benchmarks): reads through the reader, which
+    directly (tests, benchmarks): reads through the reader, which
     converts integer formats to float, and forwards progress to a function, with the
     reading counted as the first tenth.
 
