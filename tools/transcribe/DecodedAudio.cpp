@@ -6,13 +6,13 @@
 
 juce::String DecodedAudio::append (const float* samples, int count)
 {
-    const auto folder = PrivateTemporaryFile::getFolder().getFullPathName();
+    const auto folder = [] { return PrivateTemporaryFile::getFolder().getFullPathName(); };
 
     if (! file.isOpen())
-        return "no temporary file to keep its decoded audio in, in " + folder + " (TMPDIR): " + describeSystemError (file.getErrorNumber());
+        return "no temporary file to keep its decoded audio in, in " + folder() + " (TMPDIR): " + describeSystemError (file.getErrorNumber());
 
     if (! file.append (samples, sizeof (float) * (std::size_t) std::max (0, count)))
-        return "no room to keep its decoded audio in " + folder + " (TMPDIR): " + describeSystemError (file.getErrorNumber());
+        return "no room to keep its decoded audio in " + folder() + " (TMPDIR): " + describeSystemError (file.getErrorNumber());
 
     numSamples += std::max (0, count);
     return {};
